@@ -1,0 +1,25 @@
+// The hiding layout: character n in the low bits of walk positions 3n..3n+2 (down each column, then
+// right); red, green, blue of the first two pixels, red and green of the third carry bits 7 to 0.
+#pragma once
+
+#include "TBitmap.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace HidingCodec {
+
+// Called where a progress report is due; the caller decides whether to report.
+using ReportPoint = std::function<void()>;
+
+std::uint64_t Capacity(const TBitmap& picture);
+
+// Writes as much of the text as fits into the picture's low bits, a cut character keeping the bits
+// of the pixels it reached; reports after characters 9, 19, 29, ... while more text follows.
+void HideText(TBitmap& picture, std::string_view text, const ReportPoint& reportPoint);
+
+// One character per complete group of three pixels; one report per column, in column order.
+std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint);
+
+} // namespace HidingCodec

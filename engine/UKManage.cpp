@@ -1,0 +1,51 @@
+#include "UKManage.h"
+
+#include "HidingCodec.h"
+#include "UKBildbearbeitung.h"
+#include "UKTxtVerschluesseln.h"
+
+void KManage::EncryptText(std::string& text, std::string key) { KTxtVerschluesseln::EncryptText(text, key); }
+
+void KManage::DecryptText(std::string& text, std::string key) { KTxtVerschluesseln::DecryptText(text, key); }
+
+// The switch and the callback are read afresh at every report: a nested command may change either.
+void KManage::report(std::uint8_t kind) {
+    if (!FShowProgress || !FOnProgress)
+        return;
+    const TProgressEvent callback = FOnProgress; // the handler may reassign the member while it runs
+    callback(kind);
+}
+
+void KManage::deliver(const TBitmap* bitmap, const std::string& text, bool isText) {
+    if (!FOnResult)
+        return;
+    const TResultEvent callback = FOnResult;
+    callback(bitmap, text, isText);
+}
+
+void KManage::PictureToText(const TBitmap* picture) {
+    const TBitmap working = picture ? TBitmap(*picture) : TBitmap();
+    const std::string text = HidingCodec::RevealText(working, [this] { report(0); });
+    deliver(nullptr, text, true);
+}
+
+void KManage::TextToPicture(std::string text, const TBitmap* picture) {
+    TBitmap working = picture ? TBitmap(*picture) : TBitmap();
+    HidingCodec::HideText(working, text, [this] { report(1); });
+    deliver(&working, std::string(), false);
+}
+
+void KManage::ColourGradient(TColor from, TColor to, TRect area) {
+    const TBitmap made = KBildbearbeitung::MakeGradient(from, to, area);
+    deliver(&made, std::string(), false);
+}
+
+void KManage::RandomPicture(std::int32_t width, std::int32_t height) {
+    const TBitmap made = KBildbearbeitung::MakeRandomPicture(width, height);
+    deliver(&made, std::string(), false);
+}
+
+void KManage::GreyScale(const TBitmap* picture) {
+    const TBitmap made = KBildbearbeitung::MakeGreyScale(picture ? *picture : TBitmap());
+    deliver(&made, std::string(), false);
+}

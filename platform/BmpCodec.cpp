@@ -1,0 +1,205 @@
+#include "BmpCodec.h"
+
+#include "AtomicFile.h"
+#include "InputFile.h"
+#include "PixtarnError.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kLargestInfoHeader = 124;
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiBitfields = 3;
+
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t u32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+std::int32_t i32(const std::uint8_t* p) { return static_cast<std::int32_t>(u32(p)); }
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+// Where the pixel rows are and how a 32-bit pixel's bytes map to blue, green, red and the fourth byte.
+struct BmpLayout {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool topDown = false;
+    TPixelFormat format = TPixelFormat::pf24bit;
+    std::uint64_t pixelOffset = 0;
+    std::size_t fileStride = 0;
+    std::array<int, 4> byteOf{0, 1, 2, 3}; // source byte of blue, green, red, fourth
+    bool needsReorder = false;
+};
+
+int wholeByteIndex(std::uint32_t mask) {
+    for (int i = 0; i < 4; ++i)
+        if (mask == (0xFFu << (8 * i)))
+            return i;
+    return -1;
+}
+
+BmpLayout parseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+    if (fileSize < kFileHeaderSize + 4 || head.size() < kFileHeaderSize + 4)
+        throw PixtarnError("Die Datei ist zu kurz für eine BMP-Datei");
+    if (head[0] != 'B' || head[1] != 'M')
+        throw PixtarnError("Die Datei ist keine BMP-Datei: Die Kennung „BM“ fehlt");
+    const std::uint32_t infoSize = u32(&head[14]);
+    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+        throw PixtarnError("BMP-Dateien mit einem Infokopf von " + std::to_string(infoSize) +
+                           " Byte werden nicht unterstützt");
+    if (fileSize < kFileHeaderSize + infoSize || head.size() < kFileHeaderSize + infoSize)
+        throw PixtarnError("Die BMP-Datei ist unvollständig: Der Infokopf fehlt");
+
+    BmpLayout layout;
+    const std::uint16_t bitCount = u16(&head[28]);
+    const std::uint32_t compression = u32(&head[30]);
+    if (bitCount != 24 && bitCount != 32)
+        throw PixtarnError("BMP-Dateien mit " + std::to_string(bitCount) +
+                           " Bit pro Pixel werden nicht unterstützt, nur 24 und 32 Bit");
+    layout.format = bitCount == 32 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+
+    std::uint64_t headersEnd = kFileHeaderSize + infoSize;
+    if (compression == kBiBitfields && bitCount == 32) {
+        if (infoSize == kInfoHeaderSize)
+            headersEnd += 12; // the three masks follow the short header
+        if (fileSize < headersEnd || head.size() < 54 + 12)
+            throw PixtarnError("Die BMP-Datei ist unvollständig: Die Farbmasken fehlen");
+        const int red = wholeByteIndex(u32(&head[54]));
+        const int green = wholeByteIndex(u32(&head[58]));
+        const int blue = wholeByteIndex(u32(&head[62]));
+        if (red < 0 || green < 0 || blue < 0 || red == green || red == blue || green == blue)
+            throw PixtarnError("Die Farbmasken dieser BMP-Datei werden nicht unterstützt");
+        layout.byteOf = {blue, green, red, 6 - red - green - blue};
+        layout.needsReorder = layout.byteOf != std::array<int, 4>{0, 1, 2, 3};
+    } else if (compression != kBiRgb) {
+        throw PixtarnError("Komprimierte BMP-Dateien werden nicht unterstützt");
+    }
+
+    const std::int32_t width = i32(&head[18]);
+    const std::int32_t height = i32(&head[22]);
+    if (width <= 0)
+        throw PixtarnError("Die Breite des Bildes ist ungültig (" + std::to_string(width) + ")");
+    if (height == 0 || height == INT32_MIN)
+        throw PixtarnError("Die Höhe des Bildes ist ungültig (" + std::to_string(height) + ")");
+    layout.width = width;
+    layout.topDown = height < 0;
+    layout.height = layout.topDown ? -height : height;
+
+    layout.pixelOffset = u32(&head[10]);
+    if (layout.pixelOffset < headersEnd)
+        throw PixtarnError("Die BMP-Datei ist beschädigt: Die Bilddaten beginnen im Dateikopf");
+    layout.fileStride = TBitmap::StrideFor(width, layout.format);
+    const std::uint64_t available = fileSize > layout.pixelOffset ? fileSize - layout.pixelOffset : 0;
+    if (layout.fileStride > available / static_cast<std::uint64_t>(layout.height))
+        throw PixtarnError("Die BMP-Datei ist unvollständig: Die Bilddaten fehlen ganz oder zum Teil");
+    TBitmap::CheckSize(width, layout.height);
+    return layout;
+}
+
+using RowReader = std::function<void(std::uint64_t offset, std::uint8_t* into, std::size_t size)>;
+
+TBitmap decode(const BmpLayout& layout, const RowReader& readRow) {
+    TBitmap picture = TBitmap::Uninitialised(layout.width, layout.height, layout.format);
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * picture.BytesPerPixel();
+    for (std::int32_t fileRow = 0; fileRow < layout.height; ++fileRow) {
+        const std::int32_t y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
+        readRow(layout.pixelOffset + static_cast<std::uint64_t>(fileRow) * layout.fileStride, picture.Row(y),
+                rowBytes);
+        if (layout.needsReorder) {
+            std::uint8_t* p = picture.Row(y);
+            for (std::int32_t x = 0; x < layout.width; ++x, p += 4) {
+                const std::array<std::uint8_t, 4> source{p[0], p[1], p[2], p[3]};
+                for (int i = 0; i < 4; ++i)
+                    p[i] = source[static_cast<std::size_t>(layout.byteOf[static_cast<std::size_t>(i)])];
+            }
+        }
+    }
+    return picture;
+}
+
+std::array<std::uint8_t, 54> headerFor(const TBitmap& picture) {
+    if (picture.Empty())
+        throw PixtarnError("Ein leeres Bild kann nicht als BMP-Datei gespeichert werden");
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(picture.ByteCount());
+    std::array<std::uint8_t, 54> header{};
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(&header[2], static_cast<std::uint32_t>(54 + picture.ByteCount()));
+    put32(&header[10], 54);
+    put32(&header[14], 40);
+    put32(&header[18], static_cast<std::uint32_t>(picture.Width()));
+    put32(&header[22], static_cast<std::uint32_t>(picture.Height()));
+    put16(&header[26], 1);
+    put16(&header[28], static_cast<std::uint32_t>(picture.PixelFormat()));
+    put32(&header[34], imageSize);
+    put32(&header[38], 3780); // 96 dots per inch
+    put32(&header[42], 3780);
+    return header;
+}
+
+// Row bytes with the padding zeroed, so saved files do not carry stale memory.
+void paddedRow(const TBitmap& picture, std::int32_t y, std::uint8_t* into) {
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * picture.BytesPerPixel();
+    std::memcpy(into, picture.Row(y), rowBytes);
+    std::memset(into + rowBytes, 0, picture.Stride() - rowBytes);
+}
+
+} // namespace
+
+TBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
+    const BmpLayout layout =
+        parseHeader(bytes.first(std::min(bytes.size(), kFileHeaderSize + kLargestInfoHeader)), bytes.size());
+    return decode(layout, [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+        std::memcpy(into, bytes.data() + offset, size);
+    });
+}
+
+TBitmap LoadBmpFile(const std::string& path) {
+    InputFile file(path);
+    std::array<std::uint8_t, kFileHeaderSize + kLargestInfoHeader> head{};
+    const std::size_t got = file.ReadAt(0, head.data(), head.size());
+    const BmpLayout layout = parseHeader(std::span<const std::uint8_t>(head.data(), got), file.Size());
+    return decode(layout, [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+        file.ReadExactly(offset, into, size);
+    });
+}
+
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture) {
+    const auto header = headerFor(picture);
+    std::vector<std::uint8_t> bytes(header.size() + picture.ByteCount());
+    std::memcpy(bytes.data(), header.data(), header.size());
+    std::uint8_t* out = bytes.data() + header.size();
+    for (std::int32_t y = picture.Height() - 1; y >= 0; --y, out += picture.Stride())
+        paddedRow(picture, y, out);
+    return bytes;
+}
+
+void SaveBmpFile(const TBitmap& picture, const std::string& path) {
+    const auto header = headerFor(picture);
+    AtomicFile file(path);
+    file.Write(header.data(), header.size());
+    // Rows go out in blocks of about a megabyte: few system calls, little extra memory.
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (1u << 20) / picture.Stride());
+    std::vector<std::uint8_t> block(rowsPerBlock * picture.Stride());
+    std::int32_t y = picture.Height() - 1;
+    while (y >= 0) {
+        std::size_t rows = 0;
+        for (; rows < rowsPerBlock && y >= 0; ++rows, --y)
+            paddedRow(picture, y, block.data() + rows * picture.Stride());
+        file.Write(block.data(), rows * picture.Stride());
+    }
+    file.Commit();
+}

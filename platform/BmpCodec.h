@@ -1,0 +1,20 @@
+// Reads and writes the program's picture files: uncompressed Windows BMP at 24 or 32 bits per pixel.
+#pragma once
+
+#include "TBitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Refuses anything but an uncompressed 24/32-bit picture that the bytes wholly hold; every header
+// claim is checked against the real size before memory is requested. Throws PixtarnError.
+TBitmap DecodeBmp(std::span<const std::uint8_t> bytes);
+TBitmap LoadBmpFile(const std::string& path);
+
+// Uncompressed, at the picture's own depth, 40-byte info header, bottom-up rows padded to 4 bytes.
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture);
+// Replaces the file only once the whole picture is written.
+void SaveBmpFile(const TBitmap& picture, const std::string& path);

@@ -1,0 +1,30 @@
+// A regular file opened for reading, with positioned reads; errors carry the user's German message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    std::uint64_t Size() const { return FSize; }
+    const std::string& Path() const { return FPath; }
+    // Reads up to size bytes at offset; returns how many arrived (fewer only at the end of the file).
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const;
+    // Reads exactly size bytes or throws.
+    void ReadExactly(std::uint64_t offset, void* buffer, std::size_t size) const;
+
+private:
+    std::string FPath;
+    int FDescriptor = -1;
+    std::uint64_t FSize = 0;
+};
+
+// Reads a whole file, refusing files larger than maxBytes before anything is allocated.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);

@@ -1,0 +1,155 @@
+#include "TBitmap.h"
+
+#include "PixtarnError.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+void TBitmap::CheckSize(std::int64_t width, std::int64_t height) {
+    if (width < 0 || height < 0)
+        throw PixtarnError("Breite und Höhe eines Bildes dürfen nicht negativ sein");
+    if (width > INT32_MAX || height > INT32_MAX ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPicturePixels)
+        throw PixtarnError("Das Bild ist mit " + std::to_string(width) + " × " + std::to_string(height) +
+                           " Pixeln zu groß; erlaubt sind höchstens " + std::to_string(kMaxPicturePixels) + " Pixel");
+}
+
+std::size_t TBitmap::StrideFor(std::int32_t width, TPixelFormat format) {
+    const std::size_t bytesPerPixel = format == TPixelFormat::pf32bit ? 4 : 3;
+    return (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
+}
+
+TBitmap::TBitmap(std::int32_t width, std::int32_t height, TPixelFormat format) {
+    allocate(width, height, format);
+    if (FPixels)
+        std::memset(FPixels.get(), 0xFF, ByteCount());
+    if (FFormat == TPixelFormat::pf32bit)
+        for (std::int32_t y = 0; y < FHeight; ++y)
+            for (std::int32_t x = 0; x < FWidth; ++x)
+                Row(y)[x * 4 + 3] = 0;
+}
+
+TBitmap TBitmap::Uninitialised(std::int32_t width, std::int32_t height, TPixelFormat format) {
+    TBitmap picture;
+    picture.allocate(width, height, format);
+    return picture;
+}
+
+void TBitmap::allocate(std::int32_t width, std::int32_t height, TPixelFormat format) {
+    CheckSize(width, height);
+    const std::size_t stride = StrideFor(width, format);
+    const std::size_t bytes = stride * static_cast<std::size_t>(height);
+    std::unique_ptr<std::uint8_t[]> pixels;
+    if (bytes > 0) {
+        pixels.reset(new (std::nothrow) std::uint8_t[bytes]);
+        if (!pixels)
+            throw PixtarnError("Für ein Bild von " + std::to_string(width) + " × " + std::to_string(height) +
+                               " Pixeln ist nicht genug Speicher frei");
+    }
+    FWidth = width;
+    FHeight = height;
+    FFormat = format;
+    FStride = stride;
+    FPixels = std::move(pixels);
+}
+
+TBitmap::TBitmap(const TBitmap& other) {
+    allocate(other.FWidth, other.FHeight, other.FFormat);
+    if (FPixels)
+        std::memcpy(FPixels.get(), other.FPixels.get(), ByteCount());
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    if (this != &other) {
+        TBitmap copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+    FWidth = std::exchange(other.FWidth, 0);
+    FHeight = std::exchange(other.FHeight, 0);
+    FFormat = std::exchange(other.FFormat, TPixelFormat::pf24bit);
+    FStride = std::exchange(other.FStride, 0);
+    FPixels = std::move(other.FPixels);
+    return *this;
+}
+
+TColor TBitmap::Pixel(std::int32_t x, std::int32_t y) const {
+    const std::uint8_t* p = Row(y) + static_cast<std::size_t>(x) * BytesPerPixel();
+    return RGB(p[2], p[1], p[0]);
+}
+
+void TBitmap::SetPixel(std::int32_t x, std::int32_t y, TColor colour) {
+    std::uint8_t* p = Row(y) + static_cast<std::size_t>(x) * BytesPerPixel();
+    p[0] = GetBValue(colour);
+    p[1] = GetGValue(colour);
+    p[2] = GetRValue(colour);
+}
+
+void TBitmap::FillRect(const TRect& rect, TColor colour) {
+    const TColor plain = ColorToRGB(colour);
+    const std::int32_t left = std::max(rect.Left, 0);
+    const std::int32_t top = std::max(rect.Top, 0);
+    const std::int32_t right = std::min(rect.Right, FWidth);
+    const std::int32_t bottom = std::min(rect.Bottom, FHeight);
+    if (left >= right || top >= bottom)
+        return;
+    const int bpp = BytesPerPixel();
+    std::uint8_t* first = Row(top) + static_cast<std::size_t>(left) * bpp;
+    for (std::int32_t x = left; x < right; ++x) {
+        std::uint8_t* p = first + static_cast<std::size_t>(x - left) * bpp;
+        p[0] = GetBValue(plain);
+        p[1] = GetGValue(plain);
+        p[2] = GetRValue(plain);
+    }
+    const std::size_t span = static_cast<std::size_t>(right - left) * bpp;
+    for (std::int32_t y = top + 1; y < bottom; ++y)
+        std::memcpy(Row(y) + static_cast<std::size_t>(left) * bpp, first, span);
+}
+
+void TBitmap::ConvertTo24Bit() {
+    if (FFormat == TPixelFormat::pf24bit)
+        return;
+    TBitmap converted;
+    converted.allocate(FWidth, FHeight, TPixelFormat::pf24bit);
+    for (std::int32_t y = 0; y < FHeight; ++y) {
+        const std::uint8_t* from = Row(y);
+        std::uint8_t* to = converted.Row(y);
+        for (std::int32_t x = 0; x < FWidth; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+        std::memset(converted.Row(y) + static_cast<std::size_t>(FWidth) * 3, 0,
+                    converted.FStride - static_cast<std::size_t>(FWidth) * 3);
+    }
+    *this = std::move(converted);
+}
+
+void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
+    if (width == FWidth && height == FHeight)
+        return;
+    TBitmap resized(width, height, FFormat);
+    const std::int32_t keptRows = std::min(height, FHeight);
+    const std::size_t keptBytes = static_cast<std::size_t>(std::min(width, FWidth)) * BytesPerPixel();
+    for (std::int32_t y = 0; y < keptRows; ++y)
+        std::memcpy(resized.Row(y), Row(y), keptBytes);
+    *this = std::move(resized);
+}
+
+bool TBitmap::SamePixels(const TBitmap& other) const {
+    if (FWidth != other.FWidth || FHeight != other.FHeight || FFormat != other.FFormat)
+        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(FWidth) * BytesPerPixel();
+    for (std::int32_t y = 0; y < FHeight; ++y)
+        if (std::memcmp(Row(y), other.Row(y), rowBytes) != 0)
+            return false;
+    return true;
+}

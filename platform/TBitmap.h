@@ -1,0 +1,70 @@
+// The program's raster picture: width x height pixels at 24 or 32 bits, rows stored top-down.
+#pragma once
+
+#include "TColor.h"
+#include "TRect.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+enum class TPixelFormat { pf24bit = 24, pf32bit = 32 };
+
+// Largest picture the program takes on: far beyond real photographs, small enough to stay in memory.
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 28;
+
+class TBitmap {
+public:
+    TBitmap() = default;
+    // New pixels are white. Throws PixtarnError for negative sizes and for pictures too large to hold.
+    TBitmap(std::int32_t width, std::int32_t height, TPixelFormat format = TPixelFormat::pf24bit);
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other) noexcept;
+    ~TBitmap() = default;
+
+    std::int32_t Width() const { return FWidth; }
+    std::int32_t Height() const { return FHeight; }
+    TPixelFormat PixelFormat() const { return FFormat; }
+    int BytesPerPixel() const { return FFormat == TPixelFormat::pf32bit ? 4 : 3; }
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    // Bytes from one row to the next; rows are padded to 4 bytes like the BMP format's.
+    std::size_t Stride() const { return FStride; }
+
+    // Pixel bytes are blue, green, red (and a fourth byte at 32 bits).
+    std::uint8_t* Row(std::int32_t y) { return FPixels.get() + static_cast<std::size_t>(y) * FStride; }
+    const std::uint8_t* Row(std::int32_t y) const { return FPixels.get() + static_cast<std::size_t>(y) * FStride; }
+    std::uint8_t* Bits() { return FPixels.get(); }
+    const std::uint8_t* Bits() const { return FPixels.get(); }
+    std::size_t ByteCount() const { return FStride * static_cast<std::size_t>(FHeight); }
+
+    TColor Pixel(std::int32_t x, std::int32_t y) const;
+    void SetPixel(std::int32_t x, std::int32_t y, TColor colour);
+
+    // Fills the part of the rectangle that lies inside the picture; system colours are resolved.
+    void FillRect(const TRect& rect, TColor colour);
+    // Keeps every pixel's colour and drops the fourth byte.
+    void ConvertTo24Bit();
+    // Keeps the top-left pixels at their coordinates; new area is white.
+    void SetSize(std::int32_t width, std::int32_t height);
+    void SetWidth(std::int32_t width) { SetSize(width, FHeight); }
+    void SetHeight(std::int32_t height) { SetSize(FWidth, height); }
+
+    bool SamePixels(const TBitmap& other) const;
+
+    // Checks a requested size against the limits; throws PixtarnError with the user's message.
+    // Pixels left undefined, for code that writes every byte at once.
+    static TBitmap Uninitialised(std::int32_t width, std::int32_t height, TPixelFormat format);
+    static void CheckSize(std::int64_t width, std::int64_t height);
+    static std::size_t StrideFor(std::int32_t width, TPixelFormat format);
+
+private:
+    void allocate(std::int32_t width, std::int32_t height, TPixelFormat format);
+
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
+    TPixelFormat FFormat = TPixelFormat::pf24bit;
+    std::size_t FStride = 0;
+    std::unique_ptr<std::uint8_t[]> FPixels;
+};

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Pixtarn needs to build and test, skipping those already present.
+set -euo pipefail
+
+packages=(g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
+          libgtest-dev libgmock-dev libbenchmark-dev clang fonts-dejavu-core)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installiere fehlende Pakete: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
