@@ -10,8 +10,7 @@ namespace {
 // columns at a time so every cache line fetched is used in full.
 constexpr std::int64_t kBandColumns = 64;
 
-template <int BytesPerPixel>
-std::string reveal(const TBitmap& picture, const HidingCodec::ReportPoint& reportPoint) {
+template <int BytesPerPixel> std::string reveal(const TBitmap& picture, const HidingCodec::ReportPoint& reportPoint) {
     const std::int64_t width = picture.Width();
     const std::int64_t height = picture.Height();
     std::string text(static_cast<std::size_t>(width * height / 3), '\0');

@@ -4,9 +4,13 @@
 #include "UKBildbearbeitung.h"
 #include "UKTxtVerschluesseln.h"
 
-void KManage::EncryptText(std::string& text, std::string key) { KTxtVerschluesseln::EncryptText(text, key); }
+void KManage::EncryptText(std::string& text, std::string key) {
+    KTxtVerschluesseln::EncryptText(text, key);
+}
 
-void KManage::DecryptText(std::string& text, std::string key) { KTxtVerschluesseln::DecryptText(text, key); }
+void KManage::DecryptText(std::string& text, std::string key) {
+    KTxtVerschluesseln::DecryptText(text, key);
+}
 
 // The switch and the callback are read afresh at every report: a nested command may change either.
 void KManage::report(std::uint8_t kind) {

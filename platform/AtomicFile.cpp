@@ -34,7 +34,9 @@ mode_t modeForNewFile(const std::string& target) {
 
 } // namespace
 
-void AtomicFile::SimulateDiskFullAfter(std::optional<std::size_t> bytes) { diskFullAfter() = bytes; }
+void AtomicFile::SimulateDiskFullAfter(std::optional<std::size_t> bytes) {
+    diskFullAfter() = bytes;
+}
 
 AtomicFile::AtomicFile(const std::string& targetPath) : FTarget(targetPath) {
     struct stat existing {};
@@ -48,7 +50,9 @@ AtomicFile::AtomicFile(const std::string& targetPath) : FTarget(targetPath) {
     ::fchmod(FDescriptor, modeForNewFile(targetPath));
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 void AtomicFile::discard() {
     if (FDescriptor >= 0)

@@ -17,11 +17,15 @@ constexpr std::size_t kLargestInfoHeader = 124;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t u32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
-std::int32_t i32(const std::uint8_t* p) { return static_cast<std::int32_t>(u32(p)); }
+std::int32_t i32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(u32(p));
+}
 
 void put16(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);
@@ -116,8 +120,7 @@ TBitmap decode(const BmpLayout& layout, const RowReader& readRow) {
     const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * picture.BytesPerPixel();
     for (std::int32_t fileRow = 0; fileRow < layout.height; ++fileRow) {
         const std::int32_t y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
-        readRow(layout.pixelOffset + static_cast<std::uint64_t>(fileRow) * layout.fileStride, picture.Row(y),
-                rowBytes);
+        readRow(layout.pixelOffset + static_cast<std::uint64_t>(fileRow) * layout.fileStride, picture.Row(y), rowBytes);
         if (layout.needsReorder) {
             std::uint8_t* p = picture.Row(y);
             for (std::int32_t x = 0; x < layout.width; ++x, p += 4) {

@@ -7,8 +7,7 @@
 
 std::uint16_t DeclaredBitCount(std::span<const std::uint8_t> fileHead) {
     if (fileHead.size() < kGateMinimumFileSize)
-        throw PixtarnError("Die Datei ist mit " + std::to_string(fileHead.size()) +
-                           " Byte zu kurz für eine BMP-Datei");
+        throw PixtarnError("Die Datei ist mit " + std::to_string(fileHead.size()) + " Byte zu kurz für eine BMP-Datei");
     return static_cast<std::uint16_t>(fileHead[28] | (fileHead[29] << 8));
 }
 

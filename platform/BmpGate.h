@@ -18,4 +18,6 @@ std::uint16_t DeclaredBitCount(std::span<const std::uint8_t> fileHead);
 // Reads the file's first bytes and returns its declared bit count; throws PixtarnError for a file
 // that cannot be read or is too short.
 std::uint16_t ReadDeclaredBitCount(const std::string& path);
-constexpr bool PassesBitDepthGate(std::uint16_t bitCount) { return bitCount >= 24; }
+constexpr bool PassesBitDepthGate(std::uint16_t bitCount) {
+    return bitCount >= 24;
+}

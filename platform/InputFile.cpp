@@ -20,7 +20,9 @@ InputFile::InputFile(const std::string& path) : FPath(path) {
     FSize = static_cast<std::uint64_t>(info.st_size);
 }
 
-InputFile::~InputFile() { ::close(FDescriptor); }
+InputFile::~InputFile() {
+    ::close(FDescriptor);
+}
 
 std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
     auto* bytes = static_cast<char*>(buffer);

@@ -70,7 +70,9 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     return *this;
 }
 
-TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+TBitmap::TBitmap(TBitmap&& other) noexcept {
+    *this = std::move(other);
+}
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     FWidth = std::exchange(other.FWidth, 0);

@@ -47,7 +47,9 @@ SystemColourResolver& installedResolver() {
 
 } // namespace
 
-void SetSystemColourResolver(SystemColourResolver resolver) { installedResolver() = std::move(resolver); }
+void SetSystemColourResolver(SystemColourResolver resolver) {
+    installedResolver() = std::move(resolver);
+}
 
 TColor DefaultSystemColour(int index) {
     if (index < 0 || index >= kSystemColourCount)

@@ -12,7 +12,9 @@ std::function<std::uint32_t()>& tickSource() {
 
 } // namespace
 
-void SetTickSource(std::function<std::uint32_t()> source) { tickSource() = std::move(source); }
+void SetTickSource(std::function<std::uint32_t()> source) {
+    tickSource() = std::move(source);
+}
 
 std::uint32_t GetTickCount() {
     if (const auto& source = tickSource())

@@ -1,0 +1,3 @@
+pixtarn_add_test(test_platform
+    SOURCES test_BmpCodec.cpp test_TBitmap.cpp Md5.cpp
+    LIBS pixtarn_platform)
