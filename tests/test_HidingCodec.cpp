@@ -1,0 +1,167 @@
+#include "HidingCodec.h"
+#include "PixtarnError.h"
+#include "ReferenceCodec.h"
+#include "UKConvert.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+TBitmap randomPicture(std::int32_t width, std::int32_t height, TPixelFormat format, std::mt19937& rng) {
+    TBitmap picture(width, height, format);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::size_t i = 0; i < picture.Stride(); ++i)
+            picture.Row(y)[i] = static_cast<std::uint8_t>(rng());
+    return picture;
+}
+
+std::string randomText(std::size_t length, std::mt19937& rng) {
+    std::string text(length, '\0');
+    for (auto& c : text)
+        c = static_cast<char>(rng());
+    return text;
+}
+
+} // namespace
+
+TEST(HidingCodec, MatchesTheLiteralAlgorithmOnRandomPictures) {
+    std::mt19937 rng(20261215);
+    int runs = 0;
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        for (const std::int32_t height : {1, 2, 3, 4, 5, 7, 64, 131}) {
+            for (const std::int32_t width : {1, 2, 3, 5, 63, 64, 65, 130}) {
+                const TBitmap original = randomPicture(width, height, format, rng);
+                const std::size_t capacity = static_cast<std::size_t>(width) * height / 3;
+                for (const std::size_t length :
+                     {std::size_t{0}, std::size_t{1}, capacity / 2, capacity, capacity + 1, capacity + 25}) {
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " bpp " +
+                                 std::to_string(static_cast<int>(format)) + " text " + std::to_string(length));
+                    const std::string text = randomText(length, rng);
+                    TBitmap fast(original), slow(original);
+                    int fastReports = 0, slowReports = 0;
+                    HidingCodec::HideText(fast, text, [&] { ++fastReports; });
+                    ReferenceCodec::HideText(slow, text, [&] { ++slowReports; });
+                    ASSERT_TRUE(fast.SamePixels(slow));
+                    ASSERT_EQ(fastReports, slowReports);
+
+                    int fastColumns = 0, slowColumns = 0;
+                    ASSERT_EQ(HidingCodec::RevealText(fast, [&] { ++fastColumns; }),
+                              ReferenceCodec::RevealText(slow, [&] { ++slowColumns; }));
+                    ASSERT_EQ(fastColumns, width);
+                    ASSERT_EQ(slowColumns, width);
+                    ++runs;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(runs, 2 * 8 * 8 * 6);
+}
+
+TEST(HidingCodec, TextThatFitsComesBackFollowedByWhatTheRestSpells) {
+    std::mt19937 rng(7);
+    for (const std::int32_t height : {1, 2, 3}) {
+        SCOPED_TRACE(height);
+        TBitmap picture = randomPicture(40, height, TPixelFormat::pf24bit, rng);
+        const std::string text = "\x00\x80\xff"
+                                 "Grüße\r\n" +
+                                 std::string(1, '\0');
+        HidingCodec::HideText(picture, text, [] {});
+        const std::string read = HidingCodec::RevealText(picture, [] {});
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(40 * height / 3));
+        EXPECT_EQ(read.substr(0, text.size()), text);
+    }
+}
+
+TEST(HidingCodec, KnownLayoutOfTheLetterA) {
+    // A is 0100 0001: the first pixel's red, green, blue carry 0, 1, 0.
+    TBitmap picture(1, 1);
+    picture.SetPixel(0, 0, RGB(255, 254, 255));
+    HidingCodec::HideText(picture, "A", [] {});
+    EXPECT_EQ(picture.Pixel(0, 0), RGB(254, 255, 254));
+    int reports = 0;
+    EXPECT_EQ(HidingCodec::RevealText(picture, [&] { ++reports; }), "");
+    EXPECT_EQ(reports, 1);
+}
+
+TEST(HidingCodec, CutInsideACharacterKeepsTheBitsThatFit) {
+    // Capacity 2: the seventh pixel carries bits 7, 6 and 5 of the third character.
+    TBitmap picture(7, 1);
+    for (std::int32_t x = 0; x < 7; ++x)
+        picture.SetPixel(x, 0, RGB(0, 0, 0));
+    HidingCodec::HideText(picture, std::string("ab\xA0zz"), [] {});
+    EXPECT_EQ(picture.Pixel(6, 0), RGB(1, 0, 1)); // 0xA0 = 101 00000
+    EXPECT_EQ(HidingCodec::RevealText(picture, [] {}), "ab");
+}
+
+TEST(HidingCodec, ThirdPixelBlueIsNeverChanged) {
+    TBitmap picture(9, 1);
+    for (std::int32_t x = 0; x < 9; ++x)
+        picture.SetPixel(x, 0, RGB(100, 101, static_cast<std::uint8_t>(x % 2)));
+    HidingCodec::HideText(picture, "\xff\xff\xff", [] {});
+    for (std::int32_t x = 2; x < 9; x += 3)
+        EXPECT_EQ(GetBValue(picture.Pixel(x, 0)), x % 2);
+}
+
+TEST(HidingCodec, ChannelValuesChangeOnlyInTheLowestBit) {
+    TBitmap picture(3, 1);
+    picture.SetPixel(0, 0, RGB(254, 255, 254)); // carries 1, 0, 0 of 0x80
+    picture.SetPixel(1, 0, RGB(255, 254, 0));
+    HidingCodec::HideText(picture, "\x80", [] {});
+    EXPECT_EQ(picture.Pixel(0, 0), RGB(255, 254, 254));
+    EXPECT_EQ(picture.Pixel(1, 0), RGB(254, 254, 0));
+}
+
+TEST(HidingCodec, ReportCountsWhileHiding) {
+    struct Case {
+        std::int32_t width;
+        std::size_t length;
+        int reports;
+    };
+    const Case cases[] = {{300, 9, 0}, {300, 10, 1}, {300, 19, 1}, {300, 20, 2}, {300, 25, 2},
+                          {27, 20, 1}, {30, 25, 1},  {300, 0, 0},  {300, 30, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " pixels, " + std::to_string(c.length) + " characters");
+        TBitmap picture(c.width, 1);
+        int reports = 0;
+        HidingCodec::HideText(picture, std::string(c.length, 'x'), [&] { ++reports; });
+        EXPECT_EQ(reports, c.reports);
+    }
+}
+
+TEST(HidingCodec, OneReportPerColumnWhileReading) {
+    for (const std::int32_t height : {1, 2, 3, 100}) {
+        int reports = 0;
+        HidingCodec::RevealText(TBitmap(5, height), [&] { ++reports; });
+        EXPECT_EQ(reports, 5);
+    }
+    int reports = 0;
+    EXPECT_EQ(HidingCodec::RevealText(TBitmap(), [&] { ++reports; }), "");
+    EXPECT_EQ(reports, 0);
+}
+
+TEST(HidingCodec, ShorterTextOverLongerLeavesTheRest) {
+    TBitmap picture(4, 3);
+    HidingCodec::HideText(picture, "abcd", [] {});
+    HidingCodec::HideText(picture, "xy", [] {});
+    EXPECT_EQ(HidingCodec::RevealText(picture, [] {}), "xycd");
+}
+
+TEST(KConvert, BitStrings) {
+    struct Case {
+        std::int32_t value;
+        const char* bits;
+    };
+    const Case cases[] = {{0, "00000000"}, {-7, "00000000"}, {5, "00000101"}, {255, "11111111"}, {256, "100000000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(KConvert::IntToBin(c.value), c.bits);
+        if (c.value >= 0) {
+            EXPECT_EQ(KConvert::BinToInt(c.bits), c.value);
+        }
+    }
+    EXPECT_EQ(KConvert::BinToInt(""), 0);
+    EXPECT_EQ(KConvert::BinToInt("2"), 2); // a decimal digit is taken at its value
+    EXPECT_THROW(KConvert::BinToInt("0a"), PixtarnError);
+}

@@ -1,0 +1,145 @@
+#include "UKManage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<TBitmap> pictures;
+    std::vector<std::string> texts;
+
+    void attach(KManage& engine) {
+        engine.FOnResult = [this](const TBitmap* bitmap, const std::string& text, bool isText) {
+            events.push_back(isText ? "text" : "picture");
+            if (isText) {
+                EXPECT_EQ(bitmap, nullptr);
+                texts.push_back(text);
+            } else {
+                EXPECT_TRUE(text.empty());
+                EXPECT_NE(bitmap, nullptr);
+                pictures.push_back(*bitmap);
+            }
+        };
+        engine.FOnProgress = [this](std::uint8_t kind) { events.push_back("progress" + std::to_string(kind)); };
+    }
+    int count(const std::string& what) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), what));
+    }
+};
+
+} // namespace
+
+TEST(KManage, ReportsNothingUntilSwitchedOn) {
+    KManage engine;
+    Recorder r;
+    r.attach(engine);
+    const TBitmap picture(5, 2);
+    engine.PictureToText(&picture);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"text"}));
+    engine.SetShowProgress(true);
+    engine.PictureToText(&picture);
+    EXPECT_EQ(r.count("progress0"), 5);
+    EXPECT_EQ(r.events.back(), "text"); // delivery comes after every report
+}
+
+TEST(KManage, MissingCallbacksAreSkipped) {
+    KManage engine;
+    engine.SetShowProgress(true);
+    Recorder r;
+    engine.FOnResult = [&](const TBitmap*, const std::string&, bool) { r.events.push_back("result"); };
+    const TBitmap picture(30, 1);
+    engine.TextToPicture(std::string(25, 'x'), &picture);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"result"}));
+
+    KManage silent;
+    silent.SetShowProgress(true);
+    int reports = 0;
+    silent.FOnProgress = [&](std::uint8_t) { ++reports; };
+    silent.TextToPicture(std::string(25, 'x'), &picture); // capacity 10: one report, after the 9th
+    EXPECT_EQ(reports, 1);
+}
+
+TEST(KManage, MissingPictureCountsAsEmpty) {
+    KManage engine;
+    engine.SetShowProgress(true);
+    Recorder r;
+    r.attach(engine);
+    engine.TextToPicture("Hallo", nullptr);
+    engine.PictureToText(nullptr);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"picture", "text"}));
+    EXPECT_TRUE(r.pictures.at(0).Empty());
+    EXPECT_EQ(r.texts.at(0), "");
+}
+
+TEST(KManage, PictureHandedInStaysUnchangedAndTheCopyOutlivesTheCallback) {
+    KManage engine;
+    Recorder r;
+    r.attach(engine);
+    const TBitmap picture(9, 3);
+    const TBitmap before(picture);
+    engine.TextToPicture("abc", &picture);
+    EXPECT_TRUE(picture.SamePixels(before));
+    ASSERT_EQ(r.pictures.size(), 1u);
+    EXPECT_FALSE(r.pictures[0].SamePixels(before));
+    engine.PictureToText(&r.pictures[0]);
+    EXPECT_EQ(r.texts.at(0).substr(0, 3), "abc");
+
+    engine.TextToPicture("", &picture); // an empty text gives an identical copy and no report
+    EXPECT_TRUE(r.pictures.at(1).SamePixels(before));
+}
+
+TEST(KManage, SwitchingReportsOffInsideAReportStopsTheRest) {
+    KManage engine;
+    engine.SetShowProgress(true);
+    int reports = 0;
+    int results = 0;
+    engine.FOnProgress = [&](std::uint8_t) {
+        if (++reports == 2)
+            engine.SetShowProgress(false);
+    };
+    engine.FOnResult = [&](const TBitmap*, const std::string&, bool) { ++results; };
+    const TBitmap picture(10, 4);
+    engine.PictureToText(&picture);
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(results, 1);
+}
+
+TEST(KManage, NestedOperationRunsToItsEndWithItsOwnResult) {
+    KManage engine;
+    engine.SetShowProgress(true);
+    std::vector<std::string> log;
+    TBitmap view(6, 3);
+    bool nested = false;
+    engine.FOnProgress = [&](std::uint8_t kind) {
+        log.push_back("progress" + std::to_string(kind));
+        if (!nested) {
+            nested = true;
+            view = TBitmap(1, 1); // the window replaces its picture mid-run
+            engine.TextToPicture("inner text", &view);
+            // a handler may even replace itself while it runs
+            engine.FOnProgress = [&](std::uint8_t k) { log.push_back("later" + std::to_string(k)); };
+        }
+    };
+    engine.FOnResult = [&](const TBitmap* bitmap, const std::string& text, bool isText) {
+        log.push_back(isText ? "text:" + text.substr(0, 2) : "picture" + std::to_string(bitmap->Width()));
+    };
+    TBitmap outer(6, 3);
+    engine.TextToPicture("ab", &outer); // prime: hidden text "ab" at the start
+    log.clear();
+    nested = false;
+    const TBitmap source = [&] {
+        TBitmap p(6, 3);
+        KManage helper;
+        helper.FOnResult = [&](const TBitmap* b, const std::string&, bool) { p = *b; };
+        helper.TextToPicture("xyz", &p);
+        return p;
+    }();
+    engine.PictureToText(&source);
+    const std::vector<std::string> expected{"progress0", "picture1", "later0", "later0",
+                                            "later0",    "later0",   "later0", "text:xy"};
+    EXPECT_EQ(log, expected);
+}
