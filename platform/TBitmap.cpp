@@ -25,7 +25,7 @@ std::size_t TBitmap::StrideFor(std::int32_t width, TPixelFormat format) {
 TBitmap::TBitmap(std::int32_t width, std::int32_t height, TPixelFormat format) {
     allocate(width, height, format);
     if (FPixels)
-        std::memset(FPixels.get(), 0xFF, ByteCount());
+        std::memset(Bits(), 0xFF, ByteCount());
     if (FFormat == TPixelFormat::pf32bit)
         for (std::int32_t y = 0; y < FHeight; ++y)
             for (std::int32_t x = 0; x < FWidth; ++x)
@@ -42,7 +42,7 @@ void TBitmap::allocate(std::int32_t width, std::int32_t height, TPixelFormat for
     CheckSize(width, height);
     const std::size_t stride = StrideFor(width, format);
     const std::size_t bytes = stride * static_cast<std::size_t>(height);
-    std::unique_ptr<std::uint8_t[]> pixels;
+    std::shared_ptr<std::uint8_t[]> pixels;
     if (bytes > 0) {
         pixels.reset(new (std::nothrow) std::uint8_t[bytes]);
         if (!pixels)
@@ -56,11 +56,9 @@ void TBitmap::allocate(std::int32_t width, std::int32_t height, TPixelFormat for
     FPixels = std::move(pixels);
 }
 
-TBitmap::TBitmap(const TBitmap& other) {
-    allocate(other.FWidth, other.FHeight, other.FFormat);
-    if (FPixels)
-        std::memcpy(FPixels.get(), other.FPixels.get(), ByteCount());
-}
+TBitmap::TBitmap(const TBitmap& other)
+    : FWidth(other.FWidth), FHeight(other.FHeight), FFormat(other.FFormat), FStride(other.FStride),
+      FPixels(other.FPixels) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
     if (this != &other) {
@@ -68,6 +66,14 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
         *this = std::move(copy);
     }
     return *this;
+}
+
+void TBitmap::detach() {
+    std::shared_ptr<std::uint8_t[]> own(new (std::nothrow) std::uint8_t[ByteCount()]);
+    if (!own)
+        throw PixtarnError("Für eine Kopie des Bildes ist nicht genug Speicher frei");
+    std::memcpy(own.get(), FPixels.get(), ByteCount());
+    FPixels = std::move(own);
 }
 
 TBitmap::TBitmap(TBitmap&& other) noexcept {
@@ -121,7 +127,7 @@ void TBitmap::ConvertTo24Bit() {
         return;
     TBitmap converted;
     converted.allocate(FWidth, FHeight, TPixelFormat::pf24bit);
-    for (std::int32_t y = 0; y < FHeight; ++y) {
+    for (std::int32_t y = 0; FWidth > 0 && y < FHeight; ++y) {
         const std::uint8_t* from = Row(y);
         std::uint8_t* to = converted.Row(y);
         for (std::int32_t x = 0; x < FWidth; ++x, from += 4, to += 3) {
@@ -141,16 +147,19 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     TBitmap resized(width, height, FFormat);
     const std::int32_t keptRows = std::min(height, FHeight);
     const std::size_t keptBytes = static_cast<std::size_t>(std::min(width, FWidth)) * BytesPerPixel();
-    for (std::int32_t y = 0; y < keptRows; ++y)
-        std::memcpy(resized.Row(y), Row(y), keptBytes);
+    // A picture without columns has no pixel memory, and memcpy must not see a null pointer.
+    for (std::int32_t y = 0; keptBytes > 0 && y < keptRows; ++y)
+        std::memcpy(resized.Row(y), std::as_const(*this).Row(y), keptBytes);
     *this = std::move(resized);
 }
 
 bool TBitmap::SamePixels(const TBitmap& other) const {
     if (FWidth != other.FWidth || FHeight != other.FHeight || FFormat != other.FFormat)
         return false;
+    if (FPixels == other.FPixels)
+        return true;
     const std::size_t rowBytes = static_cast<std::size_t>(FWidth) * BytesPerPixel();
-    for (std::int32_t y = 0; y < FHeight; ++y)
+    for (std::int32_t y = 0; rowBytes > 0 && y < FHeight; ++y)
         if (std::memcmp(Row(y), other.Row(y), rowBytes) != 0)
             return false;
     return true;
