@@ -1,4 +1,5 @@
 // The program's raster picture: width x height pixels at 24 or 32 bits, rows stored top-down.
+// Copies share their pixels until one of them is written to, so handing a picture on costs nothing.
 #pragma once
 
 #include "TColor.h"
@@ -33,9 +34,13 @@ public:
     std::size_t Stride() const { return FStride; }
 
     // Pixel bytes are blue, green, red (and a fourth byte at 32 bits).
-    std::uint8_t* Row(std::int32_t y) { return FPixels.get() + static_cast<std::size_t>(y) * FStride; }
+    std::uint8_t* Row(std::int32_t y) { return Bits() + static_cast<std::size_t>(y) * FStride; }
     const std::uint8_t* Row(std::int32_t y) const { return FPixels.get() + static_cast<std::size_t>(y) * FStride; }
-    std::uint8_t* Bits() { return FPixels.get(); }
+    std::uint8_t* Bits() {
+        if (FPixels.use_count() > 1)
+            detach();
+        return FPixels.get();
+    }
     const std::uint8_t* Bits() const { return FPixels.get(); }
     std::size_t ByteCount() const { return FStride * static_cast<std::size_t>(FHeight); }
 
@@ -61,10 +66,11 @@ public:
 
 private:
     void allocate(std::int32_t width, std::int32_t height, TPixelFormat format);
+    void detach();
 
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     TPixelFormat FFormat = TPixelFormat::pf24bit;
     std::size_t FStride = 0;
-    std::unique_ptr<std::uint8_t[]> FPixels;
+    std::shared_ptr<std::uint8_t[]> FPixels;
 };
