@@ -1,0 +1,65 @@
+#include "RatioTimer.h"
+#include "UKTxtVerschluesseln.h"
+
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kTextBytes = 10 * 1000 * 1000;
+
+// Words of German text with a line break every few dozen characters, umlauts included.
+std::string germanText() {
+    const char* const words[] = {"Der",    "Text",    "wird",      "im",  "Bild",  "versteckt", "und", "später",
+                                 "wieder", "gelesen", "Schlüssel", "für", "Größe", "Ähnlich",   "ganz"};
+    std::mt19937 random(7);
+    std::string text;
+    text.reserve(kTextBytes + 16);
+    std::size_t lineLength = 0;
+    while (text.size() < kTextBytes) {
+        const std::string word = words[random() % std::size(words)];
+        text += word;
+        lineLength += word.size() + 1;
+        if (lineLength > 60) {
+            text += "\r\n";
+            lineLength = 0;
+        } else {
+            text += ' ';
+        }
+    }
+    text.resize(kTextBytes);
+    return text;
+}
+
+template <bool encrypting> void cipherAgainstCopy(benchmark::State& state) {
+    const std::string text = germanText();
+    const std::string key = "Geheimschlüssel";
+    std::string work;
+    RunAgainstBaseline(
+        state, [&] { work = text; },
+        [&] {
+            std::string copy = text;
+            benchmark::DoNotOptimize(copy.data());
+        },
+        [&] {
+            if (encrypting)
+                KTxtVerschluesseln::EncryptText(work, key);
+            else
+                KTxtVerschluesseln::DecryptText(work, key);
+            benchmark::DoNotOptimize(work.data());
+        });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
+}
+
+BENCHMARK_TEMPLATE(cipherAgainstCopy, true)
+    ->Name("EncryptText_10MB_vs_copy")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(cipherAgainstCopy, false)
+    ->Name("DecryptText_10MB_vs_copy")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

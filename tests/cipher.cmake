@@ -1,0 +1,3 @@
+pixtarn_add_test(test_cipher
+    SOURCES test_UKTxtVerschluesseln.cpp
+    LIBS pixtarn_cipher pixtarn_engine)
