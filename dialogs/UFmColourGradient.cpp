@@ -1,0 +1,49 @@
+#include "UFmColourGradient.h"
+
+#include "ColourBox.h"
+#include "FormLook.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+TFmColGrad::TFmColGrad(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FmColGrad"));
+    SetUpForm(this, QStringLiteral("Farbverlauf"), 179, 144);
+    BtOk = new QPushButton(QStringLiteral("OK"), this);
+    PlaceComponent(BtOk, "BtOk", 40, 80, 75, 25);
+    LVon = MakeLabel(this, "LVon", QStringLiteral("Von:"), 8, 0, 30, 16);
+    LNach = MakeLabel(this, "LNach", QStringLiteral("Nach:"), 8, 40, 36, 16);
+    for (QLabel* label : {LVon, LNach})
+        label->setFont(FormFont(13, true));
+    CoBoFrom = new ColourBox(this);
+    PlaceComponent(CoBoFrom, "CoBoFrom", 8, 16, 145, 22);
+    CoBoTo = new ColourBox(this);
+    PlaceComponent(CoBoTo, "CoBoTo", 8, 56, 145, 22);
+    connect(BtOk, &QPushButton::clicked, this, &TFmColGrad::BtOkClick);
+    setTabOrder(BtOk, CoBoFrom);
+    setTabOrder(CoBoFrom, CoBoTo);
+}
+
+void TFmColGrad::reject() {
+    done(kResultCancel);
+}
+
+void TFmColGrad::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CoBoFrom->setFocus();
+}
+
+void TFmColGrad::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFmColGrad::BtOkClick() {
+    FColourFrom = CoBoFrom->Selected();
+    FColourTo = CoBoTo->Selected();
+    done(kColoursAccepted);
+}

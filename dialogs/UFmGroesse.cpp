@@ -1,0 +1,66 @@
+#include "UFmGroesse.h"
+
+#include "FormLook.h"
+#include "TryStrToInt32.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+std::optional<std::int32_t> numberIn(const QLineEdit* edit) {
+    if (edit->text().isEmpty())
+        return std::nullopt;
+    return TryStrToInt32(edit->text().toStdString());
+}
+
+} // namespace
+
+TFmGroesse::TFmGroesse(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FmGroesse"));
+    SetUpForm(this, QStringLiteral("Bildgröße"), 298, 115);
+    EdWidth = new QLineEdit(this);
+    PlaceComponent(EdWidth, "EdWidth", 16, 24, 121, 21);
+    LWidth = MakeLabel(this, "LWidth", QStringLiteral("Breite des Bildes (in Pixel)"), 16, 8, 122, 13);
+    EdHeight = new QLineEdit(this);
+    PlaceComponent(EdHeight, "EdHeight", 152, 24, 121, 21);
+    LHeight = MakeLabel(this, "LHeight", QStringLiteral("Höhe des Bildes (in Pixel)"), 152, 8, 119, 13);
+    BtBCancel = MakeGlyphButton(this, "BtBCancel", QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, 8, 48);
+    BtBOk = MakeGlyphButton(this, "BtBOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 192, 48);
+    BtBOk->setDefault(true);
+    connect(BtBOk, &QPushButton::clicked, this, &TFmGroesse::BtBOkClick);
+    connect(BtBCancel, &QPushButton::clicked, this, &TFmGroesse::reject);
+    setTabOrder(EdWidth, EdHeight);
+    setTabOrder(EdHeight, BtBOk);
+    setTabOrder(BtBOk, BtBCancel);
+}
+
+void TFmGroesse::SetPicWidth(std::int32_t value) {
+    EdWidth->setText(QString::number(value));
+}
+
+void TFmGroesse::SetPicHeight(std::int32_t value) {
+    EdHeight->setText(QString::number(value));
+}
+
+void TFmGroesse::reject() {
+    done(kResultCancel);
+}
+
+void TFmGroesse::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    EdWidth->setFocus();
+}
+
+void TFmGroesse::BtBOkClick() {
+    setResult(kResultOk);
+    const auto width = numberIn(EdWidth);
+    const auto height = width ? numberIn(EdHeight) : std::nullopt;
+    if (width && height) {
+        FPicWidth = *width;
+        FPicHeight = *height;
+        setResult(kSizeAccepted);
+    }
+    done(result());
+}

@@ -1,0 +1,103 @@
+#include "UFmKey.h"
+
+#include "FormLook.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFmKey::TFmKey(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FmKey"));
+    SetUpForm(this, QStringLiteral("Key"), 289, 152);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildMenu();
+    layout->setMenuBar(MainMenu1);
+    auto* client = new QWidget(this);
+    layout->addWidget(client);
+    buildClientArea(client);
+    FormCreate();
+}
+
+void TFmKey::buildMenu() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Eigenschaften1 = MainMenu1->addMenu(QStringLiteral("Eigenschaften"));
+    Eigenschaften1->setObjectName(QStringLiteral("Eigenschaften1"));
+    Buchstabenverstecken1 = Eigenschaften1->addMenu(QStringLiteral("Buchstaben verstecken?"));
+    Buchstabenverstecken1->setObjectName(QStringLiteral("Buchstabenverstecken1"));
+    auto* group = new QActionGroup(this);
+    Ja1 = Buchstabenverstecken1->addAction(QStringLiteral("Ja"), this, &TFmKey::Ja1Click);
+    Nein1 = Buchstabenverstecken1->addAction(QStringLiteral("Nein"), this, &TFmKey::Nein1Click);
+    for (QAction* item : {Ja1, Nein1}) {
+        item->setCheckable(true);
+        group->addAction(item);
+    }
+    Ja1->setObjectName(QStringLiteral("Ja1"));
+    Nein1->setObjectName(QStringLiteral("Nein1"));
+}
+
+void TFmKey::buildClientArea(QWidget* client) {
+    EdKey = new QLineEdit(client);
+    PlaceComponent(EdKey, "EdKey", 72, 40, 121, 21);
+    // Hidden letters show one asterisk each, whatever the style's own mask character is.
+    EdKey->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    LbKey = new QLabel(QStringLiteral("Text bei create"), client);
+    LbKey->setObjectName(QStringLiteral("LbKey"));
+    LbKey->setTextFormat(Qt::PlainText);
+    LbKey->setFont(FormFont(13));
+    LbKey->move(8, 0);
+    BtBOk = MakeGlyphButton(client, "BtBOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 184, 64);
+    BtBOk->setDefault(true);
+    BtBCancel = MakeGlyphButton(client, "BtBCancel", QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, 8, 64);
+    connect(BtBOk, &QPushButton::clicked, this, &TFmKey::BtBOkClick);
+    connect(BtBCancel, &QPushButton::clicked, this, &TFmKey::reject);
+    setTabOrder(EdKey, BtBOk);
+    setTabOrder(BtBOk, BtBCancel);
+}
+
+void TFmKey::FormCreate() {
+    LbKey->setText(QStringLiteral("Bitte geben Sie den Key ein, mittels welcher\r\n"
+                                  "der Text ver-/entschlüsselt werden soll."));
+    LbKey->adjustSize();
+    // A key is a secret, so its letters start hidden.
+    Ja1->setChecked(true);
+    Ja1Click();
+}
+
+QString TFmKey::GetKey() {
+    EdKey->clear();
+    return FKey;
+}
+
+void TFmKey::reject() {
+    done(kResultCancel);
+}
+
+void TFmKey::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    EdKey->setFocus();
+}
+
+void TFmKey::BtBOkClick() {
+    setResult(kResultOk);
+    if (!EdKey->text().isEmpty()) {
+        FKey = EdKey->text();
+        setResult(kKeyAccepted);
+    }
+    done(result());
+}
+
+void TFmKey::Ja1Click() {
+    EdKey->setEchoMode(QLineEdit::Password);
+}
+
+void TFmKey::Nein1Click() {
+    EdKey->setEchoMode(QLineEdit::Normal);
+}

@@ -1,0 +1,4 @@
+// Registers the program's bundled artwork (":/images/..."); safe to call more than once.
+#pragma once
+
+void InitPixtarnResources();
