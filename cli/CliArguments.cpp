@@ -1,0 +1,91 @@
+#include "CliArguments.h"
+
+#include "CliErrors.h"
+
+#include <algorithm>
+
+namespace {
+
+bool listed(const std::vector<std::string_view>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+const CommandSpec& findCommand(std::string_view name, std::span<const CommandSpec> commands) {
+    for (const CommandSpec& spec : commands)
+        if (spec.Name == name)
+            return spec;
+    throw UsageError("Unbekannter Befehl „" + std::string(name) + "“");
+}
+
+// Takes the option at index, with its value when it needs one; returns the index of the last token used.
+std::size_t takeOption(const std::vector<std::string>& args, std::size_t index, const CommandSpec& spec,
+                       CliArguments& parsed) {
+    const std::string& token = args[index];
+    const auto equals = token.find('=');
+    const std::string name = token.substr(0, equals);
+    if (listed(spec.Flags, name)) {
+        if (equals != std::string::npos)
+            throw UsageError("Die Option „" + name + "“ nimmt keinen Wert");
+        parsed.Flags.insert(name);
+        return index;
+    }
+    if (!listed(spec.ValuedOptions, name))
+        throw UsageError("Die Option „" + name + "“ gibt es für „" + std::string(spec.Name) + "“ nicht");
+    if (parsed.Options.contains(name))
+        throw UsageError("Die Option „" + name + "“ ist doppelt angegeben");
+    if (equals != std::string::npos) {
+        parsed.Options[name] = token.substr(equals + 1);
+        return index;
+    }
+    if (index + 1 >= args.size())
+        throw UsageError("Hinter „" + name + "“ fehlt der Wert");
+    parsed.Options[name] = args[index + 1];
+    return index + 1;
+}
+
+void checkCount(const CliArguments& parsed, const CommandSpec& spec) {
+    const std::size_t count = parsed.Arguments.size();
+    if (count < spec.MinArguments)
+        throw UsageError("Für „" + std::string(spec.Name) + "“ fehlen Angaben");
+    if (count > spec.MaxArguments)
+        throw UsageError("Zu viele Angaben für „" + std::string(spec.Name) + "“: „" + parsed.Arguments.back() + "“");
+}
+
+} // namespace
+
+std::optional<std::string> CliArguments::Option(std::string_view name) const {
+    const auto found = Options.find(name);
+    if (found == Options.end())
+        return std::nullopt;
+    return found->second;
+}
+
+CliArguments ParseArguments(const std::vector<std::string>& args, std::span<const CommandSpec> commands) {
+    CliArguments parsed;
+    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+        parsed.Command = "help";
+        return parsed;
+    }
+    if (args.empty())
+        throw UsageError("Es ist kein Befehl angegeben");
+    if (args.front() == "--version") {
+        if (args.size() > 1)
+            throw UsageError("„--version“ steht allein");
+        parsed.Command = "version";
+        return parsed;
+    }
+    const CommandSpec& spec = findCommand(args.front(), commands);
+    parsed.Command = spec.Name;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& token = args[i];
+        if (!optionsEnded && token == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && token.size() > 1 && token.front() == '-')
+            i = takeOption(args, i, spec, parsed);
+        else
+            parsed.Arguments.push_back(token);
+    }
+    checkCount(parsed, spec);
+    return parsed;
+}

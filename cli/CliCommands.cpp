@@ -1,0 +1,322 @@
+#include "CliCommands.h"
+
+#include "CliArguments.h"
+#include "CliErrors.h"
+#include "CliFiles.h"
+#include "ColourNames.h"
+#include "Cp1252.h"
+#include "HidingCodec.h"
+#include "ProgressLine.h"
+#include "RandomGenerator.h"
+#include "TextFile.h"
+#include "UKManage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP-Bild und liest ihn wieder aus.
+
+Aufruf:
+  pixtarn-cli hide BILD.bmp TEXTDATEI AUS.bmp [--allow-cut] [--crlf] [--no-end-mark]
+  pixtarn-cli reveal BILD.bmp [AUSDATEI] [--all]
+  pixtarn-cli capacity BILD.bmp
+  pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] EINDATEI AUSDATEI
+  pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
+  pixtarn-cli grey BILD.bmp AUS.bmp
+  pixtarn-cli random BREITE HÖHE AUS.bmp [--seed N]
+  pixtarn-cli gradient BREITE HÖHE VON NACH AUS.bmp
+  pixtarn-cli --help | --version
+
+Befehle:
+  hide      versteckt die Bytes der Textdatei unverändert im Bild, dahinter ein Byte 0, wenn das
+            Bild noch Platz hat (--no-end-mark lässt es weg). --crlf macht die Zeilenumbrüche
+            einheitlich zu CR LF. Ein zu langer Text wird abgelehnt, mit --allow-cut gekürzt.
+  reveal    gibt den versteckten Text bis zu seinem ersten Byte 0 aus, mit --all jedes Zeichen,
+            das das Bild enthält; ohne AUSDATEI auf die Standardausgabe.
+  capacity  gibt aus, wie viele Zeichen das Bild aufnimmt.
+  encrypt   verschlüsselt bzw. entschlüsselt einen Text. Der Schlüssel sind die Bytes der
+  decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende; ohne --key-file wird er am Terminal
+            verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
+  grey      macht eine Graustufenkopie des Bildes.
+  random    macht ein Bild aus Zufallsfarben; mit --seed N immer dasselbe.
+  gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
+
+„-“ als Dateiname steht für die Standardeingabe bzw. die Standardausgabe. Bilder brauchen
+mindestens 24 Bit pro Pixel. Ausgabedateien werden erst ersetzt, wenn sie vollständig
+geschrieben sind.
+
+Exit-Status: 0 erfolgreich, 1 falscher Aufruf, 2 Eingabe abgelehnt oder nicht lesbar bzw.
+Ausgabe nicht schreibbar, 3 Text zu lang für das Bild.
+
+Farben (VON, NACH): #RRGGBB oder einer dieser Namen:
+)";
+
+constexpr std::size_t kHelpLineWidth = 96;
+
+std::string colourNameList() {
+    std::string list;
+    std::size_t lineLength = 0;
+    for (const NamedColour& entry : ColourNames()) {
+        if (lineLength > 0 && lineLength + 1 + entry.Name.size() > kHelpLineWidth) {
+            list += '\n';
+            lineLength = 0;
+        }
+        const std::string_view gap = lineLength == 0 ? "  " : " ";
+        list.append(gap).append(entry.Name);
+        lineLength += gap.size() + entry.Name.size();
+    }
+    return list + '\n';
+}
+
+// The window's general error display adds a full stop behind any character coded above it.
+std::string withFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
+}
+
+template <typename Number>
+Number parseNumber(const std::string& text, Number lowest, Number highest, const std::string& what) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
+        throw UsageError("„" + text + "“ ist keine gültige Angabe für " + what +
+                         " (erlaubt: " + std::to_string(lowest) + " bis " + std::to_string(highest) + ")");
+    return value;
+}
+
+std::int32_t parseSide(const std::string& text, const std::string& what) {
+    return parseNumber<std::int32_t>(text, 1, std::numeric_limits<std::int32_t>::max(), what);
+}
+
+TColor parseColour(const std::string& text) {
+    if (const auto named = FindColourName(text))
+        return *named;
+    const bool hexForm = text.size() == 7 && text.front() == '#' &&
+                         std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(c) != 0; });
+    if (!hexForm)
+        throw UsageError("Die Farbe „" + text + "“ ist unbekannt; erlaubt sind #RRGGBB und die Namen aus --help");
+    const unsigned value = static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16));
+    return RGB(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+               static_cast<std::uint8_t>(value));
+}
+
+struct Run {
+    const CliArguments& Args;
+    CliConsole& Console;
+    CliFiles& Files;
+};
+
+// The engine hands its picture over only during the callback, so it is written out right there.
+void writeDeliveredPicture(KManage& manage, CliFiles& files, const std::string& name) {
+    manage.FOnResult = [&files, name](const TBitmap* bitmap, const std::string&, bool) {
+        files.WritePicture(*bitmap, name);
+    };
+}
+
+bool wantsProgress(const Run& run, const TBitmap& picture) {
+    const auto pixels = static_cast<std::uint64_t>(picture.Width()) * static_cast<std::uint64_t>(picture.Height());
+    return pixels > kProgressMinimumPixels && run.Console.ErrorIsTerminal();
+}
+
+void connectProgress(KManage& manage, ProgressLine& progress) {
+    manage.SetShowProgress(progress.Active());
+    manage.FOnProgress = [&progress](std::uint8_t) { progress.Step(); };
+}
+
+// Hiding reports after characters 9, 19, 29, ... that were written while more text follows.
+std::uint64_t hidingReports(std::uint64_t length, std::uint64_t capacity) {
+    const std::uint64_t last = std::min(capacity, length == 0 ? 0 : length - 1);
+    return last < 9 ? 0 : (last - 9) / 10 + 1;
+}
+
+void checkFits(const Run& run, std::uint64_t length, std::uint64_t capacity) {
+    if (length <= capacity)
+        return;
+    if (!run.Args.Has("--allow-cut"))
+        throw TextTooLongError("Der Text ist mit " + std::to_string(length) +
+                               " Zeichen zu lang für das Bild; es passen höchstens " + std::to_string(capacity) +
+                               " Zeichen hinein (--allow-cut kürzt ihn)");
+    run.Console.WriteError("Hinweis: Das Bild nimmt nur " + std::to_string(capacity) + " der " +
+                           std::to_string(length) + " Zeichen auf; der Rest fehlt.\n");
+}
+
+void hideText(const Run& run) {
+    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    std::string text = run.Files.ReadText(run.Args.Arguments[1]);
+    if (run.Args.Has("--crlf"))
+        text = NormaliseLineBreaks(text);
+    const std::uint64_t capacity = HidingCodec::Capacity(picture);
+    checkFits(run, text.size(), capacity);
+    // A byte 0 behind the text ends what reveal gives, as the window's text pane ends there.
+    if (text.size() < capacity && !run.Args.Has("--no-end-mark"))
+        text += '\0';
+    KManage manage;
+    ProgressLine progress(run.Console, "Text wird versteckt:", hidingReports(text.size(), capacity),
+                          wantsProgress(run, picture));
+    connectProgress(manage, progress);
+    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
+    manage.TextToPicture(std::move(text), &picture);
+}
+
+void revealText(const Run& run) {
+    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    KManage manage;
+    ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(picture.Width()),
+                          wantsProgress(run, picture));
+    connectProgress(manage, progress);
+    std::string text;
+    manage.FOnResult = [&text](const TBitmap*, const std::string& delivered, bool) { text = delivered; };
+    manage.PictureToText(&picture);
+    if (!run.Args.Has("--all"))
+        text.resize(std::min(text.find('\0'), text.size()));
+    run.Files.WriteText(text, run.Args.Arguments.size() > 1 ? run.Args.Arguments[1] : std::string(kStandardStream));
+}
+
+void printCapacity(const Run& run) {
+    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    run.Console.WriteOutput(std::to_string(HidingCodec::Capacity(picture)) + "\n");
+}
+
+std::string dropFinalLineBreak(std::string key) {
+    if (key.ends_with("\r\n"))
+        key.resize(key.size() - 2);
+    else if (key.ends_with('\n'))
+        key.pop_back();
+    return key;
+}
+
+std::string readKey(const Run& run) {
+    std::string key;
+    if (const auto keyFile = run.Args.Option("--key-file")) {
+        key = dropFinalLineBreak(run.Files.ReadText(*keyFile));
+    } else {
+        const auto typed = run.Console.AskSecret("Schlüssel: ");
+        if (!typed)
+            throw UsageError("Ohne Terminal kann der Schlüssel nicht abgefragt werden; bitte --key-file angeben");
+        // The window takes a typed key in code page 1252; a terminal that is not UTF-8 already sends that.
+        key = Utf8ToCp1252(*typed).value_or(*typed);
+    }
+    if (key.empty())
+        throw PixtarnError("Der Schlüssel ist leer");
+    return key;
+}
+
+void cipher(const Run& run, void (KManage::*operation)(std::string&, std::string)) {
+    std::string text = run.Files.ReadText(run.Args.Arguments[0]);
+    if (run.Args.Has("--crlf"))
+        text = NormaliseLineBreaks(text);
+    const std::string key = readKey(run);
+    KManage manage;
+    (manage.*operation)(text, key);
+    run.Files.WriteText(text, run.Args.Arguments[1]);
+}
+
+void encryptText(const Run& run) {
+    cipher(run, &KManage::EncryptText);
+}
+void decryptText(const Run& run) {
+    cipher(run, &KManage::DecryptText);
+}
+
+void makeGrey(const Run& run) {
+    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    KManage manage;
+    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[1]);
+    manage.GreyScale(&picture);
+}
+
+void makeRandom(const Run& run) {
+    const std::int32_t width = parseSide(run.Args.Arguments[0], "die Breite");
+    const std::int32_t height = parseSide(run.Args.Arguments[1], "die Höhe");
+    if (const auto seed = run.Args.Option("--seed"))
+        RandomGenerator::Seed(
+            parseNumber<std::uint64_t>(*seed, 0, std::numeric_limits<std::uint64_t>::max(), "--seed"));
+    else
+        RandomGenerator::Randomize();
+    KManage manage;
+    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
+    manage.RandomPicture(width, height);
+}
+
+void makeGradient(const Run& run) {
+    const std::int32_t width = parseSide(run.Args.Arguments[0], "die Breite");
+    const std::int32_t height = parseSide(run.Args.Arguments[1], "die Höhe");
+    const TColor from = parseColour(run.Args.Arguments[2]);
+    const TColor to = parseColour(run.Args.Arguments[3]);
+    KManage manage;
+    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[4]);
+    manage.ColourGradient(from, to, TRect{0, 0, width, height});
+}
+
+struct Command {
+    CommandSpec Spec;
+    void (*Action)(const Run&);
+};
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table{
+        {{"hide", 3, 3, {"--allow-cut", "--crlf", "--no-end-mark"}, {}}, hideText},
+        {{"reveal", 1, 2, {"--all"}, {}}, revealText},
+        {{"capacity", 1, 1, {}, {}}, printCapacity},
+        {{"encrypt", 2, 2, {"--crlf"}, {"--key-file"}}, encryptText},
+        {{"decrypt", 2, 2, {}, {"--key-file"}}, decryptText},
+        {{"grey", 2, 2, {}, {}}, makeGrey},
+        {{"random", 3, 3, {}, {"--seed"}}, makeRandom},
+        {{"gradient", 5, 5, {}, {}}, makeGradient},
+    };
+    return table;
+}
+
+void runCommand(const CliArguments& args, CliConsole& console) {
+    if (args.Command == "help") {
+        console.WriteOutput(std::string(kUsage) + colourNameList());
+        return;
+    }
+    if (args.Command == "version") {
+        console.WriteOutput("pixtarn-cli " PIXTARN_VERSION "\n");
+        return;
+    }
+    CliFiles files(console);
+    const Run run{args, console, files};
+    for (const Command& command : commands())
+        if (command.Spec.Name == args.Command)
+            command.Action(run);
+}
+
+std::vector<CommandSpec> commandSpecs() {
+    std::vector<CommandSpec> specs;
+    for (const Command& command : commands())
+        specs.push_back(command.Spec);
+    return specs;
+}
+
+int fail(CliConsole& console, const std::string& message, int status) {
+    console.WriteError("pixtarn-cli: " + withFullStop(message) + "\n");
+    if (status == kExitUsage)
+        console.WriteError("Hilfe: pixtarn-cli --help\n");
+    return status;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, CliConsole& console) {
+    try {
+        runCommand(ParseArguments(args, commandSpecs()), console);
+        return kExitSuccess;
+    } catch (const UsageError& error) {
+        return fail(console, error.what(), kExitUsage);
+    } catch (const TextTooLongError& error) {
+        return fail(console, error.what(), kExitTextTooLong);
+    } catch (const PixtarnError& error) {
+        return fail(console, error.what(), kExitRefused);
+    } catch (const std::bad_alloc&) {
+        return fail(console, "Für diese Arbeit reicht der Arbeitsspeicher nicht", kExitRefused);
+    }
+}

@@ -1,0 +1,71 @@
+#include "Cp1252.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// Code points of bytes 0x80..0x9F; 0 marks the five bytes the code page leaves unassigned.
+constexpr std::array<char32_t, 32> kHighControls{0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<char> cp1252Byte(char32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return static_cast<char>(codePoint);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] != 0 && kHighControls[i] == codePoint)
+            return static_cast<char>(0x80 + i);
+    return std::nullopt;
+}
+
+// The lead byte of a multi-byte form: its marker bits, how many bytes follow, the least code point it may carry.
+struct LeadForm {
+    std::uint8_t Mask;
+    std::uint8_t Marker;
+    int Followers;
+    char32_t Smallest;
+};
+constexpr std::array<LeadForm, 3> kLeadForms{{{0xE0, 0xC0, 1, 0x80}, {0xF0, 0xE0, 2, 0x800}, {0xF8, 0xF0, 3, 0x10000}}};
+
+// Decodes one character at position, advancing it; nullopt for malformed, overlong or surrogate forms.
+std::optional<char32_t> decodeOne(std::string_view text, std::size_t& position) {
+    const auto lead = static_cast<std::uint8_t>(text[position++]);
+    if (lead < 0x80)
+        return lead;
+    const LeadForm* form = nullptr;
+    for (const LeadForm& candidate : kLeadForms)
+        if ((lead & candidate.Mask) == candidate.Marker)
+            form = &candidate;
+    if (!form)
+        return std::nullopt;
+    char32_t codePoint = lead & static_cast<std::uint8_t>(~form->Mask);
+    const int followers = form->Followers;
+    for (int i = 0; i < followers; ++i, ++position) {
+        if (position >= text.size() || (static_cast<std::uint8_t>(text[position]) & 0xC0) != 0x80)
+            return std::nullopt;
+        codePoint = (codePoint << 6) | (static_cast<std::uint8_t>(text[position]) & 0x3Fu);
+    }
+    if (codePoint < form->Smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return std::nullopt;
+    return codePoint;
+}
+
+} // namespace
+
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
+    std::string result;
+    result.reserve(utf8.size());
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const auto codePoint = decodeOne(utf8, position);
+        if (!codePoint)
+            return std::nullopt;
+        const auto byte = cp1252Byte(*codePoint);
+        if (!byte)
+            return std::nullopt;
+        result += *byte;
+    }
+    return result;
+}

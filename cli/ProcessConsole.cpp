@@ -1,0 +1,133 @@
+#include "ProcessConsole.h"
+
+#include "PixtarnError.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+// Writes everything or returns the errno of the failed write.
+int writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// The signal handler needs these to give the terminal its echo back before the process dies.
+int gTerminal = -1;
+termios gSavedTerminal{};
+
+extern "C" void restoreEchoAndDie(int signalNumber) {
+    ::tcsetattr(gTerminal, TCSANOW, &gSavedTerminal);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+class EchoOff {
+public:
+    explicit EchoOff(int terminal) {
+        FActive = ::tcgetattr(terminal, &gSavedTerminal) == 0;
+        if (!FActive)
+            return;
+        gTerminal = terminal;
+        FPreviousInt = ::signal(SIGINT, restoreEchoAndDie);
+        FPreviousTerm = ::signal(SIGTERM, restoreEchoAndDie);
+        termios silent = gSavedTerminal;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        silent.c_lflag |= ECHONL;
+        ::tcsetattr(terminal, TCSANOW, &silent);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+    ~EchoOff() {
+        if (!FActive)
+            return;
+        ::tcsetattr(gTerminal, TCSANOW, &gSavedTerminal);
+        ::signal(SIGINT, FPreviousInt);
+        ::signal(SIGTERM, FPreviousTerm);
+    }
+
+private:
+    bool FActive = false;
+    sighandler_t FPreviousInt = SIG_DFL;
+    sighandler_t FPreviousTerm = SIG_DFL;
+};
+
+std::string readLine(int terminal) {
+    std::string line;
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(terminal, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || c == '\n')
+            break;
+        line += c;
+    }
+    if (!line.empty() && line.back() == '\r') // a terminal that does not turn Enter into LF
+        line.pop_back();
+    return line;
+}
+
+} // namespace
+
+std::string ProcessConsole::ReadInput(std::uint64_t maxBytes) {
+    std::string bytes;
+    for (;;) {
+        const std::size_t before = bytes.size();
+        bytes.resize(before + kReadChunk);
+        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + before, kReadChunk);
+        const int error = errno;
+        bytes.resize(before + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got < 0 && error == EINTR)
+            continue;
+        if (got < 0)
+            throw PixtarnError(std::string("Die Standardeingabe kann nicht gelesen werden: ") + std::strerror(error));
+        if (got == 0)
+            return bytes;
+        if (bytes.size() > maxBytes)
+            throw PixtarnError("Die Standardeingabe ist zu groß; erlaubt sind höchstens " + std::to_string(maxBytes) +
+                               " Byte");
+    }
+}
+
+void ProcessConsole::WriteOutput(std::string_view bytes) {
+    if (const int error = writeAll(STDOUT_FILENO, bytes))
+        throw PixtarnError(std::string("Die Standardausgabe kann nicht geschrieben werden: ") + std::strerror(error));
+}
+
+void ProcessConsole::WriteError(std::string_view text) {
+    writeAll(STDERR_FILENO, text);
+}
+
+bool ProcessConsole::ErrorIsTerminal() const {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+std::optional<std::string> ProcessConsole::AskSecret(std::string_view prompt) {
+    const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return std::nullopt;
+    std::string line;
+    {
+        // Echo goes off before the prompt shows, so nothing typed early appears or is flushed away.
+        const EchoOff silence(terminal);
+        writeAll(terminal, prompt);
+        line = readLine(terminal);
+    }
+    ::close(terminal);
+    return line;
+}

@@ -1,0 +1,14 @@
+// The real process's standard streams and controlling terminal.
+#pragma once
+
+#include "CliConsole.h"
+
+class ProcessConsole : public CliConsole {
+public:
+    std::string ReadInput(std::uint64_t maxBytes) override;
+    void WriteOutput(std::string_view bytes) override;
+    void WriteError(std::string_view text) override;
+    bool ErrorIsTerminal() const override;
+    // Reads one line from /dev/tty with echo off; Ctrl+C on the way restores the echo first.
+    std::optional<std::string> AskSecret(std::string_view prompt) override;
+};

@@ -1,0 +1,96 @@
+#include "CliTestSupport.h"
+
+#include "BmpCodec.h"
+#include "UKManage.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pixtarn-cli-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("no scratch folder");
+    FFolder = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FFolder, ignored);
+}
+
+std::vector<std::string> ScratchFolder::Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TBitmap PatternPicture(std::int32_t width, std::int32_t height, TPixelFormat format) {
+    TBitmap picture(width, height, format);
+    std::uint32_t state = 0x9E3779B9u ^ static_cast<std::uint32_t>(width * 31 + height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width * picture.BytesPerPixel(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
+        }
+    return picture;
+}
+
+std::string BmpBytes(const TBitmap& picture) {
+    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+    return {bytes.begin(), bytes.end()};
+}
+
+TBitmap DecodeBytes(const std::string& bytes) {
+    return DecodeBmp(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+TBitmap EnginePicture(const std::function<void(KManage&)>& operation) {
+    KManage manage;
+    TBitmap kept;
+    manage.FOnResult = [&kept](const TBitmap* bitmap, const std::string&, bool) { kept = *bitmap; };
+    operation(manage);
+    return kept;
+}
+
+std::string EngineText(const std::function<void(KManage&)>& operation) {
+    KManage manage;
+    std::string kept;
+    manage.FOnResult = [&kept](const TBitmap*, const std::string& text, bool) { kept = text; };
+    operation(manage);
+    return kept;
+}
+
+std::vector<CorpusFile> ReadCorpusCatalog() {
+    const std::filesystem::path corpus = PIXTARN_TESTDATA_BMP;
+    std::ifstream in(corpus / "catalog.tsv");
+    std::vector<CorpusFile> files;
+    std::string line;
+    std::getline(in, line); // column names
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t'))
+            fields.push_back(cell);
+        if (fields.size() > 9)
+            files.push_back({(corpus / fields[0]).string(), fields[9]});
+    }
+    return files;
+}

@@ -1,0 +1,388 @@
+#include "AtomicFile.h"
+#include "BmpGate.h"
+#include "CliCommands.h"
+#include "CliTestSupport.h"
+#include "ColourNames.h"
+#include "HidingCodec.h"
+#include "PixtarnError.h"
+#include "RandomGenerator.h"
+#include "UKManage.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class FakeConsole : public CliConsole {
+public:
+    std::string Input;
+    std::string Output;
+    std::string Errors;
+    bool Terminal = false;
+    std::optional<std::string> Secret;
+    std::string AskedPrompt;
+    bool OutputFails = false;
+
+    std::string ReadInput(std::uint64_t maxBytes) override {
+        if (Input.size() > maxBytes)
+            throw PixtarnError("zu groß");
+        return Input;
+    }
+    void WriteOutput(std::string_view bytes) override {
+        if (OutputFails)
+            throw PixtarnError("Die Standardausgabe kann nicht geschrieben werden");
+        Output.append(bytes);
+    }
+    void WriteError(std::string_view text) override { Errors.append(text); }
+    bool ErrorIsTerminal() const override { return Terminal; }
+    std::optional<std::string> AskSecret(std::string_view prompt) override {
+        AskedPrompt = prompt;
+        return Secret;
+    }
+};
+
+class CliCommandsTest : public ::testing::Test {
+protected:
+    int run(const std::vector<std::string>& args) {
+        console = FakeConsole{};
+        return RunCli(args, console);
+    }
+    int runWithInput(const std::vector<std::string>& args, const std::string& input) {
+        console = FakeConsole{};
+        console.Input = input;
+        return RunCli(args, console);
+    }
+    std::string path(const std::string& name) const { return folder.Path(name); }
+    std::string savePicture(const std::string& name, const TBitmap& picture) {
+        WriteBytes(path(name), BmpBytes(picture));
+        return path(name);
+    }
+    TBitmap loadPicture(const std::string& name) const { return DecodeBytes(ReadBytes(path(name))); }
+
+    ScratchFolder folder;
+    FakeConsole console;
+};
+
+TBitmap engineHidden(const TBitmap& picture, const std::string& hidden) {
+    return EnginePicture([&](KManage& m) { m.TextToPicture(hidden, &picture); });
+}
+
+struct HideCase {
+    const char* name;
+    std::string text;
+    std::int32_t width, height;
+    std::vector<std::string> flags;
+    std::string hidden; // what the engine must have been given
+    bool revealsText;   // reveal gives exactly the text, whatever else the picture spells
+};
+
+TEST_F(CliCommandsTest, HideWritesWhatTheEngineMakesAndRevealGivesTheTextBack) {
+    const std::string crlfText = "Grüße\r\naus\r\nder Datei";
+    const HideCase cases[] = {
+        {"end mark behind a text that leaves room", crlfText, 20, 9, {}, crlfText + '\0', true},
+        {"no end mark when the text fills the picture", "abc", 3, 3, {}, "abc", true},
+        {"no end mark when asked", "abc", 20, 9, {"--no-end-mark"}, "abc", false},
+        {"line breaks made uniform", "a\nb\rc\r\nd", 20, 9, {"--crlf"}, std::string("a\r\nb\r\nc\r\nd") + '\0', true},
+        {"bytes kept as they are", "a\nb\rc", 20, 9, {}, std::string("a\nb\rc") + '\0', true},
+        {"every byte value", std::string("\x01\x7f\x80\xff", 4), 4, 6, {}, std::string("\x01\x7f\x80\xff\0", 5), true},
+        {"an empty text", "", 5, 5, {}, std::string(1, '\0'), true},
+    };
+    for (const HideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+            const TBitmap picture = PatternPicture(c.width, c.height, format);
+            WriteBytes(path("text"), c.text);
+            std::vector<std::string> args{"hide", savePicture("in.bmp", picture), path("text"), path("out.bmp")};
+            args.insert(args.end(), c.flags.begin(), c.flags.end());
+            ASSERT_EQ(run(args), kExitSuccess) << console.Errors;
+            EXPECT_EQ(console.Errors, "");
+            const TBitmap made = loadPicture("out.bmp");
+            EXPECT_EQ(made.PixelFormat(), format);
+            EXPECT_TRUE(made.SamePixels(engineHidden(picture, c.hidden)));
+
+            ASSERT_EQ(run({"reveal", path("out.bmp"), path("back.txt")}), kExitSuccess) << console.Errors;
+            const std::string whole = EngineText([&](KManage& m) { m.PictureToText(&made); });
+            EXPECT_EQ(ReadBytes(path("back.txt")), whole.substr(0, whole.find('\0')));
+            if (c.revealsText) {
+                EXPECT_EQ(ReadBytes(path("back.txt")), c.hidden.substr(0, c.hidden.find('\0')));
+            }
+            ASSERT_EQ(run({"reveal", path("out.bmp"), "--all"}), kExitSuccess);
+            EXPECT_EQ(console.Output, whole);
+            EXPECT_EQ(console.Output.size(), HidingCodec::Capacity(picture));
+        }
+    }
+}
+
+TEST_F(CliCommandsTest, ATooLongTextIsRefusedUnlessCuttingIsAllowed) {
+    const TBitmap picture = PatternPicture(10, 3); // holds 10 characters
+    const std::string input = savePicture("in.bmp", picture);
+    WriteBytes(path("long.txt"), "elf Zeichen");
+    WriteBytes(path("out.bmp"), "old contents");
+
+    EXPECT_EQ(run({"hide", input, path("long.txt"), path("out.bmp")}), kExitTextTooLong);
+    EXPECT_NE(console.Errors.find("11 Zeichen"), std::string::npos) << console.Errors;
+    EXPECT_NE(console.Errors.find("höchstens 10 Zeichen"), std::string::npos) << console.Errors;
+    EXPECT_EQ(ReadBytes(path("out.bmp")), "old contents");
+
+    EXPECT_EQ(run({"hide", input, path("long.txt"), path("out.bmp"), "--allow-cut"}), kExitSuccess);
+    EXPECT_NE(console.Errors.find("10 der 11 Zeichen"), std::string::npos) << console.Errors;
+    EXPECT_TRUE(loadPicture("out.bmp").SamePixels(engineHidden(picture, "elf Zeichen")));
+    ASSERT_EQ(run({"reveal", path("out.bmp"), "--all"}), kExitSuccess);
+    EXPECT_EQ(console.Output, "elf Zeiche");
+}
+
+TEST_F(CliCommandsTest, CapacityCountsOneCharacterPerThreePixels) {
+    const struct {
+        std::int32_t width, height;
+        const char* expected;
+    } cases[] = {{1, 1, "0\n"}, {2, 1, "0\n"}, {3, 1, "1\n"}, {7, 1, "2\n"}, {4, 3, "4\n"}, {100, 31, "1033\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ASSERT_EQ(run({"capacity", savePicture("p.bmp", PatternPicture(c.width, c.height))}), kExitSuccess);
+        EXPECT_EQ(console.Output, c.expected);
+    }
+}
+
+TEST_F(CliCommandsTest, EveryCorpusFileIsOpenedOrRefusedCleanly) {
+    for (const CorpusFile& file : ReadCorpusCatalog()) {
+        SCOPED_TRACE(file.Path);
+        const int status = run({"capacity", file.Path});
+        if (file.Expect == "open") {
+            EXPECT_EQ(status, kExitSuccess) << console.Errors;
+        } else if (file.Expect == "refuse-depth") {
+            EXPECT_EQ(status, kExitRefused);
+            EXPECT_EQ(console.Errors, std::string("pixtarn-cli: ") + kBitDepthTooLowMessage + "\n");
+        } else if (file.Expect == "refuse-bad") {
+            EXPECT_EQ(status, kExitRefused);
+            EXPECT_EQ(console.Errors.rfind("pixtarn-cli: ", 0), 0u) << console.Errors;
+        } else {
+            EXPECT_TRUE(status == kExitSuccess || status == kExitRefused);
+        }
+    }
+}
+
+TEST_F(CliCommandsTest, StandardInputAndOutputStandForDash) {
+    const TBitmap picture = PatternPicture(30, 20, TPixelFormat::pf32bit);
+    WriteBytes(path("text"), "über stdin");
+
+    ASSERT_EQ(runWithInput({"hide", "-", path("text"), "-"}, BmpBytes(picture)), kExitSuccess) << console.Errors;
+    const std::string hiddenBmp = console.Output;
+    EXPECT_TRUE(DecodeBytes(hiddenBmp).SamePixels(engineHidden(picture, std::string("über stdin") + '\0')));
+
+    ASSERT_EQ(runWithInput({"reveal", "-"}, hiddenBmp), kExitSuccess);
+    EXPECT_EQ(console.Output, "über stdin");
+    ASSERT_EQ(runWithInput({"reveal", "-", "-"}, hiddenBmp), kExitSuccess);
+    EXPECT_EQ(console.Output, "über stdin");
+
+    ASSERT_EQ(runWithInput({"hide", savePicture("in.bmp", picture), "-", path("out.bmp")}, "Text von stdin"),
+              kExitSuccess);
+    EXPECT_TRUE(loadPicture("out.bmp").SamePixels(engineHidden(picture, std::string("Text von stdin") + '\0')));
+
+    EXPECT_EQ(runWithInput({"hide", "-", "-", path("out.bmp")}, BmpBytes(picture)), kExitUsage);
+    EXPECT_NE(console.Errors.find("nur einmal"), std::string::npos) << console.Errors;
+}
+
+TEST_F(CliCommandsTest, AFailedSaveLeavesTheOldFileWholeAndNoTemporaryFile) {
+    const std::string input = savePicture("in.bmp", PatternPicture(64, 64));
+    WriteBytes(path("text"), "Geheimnis");
+    WriteBytes(path("out.bmp"), "old contents");
+    AtomicFile::SimulateDiskFullAfter(100);
+    const int status = run({"hide", input, path("text"), path("out.bmp")});
+    AtomicFile::SimulateDiskFullAfter(std::nullopt);
+    EXPECT_EQ(status, kExitRefused);
+    EXPECT_NE(console.Errors.find("out.bmp"), std::string::npos) << console.Errors;
+    EXPECT_EQ(ReadBytes(path("out.bmp")), "old contents");
+    EXPECT_EQ(folder.Entries().size(), 3u);
+
+    EXPECT_EQ(run({"hide", input, path("text"), path("kein/Ordner/out.bmp")}), kExitRefused);
+
+    console = FakeConsole{};
+    console.OutputFails = true;
+    EXPECT_EQ(RunCli({"reveal", input}, console), kExitRefused);
+    EXPECT_NE(console.Errors.find("Standardausgabe"), std::string::npos);
+}
+
+TEST_F(CliCommandsTest, KeyFilesLoseOneFinalLineBreakAndMustNotBeEmpty) {
+    const std::string text = "Ein Text\r\nmit zwei Zeilen";
+    WriteBytes(path("text"), text);
+    const struct {
+        const char* file;
+        std::string key; // the key the engine must have been given; empty: refused
+    } cases[] = {
+        {"Schlüssel", "Schlüssel"},
+        {"Schlüssel\n", "Schlüssel"},
+        {"Schlüssel\r\n", "Schlüssel"},
+        {"Schlüssel\n\n", "Schlüssel\n"},
+        {"\n", ""},
+        {"", ""},
+        {"\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.file)));
+        WriteBytes(path("key"), c.file);
+        const int status = run({"encrypt", "--key-file", path("key"), path("text"), path("out")});
+        if (c.key.empty()) {
+            EXPECT_EQ(status, kExitRefused);
+            EXPECT_EQ(console.Errors, "pixtarn-cli: Der Schlüssel ist leer.\n");
+            continue;
+        }
+        ASSERT_EQ(status, kExitSuccess) << console.Errors;
+        std::string expected = text;
+        KManage().EncryptText(expected, c.key);
+        EXPECT_EQ(ReadBytes(path("out")), expected);
+    }
+}
+
+TEST_F(CliCommandsTest, EncryptThenDecryptGivesBackATextOfPrintableCharacters) {
+    const std::string text = "Treffpunkt: Brücke, 22 Uhr!\r\nZweite Zeile ~ {} [] 0123456789";
+    WriteBytes(path("text"), text);
+    WriteBytes(path("key"), "Kennwort mit Leerzeichen\n");
+    ASSERT_EQ(run({"encrypt", "--key-file=" + path("key"), path("text"), path("secret")}), kExitSuccess);
+    EXPECT_NE(ReadBytes(path("secret")), text);
+    ASSERT_EQ(run({"decrypt", path("secret"), "-", "--key-file", path("key")}), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.Output, text);
+
+    std::string expected = "a\r\nb";
+    KManage().EncryptText(expected, "k");
+    WriteBytes(path("lf"), "a\nb");
+    WriteBytes(path("k"), "k");
+    ASSERT_EQ(run({"encrypt", "--crlf", "--key-file", path("k"), path("lf"), "-"}), kExitSuccess);
+    EXPECT_EQ(console.Output, expected);
+}
+
+TEST_F(CliCommandsTest, WithoutAKeyFileTheTerminalIsAskedAndItsUtf8BecomesTheWindowsCharacters) {
+    WriteBytes(path("text"), "Hallo");
+    const struct {
+        std::optional<std::string> typed;
+        int status;
+        std::string key;
+    } cases[] = {
+        {"Schl\xC3\xBC\x73sel", kExitSuccess, "Schl\xFC\x73sel"}, // UTF-8 ü becomes byte 0xFC
+        {"\xE2\x82\xAC", kExitSuccess, "\x80"},                   // the euro sign
+        {"Schl\xFC\x73sel", kExitSuccess, "Schl\xFC\x73sel"},     // a terminal that already sends one byte
+        {"", kExitRefused, ""},
+        {std::nullopt, kExitUsage, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.typed));
+        console = FakeConsole{};
+        console.Secret = c.typed;
+        EXPECT_EQ(RunCli({"encrypt", path("text"), path("out")}, console), c.status) << console.Errors;
+        EXPECT_EQ(console.AskedPrompt, "Schlüssel: ");
+        if (c.status != kExitSuccess)
+            continue;
+        std::string expected = "Hallo";
+        KManage().EncryptText(expected, c.key);
+        EXPECT_EQ(ReadBytes(path("out")), expected);
+    }
+}
+
+TEST_F(CliCommandsTest, PictureToolsGiveWhatTheEngineGives) {
+    const TBitmap source = PatternPicture(17, 9, TPixelFormat::pf32bit);
+    ASSERT_EQ(run({"grey", savePicture("in.bmp", source), path("grey.bmp")}), kExitSuccess) << console.Errors;
+    EXPECT_TRUE(loadPicture("grey.bmp").SamePixels(EnginePicture([&](KManage& m) { m.GreyScale(&source); })));
+
+    ASSERT_EQ(run({"random", "23", "11", path("random.bmp"), "--seed", "4711"}), kExitSuccess) << console.Errors;
+    RandomGenerator::Seed(4711);
+    EXPECT_TRUE(loadPicture("random.bmp").SamePixels(EnginePicture([](KManage& m) { m.RandomPicture(23, 11); })));
+
+    const struct {
+        const char* from;
+        const char* to;
+        TColor fromValue, toValue;
+    } gradients[] = {
+        {"clRed", "clBlue", RGB(255, 0, 0), RGB(0, 0, 255)},
+        {"#102030", "#FfEeDd", RGB(0x10, 0x20, 0x30), RGB(0xFF, 0xEE, 0xDD)},
+        {"clBtnFace", "cl3DDkShadow", SystemColourReference(15), SystemColourReference(21)},
+        {"clmoneygreen", "CLBLACK", RGB(192, 220, 192), RGB(0, 0, 0)},
+    };
+    for (const auto& g : gradients) {
+        SCOPED_TRACE(std::string(g.from) + " " + g.to);
+        ASSERT_EQ(run({"gradient", "40", "3", g.from, g.to, path("g.bmp")}), kExitSuccess) << console.Errors;
+        EXPECT_TRUE(loadPicture("g.bmp").SamePixels(EnginePicture([&](KManage& m) {
+            m.ColourGradient(g.fromValue, g.toValue, TRect{0, 0, 40, 3});
+        })));
+    }
+}
+
+TEST_F(CliCommandsTest, WrongUseIsRefusedWithStatusOneAndAHint) {
+    const std::string picture = savePicture("p.bmp", PatternPicture(4, 4));
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "kein Befehl"},
+        {{"verstecken"}, "Unbekannter Befehl „verstecken“"},
+        {{"hide", picture, "t"}, "fehlen Angaben"},
+        {{"capacity", picture, "zwei"}, "Zu viele Angaben"},
+        {{"reveal", picture, "--alle"}, "„--alle“ gibt es für „reveal“ nicht"},
+        {{"capacity", picture, "--all"}, "„--all“ gibt es für „capacity“ nicht"},
+        {{"reveal", picture, "--all=ja"}, "nimmt keinen Wert"},
+        {{"encrypt", "a", "b", "--key-file"}, "Hinter „--key-file“ fehlt der Wert"},
+        {{"encrypt", "--key-file", "k", "--key-file", "k", "a", "b"}, "doppelt"},
+        {{"random", "0", "5", "o.bmp"}, "„0“ ist keine gültige Angabe für die Breite"},
+        {{"random", "5", "x", "o.bmp"}, "„x“ ist keine gültige Angabe für die Höhe"},
+        {{"random", "5", "99999999999", "o.bmp"}, "für die Höhe"},
+        {{"random", "5", "5", "o.bmp", "--seed", "-1"}, "für --seed"},
+        {{"gradient", "0", "5", "clRed", "clBlue", "o.bmp"}, "für die Breite"},
+        {{"gradient", "5", "5", "clRosa", "clBlue", "o.bmp"}, "Die Farbe „clRosa“ ist unbekannt"},
+        {{"gradient", "5", "5", "clRed", "#12345", "o.bmp"}, "Die Farbe „#12345“ ist unbekannt"},
+        {{"gradient", "5", "5", "clRed", "#12345G", "o.bmp"}, "unbekannt"},
+        {{"--version", "hide"}, "allein"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(run(c.args), kExitUsage);
+        EXPECT_EQ(console.Errors.rfind("pixtarn-cli: ", 0), 0u);
+        EXPECT_NE(console.Errors.find(c.message), std::string::npos) << console.Errors;
+        EXPECT_NE(console.Errors.find("pixtarn-cli --help"), std::string::npos);
+        EXPECT_EQ(console.Output, "");
+    }
+}
+
+TEST_F(CliCommandsTest, HelpAndVersionGoToStandardOutput) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"hide", "--help"}}) {
+        ASSERT_EQ(run(args), kExitSuccess);
+        EXPECT_NE(console.Output.find("pixtarn-cli hide BILD.bmp TEXTDATEI AUS.bmp"), std::string::npos);
+        for (const NamedColour& colour : ColourNames())
+            EXPECT_NE(console.Output.find(" " + std::string(colour.Name)), std::string::npos) << colour.Name;
+    }
+    ASSERT_EQ(run({"--version"}), kExitSuccess);
+    EXPECT_EQ(console.Output, "pixtarn-cli " + std::string(PIXTARN_VERSION) + "\n");
+}
+
+TEST_F(CliCommandsTest, LongRunsShowProgressOnlyOnATerminal) {
+    const TBitmap large = PatternPicture(5001, 2000); // just over the threshold
+    const TBitmap atThreshold = PatternPicture(5000, 2000);
+    ASSERT_GT(std::uint64_t{5001} * 2000, kProgressMinimumPixels);
+    ASSERT_EQ(std::uint64_t{5000} * 2000, kProgressMinimumPixels);
+    const struct {
+        const TBitmap* picture;
+        bool terminal;
+        bool shows;
+    } cases[] = {{&large, true, true}, {&large, false, false}, {&atThreshold, true, false}};
+    WriteBytes(path("text"), std::string(100'000, 'x'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture->Width()) + (c.terminal ? " terminal" : " pipe"));
+        const std::string bytes = BmpBytes(*c.picture);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"reveal", "-"}, {"hide", "-", path("text"), "-"}}) {
+            console = FakeConsole{};
+            console.Input = bytes;
+            console.Terminal = c.terminal;
+            ASSERT_EQ(RunCli(args, console), kExitSuccess) << console.Errors;
+            if (!c.shows) {
+                EXPECT_EQ(console.Errors, "");
+                continue;
+            }
+            EXPECT_NE(console.Errors.find(" 0 %"), std::string::npos);
+            EXPECT_NE(console.Errors.find(" 50 %"), std::string::npos);
+            EXPECT_NE(console.Errors.find(" 100 %"), std::string::npos);
+            EXPECT_EQ(console.Errors.find('\n'), std::string::npos);
+            EXPECT_EQ(console.Errors.back(), '\r'); // the line is cleared at the end
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "BmpGate.h"
+#include "CliTestSupport.h"
+#include "ProcessRunner.h"
+#include "RandomGenerator.h"
+#include "UKManage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kCli = PIXTARN_CLI_EXECUTABLE;
+
+ProcessResult cli(std::vector<std::string> args, std::string_view input = {}) {
+    args.insert(args.begin(), kCli);
+    return RunProcess(args, input);
+}
+
+class CliProcessTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return folder.Path(name); }
+    ScratchFolder folder;
+};
+
+TEST_F(CliProcessTest, HideThenRevealGivesTheTextBackAndThePictureTheEngineMakes) {
+    const TBitmap picture = PatternPicture(61, 40);
+    const std::string text = "Erste Zeile\r\nZweite Zeile mit Umlauten \xE4\xF6\xFC und \x80\r\n";
+    WriteBytes(path("in.bmp"), BmpBytes(picture));
+    WriteBytes(path("text.txt"), text);
+
+    const ProcessResult hidden = cli({"hide", path("in.bmp"), path("text.txt"), path("out.bmp")});
+    ASSERT_EQ(hidden.ExitStatus, 0) << hidden.Errors;
+    EXPECT_EQ(hidden.Output + hidden.Errors, "");
+    const TBitmap expected = EnginePicture([&](KManage& m) { m.TextToPicture(text + '\0', &picture); });
+    EXPECT_TRUE(DecodeBytes(ReadBytes(path("out.bmp"))).SamePixels(expected));
+
+    const ProcessResult revealed = cli({"reveal", path("out.bmp")});
+    ASSERT_EQ(revealed.ExitStatus, 0) << revealed.Errors;
+    EXPECT_EQ(revealed.Output, text);
+    ASSERT_EQ(cli({"reveal", path("out.bmp"), path("back.txt")}).ExitStatus, 0);
+    EXPECT_EQ(ReadBytes(path("back.txt")), text);
+
+    const ProcessResult capacity = cli({"capacity", path("out.bmp")});
+    EXPECT_EQ(capacity.Output, "813\n");
+}
+
+TEST_F(CliProcessTest, CommandsChainThroughStandardInputAndOutput) {
+    const ProcessResult made = cli({"random", "50", "30", "-", "--seed", "99"});
+    ASSERT_EQ(made.ExitStatus, 0) << made.Errors;
+    RandomGenerator::Seed(99);
+    const TBitmap expected = EnginePicture([](KManage& m) { m.RandomPicture(50, 30); });
+    EXPECT_TRUE(DecodeBytes(made.Output).SamePixels(expected));
+
+    WriteBytes(path("text"), "durch die Röhre");
+    const ProcessResult hidden = cli({"hide", "-", path("text"), "-"}, made.Output);
+    ASSERT_EQ(hidden.ExitStatus, 0) << hidden.Errors;
+    const ProcessResult grey = cli({"grey", "-", "-"}, made.Output);
+    ASSERT_EQ(grey.ExitStatus, 0) << grey.Errors;
+    EXPECT_TRUE(DecodeBytes(grey.Output).SamePixels(EnginePicture([&](KManage& m) { m.GreyScale(&expected); })));
+
+    const ProcessResult revealed = cli({"reveal", "-", "-"}, hidden.Output);
+    ASSERT_EQ(revealed.ExitStatus, 0) << revealed.Errors;
+    EXPECT_EQ(revealed.Output, "durch die Röhre");
+
+    const ProcessResult fromStdin = cli({"hide", "-", "-", path("x.bmp")}, made.Output);
+    EXPECT_EQ(fromStdin.ExitStatus, 1);
+}
+
+TEST_F(CliProcessTest, RefusalsEndWithTheirExitStatusAndLeaveNoOutputFile) {
+    WriteBytes(path("in.bmp"), BmpBytes(PatternPicture(9, 3)));
+    WriteBytes(path("long.txt"), "zehn Zeich"); // one more than the 9 that fit
+    WriteBytes(path("notbmp.bmp"), std::string(100, 'x'));
+    const std::string lowDepth = std::string(PIXTARN_TESTDATA_BMP) + "/bmpsuite/g/pal8.bmp";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string errors; // the start of standard error
+    } cases[] = {
+        {{}, 1, "pixtarn-cli: Es ist kein Befehl angegeben.\nHilfe: pixtarn-cli --help\n"},
+        {{"hide", path("in.bmp"), path("long.txt"), path("out.bmp")}, 3, "pixtarn-cli: Der Text ist mit 10 Zeichen"},
+        {{"hide", lowDepth, path("long.txt"), path("out.bmp")},
+         2,
+         std::string("pixtarn-cli: ") + kBitDepthTooLowMessage + "\n"},
+        {{"capacity", path("notbmp.bmp")}, 2, "pixtarn-cli: Die Datei ist keine BMP-Datei"},
+        {{"capacity", path("missing.bmp")}, 2, "pixtarn-cli: Die Datei „" + path("missing.bmp") + "“"},
+        {{"grey", folder.Path(""), path("out.bmp")}, 2, "pixtarn-cli: "},
+        {{"random", "70000", "70000", path("out.bmp")}, 2, "pixtarn-cli: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ProcessResult result = cli(c.args);
+        EXPECT_EQ(result.ExitStatus, c.status);
+        EXPECT_EQ(result.Errors.substr(0, c.errors.size()), c.errors);
+        EXPECT_EQ(result.Output, "");
+        EXPECT_FALSE(std::filesystem::exists(path("out.bmp")));
+    }
+    EXPECT_EQ(folder.Entries().size(), 3u);
+}
+
+TEST_F(CliProcessTest, KeyFileWithAFinalLineBreakEncryptsAndDecrypts) {
+    const std::string text = "Wir treffen uns um 8 Uhr am Brunnen.\r\nBis dann!";
+    WriteBytes(path("text"), text);
+    WriteBytes(path("key"), "Sommer 2024\n");
+    ASSERT_EQ(cli({"encrypt", "--key-file", path("key"), path("text"), path("secret")}).ExitStatus, 0);
+    std::string expected = text;
+    KManage().EncryptText(expected, "Sommer 2024");
+    EXPECT_EQ(ReadBytes(path("secret")), expected);
+
+    const ProcessResult back = cli({"decrypt", "--key-file", "-", path("secret"), "-"}, "Sommer 2024\r\n");
+    ASSERT_EQ(back.ExitStatus, 0) << back.Errors;
+    EXPECT_EQ(back.Output, text);
+
+    WriteBytes(path("empty"), "\n");
+    const ProcessResult refused = cli({"encrypt", "--key-file", path("empty"), path("text"), path("out")});
+    EXPECT_EQ(refused.ExitStatus, 2);
+    EXPECT_EQ(refused.Errors, "pixtarn-cli: Der Schlüssel ist leer.\n");
+    EXPECT_FALSE(std::filesystem::exists(path("out")));
+}
+
+TEST_F(CliProcessTest, TheTerminalAsksForTheKeyWithoutEchoingIt) {
+    WriteBytes(path("text"), "Nur für dich");
+    const TerminalResult run =
+        RunInTerminal({kCli, "encrypt", path("text"), path("secret")}, "Schlüssel: ", "Geheimwort\n");
+    ASSERT_EQ(run.ExitStatus, 0) << run.Transcript;
+    EXPECT_NE(run.Transcript.find("Schlüssel: "), std::string::npos);
+    EXPECT_EQ(run.Transcript.find("Geheimwort"), std::string::npos) << run.Transcript;
+    std::string expected = "Nur für dich";
+    KManage().EncryptText(expected, "Geheimwort");
+    EXPECT_EQ(ReadBytes(path("secret")), expected);
+}
+
+TEST_F(CliProcessTest, ProgressShowsOnATerminalButNotInAPipe) {
+    WriteBytes(path("large.bmp"), BmpBytes(TBitmap(5001, 2000))); // just over ten million pixels
+    const TerminalResult onTerminal = RunInTerminal({kCli, "reveal", path("large.bmp"), path("text")}, "", "");
+    ASSERT_EQ(onTerminal.ExitStatus, 0) << onTerminal.Transcript;
+    EXPECT_NE(onTerminal.Transcript.find("Text wird gelesen: 100 %"), std::string::npos);
+
+    const ProcessResult inPipe = cli({"reveal", path("large.bmp"), path("text")});
+    ASSERT_EQ(inPipe.ExitStatus, 0);
+    EXPECT_EQ(inPipe.Errors, "");
+}
+
+} // namespace
