@@ -1,0 +1,52 @@
+// Drives a modal dialog from inside its own event loop, the way a user would, so no test blocks.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Runs the dialog modally; `whileShown` acts once it is active. A dialog still open afterwards is a failure.
+inline int RunModal(QDialog& dialog, const std::function<void()>& whileShown) {
+    bool acted = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        whileShown();
+        acted = true;
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the dialog did not close";
+            dialog.done(-1);
+        }
+    });
+    const int code = dialog.exec();
+    EXPECT_TRUE(acted);
+    return code;
+}
+
+// Key presses go where the keyboard focus is, as they would for a user.
+inline QWidget* FocusedWidget() {
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_NE(focused, nullptr);
+    return focused;
+}
+
+inline void TypeIntoFocus(const QString& text) {
+    if (QWidget* focused = FocusedWidget())
+        QTest::keyClicks(focused, text);
+}
+
+inline void PressKey(Qt::Key key) {
+    if (QWidget* focused = FocusedWidget())
+        QTest::keyClick(focused, key);
+}
+
+template <typename T> T* Component(const QWidget& form, const char* name) {
+    T* found = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}

@@ -1,0 +1,3 @@
+pixtarn_add_test(test_dialogs GUI
+    SOURCES test_TryStrToInt32.cpp test_UFmKey.cpp test_UFmGroesse.cpp test_UFmColourGradient.cpp
+    LIBS pixtarn_dialogs)

@@ -1,0 +1,157 @@
+#include "DialogTestSupport.h"
+#include "TColor.h"
+#include "UFmColourGradient.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QComboBox* box(const TFmColGrad& dialog, const char* name) {
+    return Component<QComboBox>(dialog, name);
+}
+
+// Moves the focused box to the entry at `position` with the arrow keys.
+void chooseByKeys(int position) {
+    PressKey(Qt::Key_Home);
+    for (int step = 0; step < position; ++step)
+        PressKey(Qt::Key_Down);
+}
+
+void clickOk(const TFmColGrad& dialog) {
+    QTest::mouseClick(Component<QPushButton>(dialog, "BtOk"), Qt::LeftButton);
+}
+
+struct EntryCase {
+    int position;
+    const char* name;
+    TColor value;
+};
+
+TEST(TFmColGrad, EachEntryHandsOutItsColourOrSystemReference) {
+    const EntryCase cases[] = {
+        {0, "clBlack", 0x000000},        {1, "clMaroon", 0x000080},          {4, "clNavy", 0x800000},
+        {9, "clRed", 0x0000FF},          {12, "clBlue", 0xFF0000},           {15, "clWhite", 0xFFFFFF},
+        {16, "clMoneyGreen", 0xC0DCC0},  {17, "clSkyBlue", 0xF0CAA6},        {18, "clCream", 0xF0FBFF},
+        {19, "clMedGray", 0xA4A0A0},     {20, "clActiveBorder", 0xFF00000A}, {24, "clBtnFace", 0xFF00000F},
+        {44, "clScrollBar", 0xFF000000}, {45, "cl3DDkShadow", 0xFF000015},   {49, "clWindowText", 0xFF000008},
+    };
+    TFmColGrad dialog;
+    EXPECT_EQ(box(dialog, "CoBoFrom")->count(), 50);
+    EXPECT_EQ(box(dialog, "CoBoTo")->count(), 50);
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shownFrom;
+        QString shownTo;
+        const int code = RunModal(dialog, [&] {
+            chooseByKeys(c.position);
+            PressKey(Qt::Key_Tab);
+            chooseByKeys(49 - c.position);
+            shownFrom = box(dialog, "CoBoFrom")->currentText();
+            shownTo = box(dialog, "CoBoTo")->currentText();
+            clickOk(dialog);
+        });
+        EXPECT_EQ(code, 55);
+        EXPECT_EQ(shownFrom, QString::fromLatin1(c.name));
+        EXPECT_EQ(dialog.GetColourFrom(), c.value);
+        EXPECT_EQ(box(dialog, "CoBoTo")->itemText(49 - c.position), shownTo);
+    }
+}
+
+TEST(TFmColGrad, FirstUseOffersBlackTwiceAndOkHandsOutBlack) {
+    TFmColGrad dialog;
+    EXPECT_EQ(dialog.GetColourFrom(), 0u);
+    QStringList shown;
+    EXPECT_EQ(RunModal(dialog,
+                       [&] {
+                           shown << FocusedWidget()->objectName() << box(dialog, "CoBoFrom")->currentText()
+                                 << box(dialog, "CoBoTo")->currentText();
+                           clickOk(dialog);
+                       }),
+              55);
+    EXPECT_EQ(shown, (QStringList{"CoBoFrom", "clBlack", "clBlack"}));
+    EXPECT_EQ(dialog.GetColourFrom(), RGB(0, 0, 0));
+    EXPECT_EQ(dialog.GetColourTo(), RGB(0, 0, 0));
+}
+
+TEST(TFmColGrad, KeepsTheSelectionsAndIgnoresEscape) {
+    TFmColGrad dialog;
+    ASSERT_EQ(RunModal(dialog,
+                       [&] {
+                           chooseByKeys(9);
+                           PressKey(Qt::Key_Tab);
+                           chooseByKeys(12);
+                           clickOk(dialog);
+                       }),
+              55);
+    EXPECT_EQ(dialog.GetColourFrom(), RGB(255, 0, 0));
+    EXPECT_EQ(dialog.GetColourTo(), RGB(0, 0, 255));
+
+    QStringList shownAtReopen;
+    bool openAfterEscape = false;
+    EXPECT_EQ(RunModal(dialog,
+                       [&] {
+                           shownAtReopen << box(dialog, "CoBoFrom")->currentText()
+                                         << box(dialog, "CoBoTo")->currentText();
+                           PressKey(Qt::Key_Escape);
+                           openAfterEscape = dialog.isVisible();
+                           PressKey(Qt::Key_Down);
+                           dialog.close();
+                       }),
+              2);
+    EXPECT_EQ(shownAtReopen, (QStringList{"clRed", "clBlue"}));
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(dialog.GetColourFrom(), RGB(255, 0, 0)) << "a closed run must not hand out colours";
+
+    // What was chosen before the close button still stands at the next use.
+    QString shownAfterClose;
+    RunModal(dialog, [&] {
+        shownAfterClose = box(dialog, "CoBoFrom")->currentText();
+        clickOk(dialog);
+    });
+    EXPECT_EQ(shownAfterClose, QStringLiteral("clLime"));
+    EXPECT_EQ(dialog.GetColourFrom(), RGB(0, 255, 0));
+}
+
+bool containsColour(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+
+// The swatch of a system colour shows the desktop's colour at the time the dialog is shown.
+TEST(TFmColGrad, SystemColourSwatchFollowsTheDesktop) {
+    TColor buttonFace = RGB(1, 2, 3);
+    SetSystemColourResolver([&](int index) { return index == 15 ? buttonFace : DefaultSystemColour(index); });
+    TFmColGrad dialog;
+    auto swatchShown = [&](QRgb wanted) {
+        bool found = false;
+        RunModal(dialog, [&] {
+            chooseByKeys(24);
+            found = containsColour(box(dialog, "CoBoFrom")->grab().toImage(), wanted);
+            clickOk(dialog);
+        });
+        return found;
+    };
+    EXPECT_TRUE(swatchShown(qRgb(1, 2, 3)));
+    buttonFace = RGB(200, 10, 99);
+    EXPECT_TRUE(swatchShown(qRgb(200, 10, 99)));
+    EXPECT_EQ(dialog.GetColourFrom(), SystemColourReference(15));
+    SetSystemColourResolver({});
+}
+
+TEST(TFmColGrad, ShowsItsCaptionAndLabels) {
+    TFmColGrad dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Farbverlauf"));
+    EXPECT_EQ(Component<QLabel>(dialog, "LVon")->text(), QStringLiteral("Von:"));
+    EXPECT_EQ(Component<QLabel>(dialog, "LNach")->text(), QStringLiteral("Nach:"));
+    EXPECT_TRUE(Component<QLabel>(dialog, "LVon")->font().bold());
+}
+
+} // namespace

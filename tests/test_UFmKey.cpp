@@ -1,0 +1,183 @@
+#include "DialogTestSupport.h"
+#include "UFmKey.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Finish { ClickOk, Enter, ClickCancel, Escape, CloseButton };
+
+void finish(TFmKey& dialog, Finish how) {
+    switch (how) {
+    case Finish::ClickOk:
+        QTest::mouseClick(Component<QPushButton>(dialog, "BtBOk"), Qt::LeftButton);
+        break;
+    case Finish::Enter:
+        PressKey(Qt::Key_Return);
+        break;
+    case Finish::ClickCancel:
+        QTest::mouseClick(Component<QPushButton>(dialog, "BtBCancel"), Qt::LeftButton);
+        break;
+    case Finish::Escape:
+        PressKey(Qt::Key_Escape);
+        break;
+    case Finish::CloseButton:
+        dialog.close();
+        break;
+    }
+}
+
+// Types into whatever has the focus when the dialog opens, then ends the run as given.
+int typeAndFinish(TFmKey& dialog, const QString& typed, Finish how) {
+    return RunModal(dialog, [&] {
+        TypeIntoFocus(typed);
+        finish(dialog, how);
+    });
+}
+
+QLineEdit* edKey(const TFmKey& dialog) {
+    return Component<QLineEdit>(dialog, "EdKey");
+}
+
+struct KeyRunCase {
+    const char* label;
+    QString typed;
+    Finish how;
+    int expectedCode;
+};
+
+TEST(TFmKey, ResultCodesForEachWayOfClosing) {
+    const KeyRunCase cases[] = {
+        {"OK with a key", QStringLiteral("geheim"), Finish::ClickOk, 500},
+        {"Enter with a key", QStringLiteral("geheim"), Finish::Enter, 500},
+        {"OK with blanks only", QStringLiteral("   "), Finish::ClickOk, 500},
+        {"OK with nothing typed", QString(), Finish::ClickOk, 1},
+        {"Enter with nothing typed", QString(), Finish::Enter, 1},
+        {"Abbrechen", QStringLiteral("geheim"), Finish::ClickCancel, 2},
+        {"Escape", QStringLiteral("geheim"), Finish::Escape, 2},
+        {"close button", QStringLiteral("geheim"), Finish::CloseButton, 2},
+    };
+    for (const KeyRunCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TFmKey dialog;
+        EXPECT_EQ(typeAndFinish(dialog, c.typed, c.how), c.expectedCode);
+        if (c.expectedCode == TFmKey::kKeyAccepted)
+            EXPECT_EQ(dialog.GetKey(), c.typed);
+        else
+            EXPECT_EQ(dialog.GetKey(), QString());
+    }
+}
+
+TEST(TFmKey, EnterInTheEditClicksOkExactlyOnce) {
+    TFmKey dialog;
+    QSignalSpy clicks(Component<QPushButton>(dialog, "BtBOk"), &QPushButton::clicked);
+    EXPECT_EQ(typeAndFinish(dialog, QStringLiteral("k"), Finish::Enter), 500);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(TFmKey, KeepsTheAcceptedKeyAndEmptiesTheEditOnlyThroughGetKey) {
+    TFmKey dialog;
+    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("erster Key"), Finish::Enter), 500);
+    EXPECT_EQ(dialog.GetKey(), QStringLiteral("erster Key"));
+    EXPECT_EQ(dialog.GetKey(), QStringLiteral("erster Key"));
+
+    QString shownAtNextOpen = QStringLiteral("unset");
+    EXPECT_EQ(RunModal(dialog,
+                       [&] {
+                           shownAtNextOpen = edKey(dialog)->text();
+                           finish(dialog, Finish::ClickOk);
+                       }),
+              1);
+    EXPECT_EQ(shownAtNextOpen, QString());
+    EXPECT_EQ(dialog.GetKey(), QStringLiteral("erster Key"));
+}
+
+TEST(TFmKey, AfterCancelTheTypedTextWaitsInTheEditSelected) {
+    TFmKey dialog;
+    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("halb"), Finish::Escape), 2);
+    QString shownAtNextOpen;
+    EXPECT_EQ(RunModal(dialog,
+                       [&] {
+                           shownAtNextOpen = edKey(dialog)->text();
+                           finish(dialog, Finish::Enter);
+                       }),
+              500);
+    EXPECT_EQ(shownAtNextOpen, QStringLiteral("halb"));
+    EXPECT_EQ(dialog.GetKey(), QStringLiteral("halb"));
+
+    // The kept text is selected, so typing replaces it.
+    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("alt"), Finish::Escape), 2);
+    EXPECT_EQ(typeAndFinish(dialog, QStringLiteral("neu"), Finish::Enter), 500);
+    EXPECT_EQ(dialog.GetKey(), QStringLiteral("neu"));
+}
+
+TEST(TFmKey, LettersStartHiddenAndTheChoiceHoldsAcrossUses) {
+    TFmKey dialog;
+    auto* ja = Component<QAction>(dialog, "Ja1");
+    auto* nein = Component<QAction>(dialog, "Nein1");
+    EXPECT_TRUE(ja->isChecked());
+    EXPECT_FALSE(nein->isChecked());
+
+    QString shown;
+    auto typeAndLook = [&](const QString& typed) {
+        return RunModal(dialog, [&] {
+            PressKey(Qt::Key_End);
+            TypeIntoFocus(typed);
+            shown = edKey(dialog)->displayText();
+            finish(dialog, Finish::Escape);
+        });
+    };
+    typeAndLook(QStringLiteral("ab c"));
+    EXPECT_EQ(shown, QStringLiteral("****"));
+
+    nein->trigger();
+    EXPECT_TRUE(nein->isChecked());
+    EXPECT_FALSE(ja->isChecked());
+    typeAndLook(QStringLiteral("d"));
+    EXPECT_EQ(shown, QStringLiteral("ab cd"));
+
+    ja->trigger();
+    EXPECT_FALSE(nein->isChecked());
+    typeAndLook(QString());
+    EXPECT_EQ(shown, QStringLiteral("*****"));
+    EXPECT_EQ(edKey(dialog)->text(), QStringLiteral("ab cd"));
+}
+
+TEST(TFmKey, ShowsItsPromptCaptionAndButtons) {
+    TFmKey dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Key"));
+    EXPECT_EQ(
+        Component<QLabel>(dialog, "LbKey")->text(),
+        QStringLiteral("Bitte geben Sie den Key ein, mittels welcher\r\nder Text ver-/entschlüsselt werden soll."));
+    EXPECT_EQ(Component<QPushButton>(dialog, "BtBOk")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(Component<QPushButton>(dialog, "BtBCancel")->text(), QStringLiteral("Abbrechen"));
+
+    dialog.setWindowTitle(QStringLiteral("Verschlüsseln"));
+    QString captionWhileShown;
+    RunModal(dialog, [&] {
+        captionWhileShown = dialog.windowTitle();
+        finish(dialog, Finish::CloseButton);
+    });
+    EXPECT_EQ(captionWhileShown, QStringLiteral("Verschlüsseln"));
+}
+
+TEST(TFmKey, TabRunsFromTheEditToOkToCancel) {
+    TFmKey dialog;
+    QStringList visited;
+    RunModal(dialog, [&] {
+        for (int step = 0; step < 3; ++step) {
+            visited << FocusedWidget()->objectName();
+            PressKey(Qt::Key_Tab);
+        }
+        finish(dialog, Finish::Escape);
+    });
+    EXPECT_EQ(visited, (QStringList{"EdKey", "BtBOk", "BtBCancel"}));
+}
+
+} // namespace
