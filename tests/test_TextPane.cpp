@@ -1,0 +1,213 @@
+#include "TextPane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string randomBytes(std::mt19937& random, std::size_t length, int breakEvery) {
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::uniform_int_distribution<int> pick(0, breakEvery);
+    std::string bytes;
+    for (std::size_t index = 0; index < length; ++index) {
+        const int choice = pick(random);
+        bytes += choice == 0   ? std::string("\r\n")
+                 : choice == 1 ? std::string("\r")
+                               : std::string(1, char(byte(random)));
+    }
+    return bytes;
+}
+
+class TextPaneTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        pane.resize(300, 200);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    }
+
+    void place(int from, int to) {
+        QTextCursor cursor = pane.textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        pane.setTextCursor(cursor);
+    }
+
+    void expectBytes(const std::string& expected) {
+        EXPECT_EQ(pane.Bytes(), expected);
+        EXPECT_EQ(pane.ByteCount(), static_cast<qint64>(expected.size()));
+    }
+
+    TextPane pane;
+};
+
+TEST_F(TextPaneTest, GivesBackEveryByteItWasGiven) {
+    std::string all;
+    for (int code = 1; code < 256; ++code)
+        all.push_back(static_cast<char>(code));
+    pane.SetBytes(all);
+    expectBytes(all);
+
+    std::mt19937 random(7);
+    for (const int limit : {16384, 50}) {
+        pane.SetParagraphLimits(limit, 16);
+        for (const int breakEvery : {3, 40, 5000}) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << ", break every " << breakEvery);
+            const std::string bytes = randomBytes(random, 20000, breakEvery);
+            pane.SetBytes(bytes);
+            expectBytes(bytes);
+        }
+    }
+}
+
+TEST_F(TextPaneTest, ShowsTheTextUpToTheFirstByteZeroAndAnnouncesEverySet) {
+    int changes = 0;
+    QObject::connect(&pane, &TextPane::BytesChanged, [&] { ++changes; });
+    pane.SetBytes(std::string("Hallo\0Welt", 10));
+    expectBytes("Hallo");
+    pane.SetBytes("Hallo");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(TextPaneTest, TypingKeepsToTheCodePage) {
+    pane.setFocus();
+    QTest::keyClicks(&pane, "Gr");
+    for (const char16_t typed : std::u16string(u"\u00FC\u00DF\n\u20AC\u0142"))
+        QTest::sendKeyEvent(QTest::Click, &pane, typed == u'\n' ? Qt::Key_Return : Qt::Key_unknown,
+                            typed == u'\n' ? QString("\r") : QString(QChar(typed)), Qt::NoModifier);
+    QTest::keyClick(&pane, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(&pane, Qt::Key_Tab);
+    expectBytes("Gr\xFC\xDF\r\n\x80?\r\n\t");
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    expectBytes("Gr\xFC\xDF\r\n\x80?");
+}
+
+TEST_F(TextPaneTest, EditsAcrossCutsOfALongParagraphChangeOnlyWhatTheUserTouched) {
+    // With these limits the paragraph is held as abcd|efgh|ijkl: positions 4 and 9 are the cuts.
+    const struct {
+        const char* name;
+        std::function<void(TextPaneTest&)> edit;
+        std::string expected;
+    } cases[] = {
+        {"backspace right after a cut",
+         [](TextPaneTest& t) {
+             t.place(5, 5);
+             QTest::keyClick(&t.pane, Qt::Key_Backspace);
+         },
+         "abcefghijkl"},
+        {"delete right before a cut",
+         [](TextPaneTest& t) {
+             t.place(4, 4);
+             QTest::keyClick(&t.pane, Qt::Key_Delete);
+         },
+         "abcdfghijkl"},
+        {"enter before a cut",
+         [](TextPaneTest& t) {
+             t.place(4, 4);
+             QTest::keyClick(&t.pane, Qt::Key_Return);
+         },
+         "abcd\r\nefghijkl"},
+        {"enter after a cut",
+         [](TextPaneTest& t) {
+             t.place(5, 5);
+             QTest::keyClick(&t.pane, Qt::Key_Return);
+         },
+         "abcd\r\nefghijkl"},
+        {"enter inside a piece",
+         [](TextPaneTest& t) {
+             t.place(7, 7);
+             QTest::keyClick(&t.pane, Qt::Key_Return);
+         },
+         "abcdef\r\nghijkl"},
+        {"enter then backspace",
+         [](TextPaneTest& t) {
+             t.place(7, 7);
+             QTest::keyClick(&t.pane, Qt::Key_Return);
+             QTest::keyClick(&t.pane, Qt::Key_Backspace);
+         },
+         "abcdefghijkl"},
+        {"typing over a selection across both cuts",
+         [](TextPaneTest& t) {
+             t.place(2, 11);
+             QTest::keyClick(&t.pane, Qt::Key_X);
+         },
+         "abxjkl"},
+        {"deleting across both cuts, then enter",
+         [](TextPaneTest& t) {
+             t.place(2, 11);
+             QTest::keyClick(&t.pane, Qt::Key_Delete);
+             QTest::keyClick(&t.pane, Qt::Key_Return);
+         },
+         "ab\r\njkl"},
+        {"pasting a line break into a piece",
+         [](TextPaneTest& t) {
+             t.place(6, 6);
+             t.pane.InsertBytes("1\r\n2");
+         },
+         "abcde1\r\n2fghijkl"},
+        {"typing right after a cut",
+         [](TextPaneTest& t) {
+             t.place(9, 9);
+             QTest::keyClick(&t.pane, Qt::Key_Z);
+         },
+         "abcdefghzijkl"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        pane.SetParagraphLimits(8, 4);
+        pane.SetBytes("abcdefghijkl");
+        entry.edit(*this);
+        expectBytes(entry.expected);
+    }
+}
+
+TEST_F(TextPaneTest, ClipboardCarriesExactBytesWithinTheProgramAndReadableTextOutside) {
+    const std::string bytes = "A\rB\nC\x81\xA0\r\nD";
+    pane.SetBytes(bytes);
+    QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->data(TextPane::kBytesMimeType).toStdString(), bytes);
+    EXPECT_EQ(copied->text(), QString::fromUtf16(u"A\rB\nC\u0081\u00A0\nD"));
+
+    pane.SetBytes("xy");
+    place(1, 1);
+    QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    expectBytes("x" + bytes + "y");
+
+    QApplication::clipboard()->setText(QString::fromUtf16(u"1\n2\u0142"));
+    pane.SetBytes("");
+    QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    expectBytes("1\r\n2?");
+}
+
+TEST_F(TextPaneTest, CutOfAHugeParagraphCopiesWithoutTheCuts) {
+    pane.SetParagraphLimits(8, 4);
+    pane.SetBytes("abcdefghijkl\r\nmn");
+    place(2, 14);
+    QTest::keyClick(&pane, Qt::Key_X, Qt::ControlModifier);
+    expectBytes("ab\r\nmn");
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(TextPane::kBytesMimeType).toStdString(), "cdefghijkl");
+}
+
+TEST_F(TextPaneTest, AHugeParagraphIsHeldWhole) {
+    const std::string huge(4'000'000, '\xFF');
+    pane.SetBytes(huge);
+    expectBytes(huge);
+    place(2'000'000, 2'000'000);
+    QTest::keyClick(&pane, Qt::Key_A);
+    EXPECT_EQ(pane.ByteCount(), 4'000'001);
+    EXPECT_EQ(pane.Bytes().find('a'), 2'000'000u - 2'000'000u / 4096u);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "TextPaneCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using TextPaneCodec::FromPaneText;
+using TextPaneCodec::ToPaneText;
+
+std::string allNonZeroBytes() {
+    std::string bytes;
+    for (int code = 1; code < 256; ++code)
+        bytes.push_back(static_cast<char>(code));
+    return bytes;
+}
+
+// Random bytes 1..255 with many CR and LF, so lone ones, pairs and LF CR all occur.
+std::string randomBytes(std::mt19937& random, std::size_t length) {
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::string bytes;
+    for (std::size_t index = 0; index < length; ++index) {
+        const int choice = pick(random);
+        bytes.push_back(choice == 0 ? '\r' : choice == 1 ? '\n' : static_cast<char>(byte(random)));
+    }
+    return bytes;
+}
+
+TEST(TextPaneCodecTest, EveryByteComesBackAloneAndInCompany) {
+    for (int code = 1; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const std::string single(1, static_cast<char>(code));
+        EXPECT_EQ(FromPaneText(ToPaneText(single)), single);
+        const std::string framed = "a" + single + single + "\r\n" + single + "z";
+        EXPECT_EQ(FromPaneText(ToPaneText(framed)), framed);
+    }
+    EXPECT_EQ(FromPaneText(ToPaneText(allNonZeroBytes())), allNonZeroBytes());
+}
+
+TEST(TextPaneCodecTest, LongRandomByteStringsComeBackUnchanged) {
+    std::mt19937 random(20240611);
+    for (const std::size_t length : {1u, 2u, 3u, 100u, 10000u, 200000u}) {
+        SCOPED_TRACE(length);
+        const std::string bytes = randomBytes(random, length);
+        EXPECT_EQ(FromPaneText(ToPaneText(bytes)), bytes);
+    }
+}
+
+TEST(TextPaneCodecTest, TheWidgetSeesTheseCharacters) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string shown;
+    } cases[] = {
+        {"line break", "a\r\nb", u"a\u2029b"},
+        {"lone CR and LF", "\r.\n", u"\u240D.\u240A"},
+        {"LF CR is no line break", "\n\r", u"\u240A\u240D"},
+        {"CR CR LF", "\r\r\n", u"\u240D\u2029"},
+        {"euro and an undefined byte", "\x80\x81\x9D\x9F", u"\u20AC\u0081\u009D\u0178"},
+        {"no-break space, tab, y diaeresis", "\xA0\t\xFF", u"\u00A0\t\u00FF"},
+        {"umlauts", "\xE4\xF6\xFC\xDF", u"\u00E4\u00F6\u00FC\u00DF"},
+        {"ends before the first byte 0", std::string("ab\0cd", 5), u"ab"},
+        {"byte 0 first", std::string("\0x", 2), u""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(ToPaneText(entry.bytes), QString::fromStdU16String(entry.shown));
+    }
+}
+
+TEST(TextPaneCodecTest, ForeignTextBecomesBytesTheCodePageHolds) {
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {"LF", u"a\nb", "a\r\nb"},
+        {"CR LF", u"a\r\nb", "a\r\nb"},
+        {"CR", u"a\rb", "a\r\nb"},
+        {"LF CR gives two breaks", u"\n\r", "\r\n\r\n"},
+        {"line separator", u"a\u2028b", "a\r\nb"},
+        {"stand-ins", u"\u240D\u240A", "\r\n"},
+        {"letters outside the code page", u"\u0142\u4E2D", "??"},
+        {"a C1 code the code page defines otherwise", u"\u0080", "?"},
+        {"character 0", std::u16string(u"x\0y", 3), "x?y"},
+        {"euro sign", u"\u20AC", "\x80"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(FromPaneText(QString::fromStdU16String(entry.text)), entry.bytes);
+    }
+    EXPECT_EQ(TextPaneCodec::Sanitise(u"Zoë \u0142\n"), QString::fromStdU16String(u"Zoë ?\u2029"));
+}
+
+TEST(TextPaneCodecTest, OtherProgramsGetPlainLineBreaks) {
+    EXPECT_EQ(TextPaneCodec::ToForeignText("a\r\nb\rc\nd\x80"), QString::fromStdU16String(u"a\nb\rc\nd\u20AC"));
+}
+
+TEST(TextPaneCodecTest, OnlyLongParagraphsAreCut) {
+    const QString breakChar(QChar(TextPaneCodec::kParagraphBreak));
+    const struct {
+        const char* name;
+        QString text;
+        QString cut;
+        std::vector<bool> softBreaks;
+    } cases[] = {
+        {"empty", "", "", {}},
+        {"short lines stay", "abcd" + breakChar + "ef", "abcd" + breakChar + "ef", {false}},
+        {"exactly the limit stays", "abcdef", "abcdef", {}},
+        {"one over the limit", "abcdefg", "abcd" + breakChar + "efg", {true}},
+        {"long line between short ones",
+         "x" + breakChar + "abcdefghij" + breakChar,
+         "x" + breakChar + "abcd" + breakChar + "efgh" + breakChar + "ij" + breakChar,
+         {false, true, true, false}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const auto pieces = TextPaneCodec::CutLongParagraphs(entry.text, 6, 4);
+        EXPECT_EQ(pieces.text, entry.cut);
+        EXPECT_EQ(pieces.softBreaks, entry.softBreaks);
+    }
+}
+
+} // namespace
