@@ -1,8 +1,6 @@
 #include "MessageBox.h"
 
-#include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 namespace {
 
@@ -10,15 +8,19 @@ MessageBox::Button nextAnswer = QMessageBox::NoButton;
 std::optional<MessageBox::Shown> lastBox;
 int boxCount = 0;
 
-// The program's boxes sit in the middle of the screen, not over their parent.
-void centreOnScreen(QMessageBox& box, const QWidget* parent) {
-    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    box.adjustSize();
-    const QRect area = screen->availableGeometry();
-    box.move(area.center() - box.rect().center());
-}
+// The program's boxes sit in the middle of the screen, not over their parent; the box takes its
+// final size only while it is being shown, so it is placed then.
+class ScreenCentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (const QScreen* shownOn = screen())
+            move(pos() + shownOn->availableGeometry().center() - frameGeometry().center());
+    }
+};
 
 } // namespace
 
@@ -48,10 +50,9 @@ MessageBox::Button MessageBox::show(QWidget* parent, QMessageBox::Icon icon, con
         nextAnswer = QMessageBox::NoButton;
         return answer;
     }
-    QMessageBox box(icon, title, text, buttons, parent);
+    ScreenCentredBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
-    centreOnScreen(box, parent);
     return static_cast<Button>(box.exec());
 }
 

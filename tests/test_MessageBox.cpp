@@ -1,0 +1,47 @@
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MessageBox, APresetAnswerIsReturnedOnceWithoutShowingAndTheBoxIsRecorded) {
+    MessageBox::resetRecord();
+    MessageBox::setNextAnswer(QMessageBox::No);
+    EXPECT_EQ(MessageBox::question(nullptr, QStringLiteral("Pixtarn"), QStringLiteral("Speichern?")), QMessageBox::No);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto box = MessageBox::lastShown();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, QStringLiteral("Pixtarn"));
+    EXPECT_EQ(box->text, QStringLiteral("Speichern?"));
+    EXPECT_EQ(box->icon, QMessageBox::Question);
+    EXPECT_EQ(box->buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(MessageBox::shownCount(), 1);
+    MessageBox::resetRecord();
+}
+
+// Without a preset answer the box really appears in the middle of the screen, and the user closes it with Enter.
+TEST(MessageBox, AnErrorBoxShowsCentredWithItsTextAndIconAndClosesWithEnter) {
+    MessageBox::resetRecord();
+    QString seenText;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        seenText = shown->text();
+        seenIcon = shown->icon();
+        const QPoint offCentre = shown->frameGeometry().center() - shown->screen()->availableGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    EXPECT_EQ(MessageBox::error(nullptr, QStringLiteral("Fehler"), QStringLiteral("Kaputt.")), QMessageBox::Ok);
+    EXPECT_EQ(seenText, QStringLiteral("Kaputt."));
+    EXPECT_EQ(seenIcon, QMessageBox::Critical);
+    MessageBox::resetRecord();
+}
+
+} // namespace
