@@ -75,11 +75,7 @@ TFormularInfo::TFormularInfo(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     Button1->setIcon(QIcon(QStringLiteral(":/images/donation-badge.png")));
     Button1->setIconSize(QSize(110, 53));
     LInfo = MakeLabel(this, "LInfo", QStringLiteral("Beschreibung/Info"), 8, 41, 265, 65);
-    LVersion = new QLabel(QStringLiteral("Version: 1.0.0"), this);
-    LVersion->setObjectName(QStringLiteral("LVersion"));
-    LVersion->setTextFormat(Qt::PlainText);
-    LVersion->move(8, 25);
-    LVersion->adjustSize();
+    LVersion = MakeAutoSizeLabel(this, "LVersion", QStringLiteral("Version: 1.0.0"), 8, 25, font());
     Label1 = MakeLabel(this, "Label1",
                        QStringLiteral("Dir gefällt das Programm? Dann spende doch eine Kleinigkeit! "
                                       "Ich freue mich über jeden Betrag :-)"),

@@ -6,6 +6,9 @@
 
 QFont FormFont(int pixelHeight, bool bold) {
     QFont font = QApplication::font();
+    // The layout was made for a narrow face; metric look-alikes come first, then a condensed one.
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"), font.family()});
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -26,6 +29,17 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int le
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     PlaceComponent(label, name, left, top, width, height);
+    return label;
+}
+
+QLabel* MakeAutoSizeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
+                          const QFont& font) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
     return label;
 }
 

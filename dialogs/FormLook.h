@@ -28,6 +28,9 @@ void PlaceComponent(QWidget* component, const char* name, int left, int top, int
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
 
+// A label that takes the size of its text; call adjustSize() again after changing the text.
+QLabel* MakeAutoSizeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, const QFont& font);
+
 // A button with the toolkit's glyph for its kind (OK or cancel).
 QPushButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap glyph,
                              int left, int top);

@@ -12,10 +12,8 @@ TFmColGrad::TFmColGrad(QWidget* parent) : QDialog(parent) {
     SetUpForm(this, QStringLiteral("Farbverlauf"), 179, 144);
     BtOk = new QPushButton(QStringLiteral("OK"), this);
     PlaceComponent(BtOk, "BtOk", 40, 80, 75, 25);
-    LVon = MakeLabel(this, "LVon", QStringLiteral("Von:"), 8, 0, 30, 16);
-    LNach = MakeLabel(this, "LNach", QStringLiteral("Nach:"), 8, 40, 36, 16);
-    for (QLabel* label : {LVon, LNach})
-        label->setFont(FormFont(13, true));
+    LVon = MakeAutoSizeLabel(this, "LVon", QStringLiteral("Von:"), 8, 0, FormFont(13, true));
+    LNach = MakeAutoSizeLabel(this, "LNach", QStringLiteral("Nach:"), 8, 40, FormFont(13, true));
     CoBoFrom = new ColourBox(this);
     PlaceComponent(CoBoFrom, "CoBoFrom", 8, 16, 145, 22);
     CoBoTo = new ColourBox(this);

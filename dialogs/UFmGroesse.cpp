@@ -22,10 +22,10 @@ TFmGroesse::TFmGroesse(QWidget* parent) : QDialog(parent) {
     SetUpForm(this, QStringLiteral("Bildgröße"), 298, 115);
     EdWidth = new QLineEdit(this);
     PlaceComponent(EdWidth, "EdWidth", 16, 24, 121, 21);
-    LWidth = MakeLabel(this, "LWidth", QStringLiteral("Breite des Bildes (in Pixel)"), 16, 8, 122, 13);
+    LWidth = MakeAutoSizeLabel(this, "LWidth", QStringLiteral("Breite des Bildes (in Pixel)"), 16, 8, font());
     EdHeight = new QLineEdit(this);
     PlaceComponent(EdHeight, "EdHeight", 152, 24, 121, 21);
-    LHeight = MakeLabel(this, "LHeight", QStringLiteral("Höhe des Bildes (in Pixel)"), 152, 8, 119, 13);
+    LHeight = MakeAutoSizeLabel(this, "LHeight", QStringLiteral("Höhe des Bildes (in Pixel)"), 152, 8, font());
     BtBCancel = MakeGlyphButton(this, "BtBCancel", QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, 8, 48);
     BtBOk = MakeGlyphButton(this, "BtBOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 192, 48);
     BtBOk->setDefault(true);

@@ -48,11 +48,7 @@ void TFmKey::buildClientArea(QWidget* client) {
     PlaceComponent(EdKey, "EdKey", 72, 40, 121, 21);
     // Hidden letters show one asterisk each, whatever the style's own mask character is.
     EdKey->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    LbKey = new QLabel(QStringLiteral("Text bei create"), client);
-    LbKey->setObjectName(QStringLiteral("LbKey"));
-    LbKey->setTextFormat(Qt::PlainText);
-    LbKey->setFont(FormFont(13));
-    LbKey->move(8, 0);
+    LbKey = MakeAutoSizeLabel(client, "LbKey", QStringLiteral("Text bei create"), 8, 0, FormFont(13));
     BtBOk = MakeGlyphButton(client, "BtBOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 184, 64);
     BtBOk->setDefault(true);
     BtBCancel = MakeGlyphButton(client, "BtBCancel", QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, 8, 64);
