@@ -99,7 +99,8 @@ TColor parseColour(const std::string& text) {
     if (const auto named = FindColourName(text))
         return *named;
     const bool hexForm = text.size() == 7 && text.front() == '#' &&
-                         std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(c) != 0; });
+                         std::all_of(text.begin() + 1, text.end(),
+                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
     if (!hexForm)
         throw UsageError("Die Farbe „" + text + "“ ist unbekannt; erlaubt sind #RRGGBB und die Namen aus --help");
     const unsigned value = static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16));
