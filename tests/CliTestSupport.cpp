@@ -76,21 +76,3 @@ std::string EngineText(const std::function<void(KManage&)>& operation) {
     operation(manage);
     return kept;
 }
-
-std::vector<CorpusFile> ReadCorpusCatalog() {
-    const std::filesystem::path corpus = PIXTARN_TESTDATA_BMP;
-    std::ifstream in(corpus / "catalog.tsv");
-    std::vector<CorpusFile> files;
-    std::string line;
-    std::getline(in, line); // column names
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream cells(line);
-        std::string cell;
-        while (std::getline(cells, cell, '\t'))
-            fields.push_back(cell);
-        if (fields.size() > 9)
-            files.push_back({(corpus / fields[0]).string(), fields[9]});
-    }
-    return files;
-}

@@ -1,6 +1,7 @@
 // Shared pieces of the command-line tests: a scratch folder, file bytes, pictures and the engine's own results.
 #pragma once
 
+#include "CorpusCatalog.h"
 #include "TBitmap.h"
 
 #include <filesystem>
@@ -36,9 +37,3 @@ TBitmap DecodeBytes(const std::string& bytes);
 // What the engine delivers when driven directly: the picture copied out, or the text.
 TBitmap EnginePicture(const std::function<void(KManage&)>& operation);
 std::string EngineText(const std::function<void(KManage&)>& operation);
-
-struct CorpusFile {
-    std::string Path;   // absolute
-    std::string Expect; // open, refuse-depth, refuse-bad or either
-};
-std::vector<CorpusFile> ReadCorpusCatalog();

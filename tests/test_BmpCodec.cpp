@@ -1,5 +1,6 @@
 #include "BmpCodec.h"
 #include "BmpGate.h"
+#include "CorpusCatalog.h"
 #include "InputFile.h"
 #include "Md5.h"
 #include "PixtarnError.h"
@@ -7,34 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-const std::filesystem::path kCorpus = PIXTARN_TESTDATA_BMP;
-
-struct CatalogRow {
-    std::string path, expect, rgbMd5;
-    std::string width, height;
-};
-
-std::vector<CatalogRow> readCatalog() {
-    std::ifstream in(kCorpus / "catalog.tsv");
-    std::vector<CatalogRow> rows;
-    std::string line;
-    std::getline(in, line); // column names
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream cells(line);
-        std::string cell;
-        while (std::getline(cells, cell, '\t'))
-            fields.push_back(cell);
-        fields.resize(14);
-        rows.push_back({fields[0], fields[9], fields[13], fields[4], fields[5]});
-    }
-    return rows;
-}
 
 // R, G, B bytes row by row from the top, as the catalogue's checksums are taken.
 std::vector<std::uint8_t> rgbBytes(const TBitmap& picture) {
@@ -68,20 +43,20 @@ std::filesystem::path tempPath(const std::string& name) {
 } // namespace
 
 TEST(BmpCorpus, EveryCataloguedFileOpensOrIsRefusedAsCatalogued) {
-    const auto rows = readCatalog();
+    const auto rows = ReadCorpusCatalog();
     ASSERT_GT(rows.size(), 300u);
     int opened = 0, refusedByGate = 0, refusedByReader = 0;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.path + " expect " + row.expect);
-        const std::string path = (kCorpus / row.path).string();
-        if (row.expect == "refuse-depth") {
+        SCOPED_TRACE(row.Relative + " expect " + row.Expect);
+        const std::string& path = row.Path;
+        if (row.Expect == "refuse-depth") {
             ASSERT_FALSE(PassesBitDepthGate(ReadDeclaredBitCount(path)));
             ++refusedByGate;
             continue;
         }
-        if (!std::filesystem::exists(path) && row.path.find("directory.bmp") != std::string::npos)
+        if (!std::filesystem::exists(path) && row.Relative.find("directory.bmp") != std::string::npos)
             continue; // a folder in the original suite; version control keeps no empty folders
-        if (row.expect == "refuse-bad") {
+        if (row.Expect == "refuse-bad") {
             bool gatePassed = false;
             try {
                 gatePassed = PassesBitDepthGate(ReadDeclaredBitCount(path));
@@ -93,21 +68,21 @@ TEST(BmpCorpus, EveryCataloguedFileOpensOrIsRefusedAsCatalogued) {
             ++refusedByReader;
             continue;
         }
-        if (row.expect == "either") {
+        if (row.Expect == "either") {
             try {
                 LoadBmpFile(path);
             } catch (const PixtarnError&) {
             }
             continue;
         }
-        ASSERT_EQ(row.expect, "open");
+        ASSERT_EQ(row.Expect, "open");
         ASSERT_TRUE(PassesBitDepthGate(ReadDeclaredBitCount(path)));
         const TBitmap picture = LoadBmpFile(path);
         ++opened;
-        EXPECT_EQ(std::to_string(picture.Width()), row.width);
-        EXPECT_EQ(picture.Height(), std::abs(std::stoi(row.height)));
-        if (row.rgbMd5.find(':') != std::string::npos) {
-            const std::string expected = row.rgbMd5.substr(row.rgbMd5.find(':') + 1);
+        EXPECT_EQ(std::to_string(picture.Width()), row.Width);
+        EXPECT_EQ(picture.Height(), std::abs(std::stoi(row.Height)));
+        if (row.RgbMd5.find(':') != std::string::npos) {
+            const std::string expected = row.RgbMd5.substr(row.RgbMd5.find(':') + 1);
             EXPECT_EQ(Md5Hex(rgbBytes(picture)), expected);
         }
     }

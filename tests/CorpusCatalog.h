@@ -1,0 +1,15 @@
+// The shared BMP corpus and its catalogue of what a correct program does with each file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CorpusFile {
+    std::string Path;     // absolute
+    std::string Relative; // as the catalogue names it
+    std::string Expect;   // open, refuse-depth, refuse-bad or either
+    std::string Width, Height;
+    std::string RgbMd5; // WIDTHxHEIGHT:md5 of the R, G, B bytes from the top row, where known
+};
+
+std::vector<CorpusFile> ReadCorpusCatalog();
