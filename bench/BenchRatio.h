@@ -5,11 +5,13 @@
 
 #include <chrono>
 
-template <typename Baseline, typename Subject>
-void RunAgainstBaseline(benchmark::State& state, Baseline&& baseline, Subject&& subject) {
+// prepare runs untimed before each pair, for subjects that consume their input.
+template <typename Prepare, typename Baseline, typename Subject>
+void RunAgainstBaseline(benchmark::State& state, Prepare&& prepare, Baseline&& baseline, Subject&& subject) {
     using Clock = std::chrono::steady_clock;
     double baselineSeconds = 0, subjectSeconds = 0;
     for (auto _ : state) {
+        prepare();
         const auto t0 = Clock::now();
         baseline();
         const auto t1 = Clock::now();
@@ -22,4 +24,10 @@ void RunAgainstBaseline(benchmark::State& state, Baseline&& baseline, Subject&& 
     }
     state.counters["baseline_ms"] = 1000 * baselineSeconds / static_cast<double>(state.iterations());
     state.counters["ratio"] = subjectSeconds / baselineSeconds;
+}
+
+template <typename Baseline, typename Subject>
+void RunAgainstBaseline(benchmark::State& state, Baseline&& baseline, Subject&& subject) {
+    RunAgainstBaseline(
+        state, [] {}, baseline, subject);
 }

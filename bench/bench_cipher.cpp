@@ -1,4 +1,4 @@
-#include "RatioTimer.h"
+#include "BenchRatio.h"
 #include "UKTxtVerschluesseln.h"
 
 #include <random>
@@ -61,5 +61,3 @@ BENCHMARK_TEMPLATE(cipherAgainstCopy, false)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

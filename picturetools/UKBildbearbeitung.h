@@ -7,9 +7,13 @@
 
 #include <cstdint>
 
+// Negative sizes and pictures too large to hold are refused with a PixtarnError before anything is drawn.
 class KBildbearbeitung {
 public:
+    // Right x Bottom pixels; columns Left..Right-1 of rows Top..Bottom-1 run from one colour towards the
+    // other. Throws EInvalidOp when Right equals Left.
     static TBitmap MakeGradient(TColor from, TColor to, const TRect& rect);
+    // Draws blue, green, red for each pixel, column by column, from the program-wide generator.
     static TBitmap MakeRandomPicture(std::int32_t width, std::int32_t height);
     static TBitmap MakeGreyScale(const TBitmap& source);
 };

@@ -1,7 +1,9 @@
 #include "RandomGenerator.h"
 
 #include <array>
+#include <bit>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +69,26 @@ std::uint8_t NextByte() {
     g.word >>= 8;
     --g.bytesLeft;
     return byte;
+}
+
+void NextBytes(std::uint8_t* bytes, std::size_t count) {
+    for (; count > 0 && state().bytesLeft > 0; --count)
+        *bytes++ = NextByte();
+    // A local copy of the state can stay in registers: stores through a byte pointer might alias the original.
+    State local = state();
+    for (; count >= 8; count -= 8, bytes += 8) {
+        const std::uint64_t word = next64(local);
+        // NextByte hands out the low byte first, which is the memory order of a little-endian word.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bytes, &word, 8);
+        } else {
+            for (int i = 0; i < 8; ++i)
+                bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+        }
+    }
+    state() = local;
+    for (; count > 0; --count)
+        *bytes++ = NextByte();
 }
 
 } // namespace RandomGenerator

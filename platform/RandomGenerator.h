@@ -1,6 +1,7 @@
 // The program-wide pseudo-random generator (xoshiro256**), seeded once and drawn from one byte at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace RandomGenerator {
@@ -10,5 +11,7 @@ void Seed(std::uint64_t seed);
 void Randomize();
 // One draw, uniform over 0..255.
 std::uint8_t NextByte();
+// The same draws as count calls of NextByte, in the same order, for whole pictures at a time.
+void NextBytes(std::uint8_t* bytes, std::size_t count);
 
 } // namespace RandomGenerator

@@ -1,0 +1,13 @@
+// Which optional instruction sets the running processor offers, for the picture loops that use them.
+#pragma once
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define PIXTARN_HAVE_SSSE3_PATH 1
+#endif
+
+#ifdef PIXTARN_HAVE_SSSE3_PATH
+inline bool HasSsse3() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+#endif

@@ -1,0 +1,89 @@
+#include "GreyRow.h"
+
+#include "CpuFeatures.h"
+
+#ifdef PIXTARN_HAVE_SSSE3_PATH
+#include <tmmintrin.h>
+#endif
+
+namespace {
+
+template <int bytesPerPixel>
+void plainPixels(const std::uint8_t* from, std::int32_t count, std::uint8_t* to, const GreyLevels& levels) {
+    for (std::int32_t x = 0; x < count; ++x, from += bytesPerPixel, to += 3) {
+        const std::uint8_t level = levels.Of(from[2], from[1], from[0]);
+        to[0] = level;
+        to[1] = level;
+        to[2] = level;
+    }
+}
+
+template <int bytesPerPixel>
+void plainRow(const std::uint8_t* from, std::int32_t width, std::uint8_t* to, const GreyLevels& levels) {
+    plainPixels<bytesPerPixel>(from, width, to, levels);
+}
+
+#ifdef PIXTARN_HAVE_SSSE3_PATH
+
+// Eight pixels per step. The weighted sum in hundredths is exact in 16 bits; its quotient by 100 is the grey
+// level unless the sum is whole, and those pixels go through the table.
+template <int bytesPerPixel>
+__attribute__((target("ssse3"))) void vectorRow(const std::uint8_t* from, std::int32_t width, std::uint8_t* to,
+                                                const GreyLevels& levels) {
+    // Four pixels of one load: blue and green paired in the low half, red beside a zero in the high half.
+    const __m128i pairs = bytesPerPixel == 3 ? _mm_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 2, -1, 5, -1, 8, -1, 11, -1)
+                                             : _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, -1, 6, -1, 10, -1, 14, -1);
+    const __m128i weights = _mm_setr_epi8(11, 59, 11, 59, 11, 59, 11, 59, 30, 0, 30, 0, 30, 0, 30, 0);
+    // (sum x 5243) >> 19 is sum / 100 for every sum below 43699.
+    const __m128i reciprocal = _mm_set1_epi16(5243);
+    const __m128i hundred = _mm_set1_epi16(100);
+    const __m128i spreadFirst = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i spreadRest = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+    // A load of 16 bytes reaches 4 bytes past four 3-byte pixels, so stop while two more pixels follow.
+    const std::int32_t tail = bytesPerPixel == 3 ? 10 : 8;
+    std::int32_t x = 0;
+    for (; x + tail <= width; x += 8, from += 8 * bytesPerPixel, to += 24) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * bytesPerPixel));
+        const __m128i lowParts = _mm_maddubs_epi16(_mm_shuffle_epi8(low, pairs), weights);
+        const __m128i highParts = _mm_maddubs_epi16(_mm_shuffle_epi8(high, pairs), weights);
+        const __m128i sums =
+            _mm_add_epi16(_mm_unpacklo_epi64(lowParts, highParts), _mm_unpackhi_epi64(lowParts, highParts));
+        const __m128i quotients = _mm_srli_epi16(_mm_mulhi_epu16(sums, reciprocal), 3);
+        const __m128i bytes = _mm_packus_epi16(quotients, quotients);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(bytes, spreadFirst));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(bytes, spreadRest));
+        const int whole = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_mullo_epi16(quotients, hundred), sums));
+        if (whole != 0)
+            for (int k = 0; k < 8; ++k)
+                if (whole & (1 << (2 * k)))
+                    plainPixels<bytesPerPixel>(from + k * bytesPerPixel, 1, to + 3 * k, levels);
+    }
+    plainPixels<bytesPerPixel>(from, width - x, to, levels);
+}
+
+#endif
+
+} // namespace
+
+void GreyRowPlain(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, std::uint8_t* to,
+                  const GreyLevels& levels) {
+    if (bytesPerPixel == 4)
+        plainRow<4>(from, width, to, levels);
+    else
+        plainRow<3>(from, width, to, levels);
+}
+
+void GreyRow(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, std::uint8_t* to,
+             const GreyLevels& levels) {
+#ifdef PIXTARN_HAVE_SSSE3_PATH
+    if (HasSsse3()) {
+        if (bytesPerPixel == 4)
+            vectorRow<4>(from, width, to, levels);
+        else
+            vectorRow<3>(from, width, to, levels);
+        return;
+    }
+#endif
+    GreyRowPlain(from, bytesPerPixel, width, to, levels);
+}

@@ -1,0 +1,14 @@
+// Grey levels for one row of pixels, eight at a time on processors with SSSE3.
+#pragma once
+
+#include "GreyLevels.h"
+
+#include <cstdint>
+
+// Reads width pixels of bytesPerPixel (3 or 4) bytes, blue first; writes width grey pixels of 3 bytes.
+void GreyRow(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, std::uint8_t* to,
+             const GreyLevels& levels);
+
+// The same one pixel at a time, as on processors without SSSE3.
+void GreyRowPlain(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, std::uint8_t* to,
+                  const GreyLevels& levels);
