@@ -13,6 +13,8 @@ namespace {
 // Pictures made without white filling get their row padding zeroed, so no stale memory travels on.
 void zeroPadding(TBitmap& picture) {
     const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * 3;
+    if (picture.Stride() == rowBytes)
+        return;
     for (std::int32_t y = 0; y < picture.Height(); ++y)
         std::memset(picture.Row(y) + rowBytes, 0, picture.Stride() - rowBytes);
 }

@@ -91,6 +91,21 @@ TEST(KTxtVerschluesseln, DecryptingFoldsEveryDifferenceRangeBorder) {
     }
 }
 
+TEST(KTxtVerschluesseln, EveryCodeWithEveryKeyCharacter) {
+    std::string everyCode;
+    for (int c = 0; c < 256; ++c)
+        everyCode.push_back(static_cast<char>(c));
+    for (int k = 0; k < 256; ++k) {
+        SCOPED_TRACE("key code " + std::to_string(k));
+        const std::string secret = encrypted(everyCode, bytes({k}));
+        const std::string plain = decrypted(everyCode, bytes({k}));
+        for (int c = 0; c < 256; ++c) {
+            ASSERT_EQ(code(secret[static_cast<std::size_t>(c)]), rangeResult(c + k)) << "encrypting " << c;
+            ASSERT_EQ(code(plain[static_cast<std::size_t>(c)]), rangeResult(c - k)) << "decrypting " << c;
+        }
+    }
+}
+
 TEST(KTxtVerschluesseln, ShortKeyIsRepeatedAlongTheText) {
     // Key codes 1, 2, 3 against text codes 100..106: 101, 103, 105, 104, 106, 108, 107.
     EXPECT_EQ(encrypted(bytes({100, 101, 102, 101, 102, 103, 104}), bytes({1, 2, 3})),
