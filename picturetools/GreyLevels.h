@@ -15,7 +15,12 @@ public:
         const unsigned whole = hundredths / 100;
         if (hundredths != whole * 100)
             return static_cast<std::uint8_t>(whole);
-        return static_cast<std::uint8_t>(whole - ((FLowered[blue * kGreenSteps + green / 10u] >> (red / 10u)) & 1u));
+        return static_cast<std::uint8_t>(whole - LoweredAtWholeSum(red, green, blue));
+    }
+
+    // 1 where a colour whose weighted sum is a whole number comes out one level lower, else 0.
+    unsigned LoweredAtWholeSum(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
+        return (FLowered[blue * kGreenSteps + green / 10u] >> (red / 10u)) & 1u;
     }
 
     // Each product and sum rounded to the extended format in the defining order; slow.

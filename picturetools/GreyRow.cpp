@@ -56,8 +56,13 @@ __attribute__((target("ssse3"))) void vectorRow(const std::uint8_t* from, std::i
         const int whole = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_mullo_epi16(quotients, hundred), sums));
         if (whole != 0)
             for (int k = 0; k < 8; ++k)
-                if (whole & (1 << (2 * k)))
-                    plainPixels<bytesPerPixel>(from + k * bytesPerPixel, 1, to + 3 * k, levels);
+                if (whole & (1 << (2 * k))) {
+                    const std::uint8_t* pixel = from + k * bytesPerPixel;
+                    const auto lowered =
+                        static_cast<std::uint8_t>(levels.LoweredAtWholeSum(pixel[2], pixel[1], pixel[0]));
+                    for (int i = 0; i < 3; ++i)
+                        to[3 * k + i] = static_cast<std::uint8_t>(to[3 * k + i] - lowered);
+                }
     }
     plainPixels<bytesPerPixel>(from, width - x, to, levels);
 }
