@@ -16,7 +16,7 @@ template <int BytesPerPixel> std::string reveal(const TBitmap& picture, const Hi
     std::string text(static_cast<std::size_t>(width * height / 3), '\0');
     std::size_t written = 0;
     // Bits red, green, blue of each pixel as 3-bit packets, column after column (walk order).
-    std::vector<std::uint8_t> packets(static_cast<std::size_t>(kBandColumns * height + 2));
+    std::vector<std::uint8_t> packets(static_cast<std::size_t>(std::min(kBandColumns, width) * height + 2));
     std::size_t carried = 0;
     for (std::int64_t x0 = 0; x0 < width; x0 += kBandColumns) {
         const std::int64_t bandWidth = std::min(kBandColumns, width - x0);

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and the sanitizers into build-fuzz/ and runs each for SECONDS.
+# Usage: fuzz/run.sh [SECONDS per target, default 60] [further libFuzzer options]
+# PIXTARN_FUZZ_TARGETS="fuzz_cipher ..." picks targets; findings land in build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+seconds=${1:-60}
+shift $(( $# > 0 ? 1 : 0 ))
+build=build-fuzz
+shared_bmp=${PIXTARN_TESTDATA_BMP:-$(cd .. && pwd)/shared/testdata/bmp}
+all_targets=(fuzz_bmp_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_hiding_codec)
+read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_FUZZ=ON \
+    -DPIXTARN_SANITIZE=ON -DPIXTARN_BUILD_TESTS=OFF -DPIXTARN_BUILD_BENCH=OFF -DPIXTARN_WERROR=ON >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
+
+# Seeds are read from where they lie; only the first folder, the fuzzer's own corpus, is written to.
+seeds_for() {
+    case "$1" in
+        fuzz_bmp_reader | fuzz_bmp_gate) echo "$shared_bmp tests/data/crashers" ;;
+        *) echo "tests/data" ;;
+    esac
+}
+options_for() {
+    case "$1" in
+        fuzz_bmp_reader | fuzz_bmp_gate) echo "-dict=fuzz/bmp.dict -max_len=100000" ;;
+        fuzz_cipher) echo "-max_len=20000" ;;
+        *) echo "-max_len=8192" ;;
+    esac
+}
+
+mkdir -p "$build/findings"
+failed=()
+for target in "${targets[@]}"; do
+    corpus="$build/corpus/$target"
+    mkdir -p "$corpus"
+    folders=("$corpus")
+    for seed in $(seeds_for "$target"); do [ -d "$seed" ] && folders+=("$seed"); done
+    echo "== $target: $seconds s"
+    # shellcheck disable=SC2046
+    if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$target-" $(options_for "$target") "$@" "${folders[@]}" \
+        >"$build/findings/$target.log" 2>&1; then
+        failed+=("$target")
+        tail -n 40 "$build/findings/$target.log"
+    fi
+    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$build/findings/$target.log" || true
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Fuzzing found problems in: ${failed[*]} (inputs in $build/findings/)"
+    exit 1
+fi
