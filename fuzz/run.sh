@@ -9,7 +9,7 @@ seconds=${1:-60}
 shift $(( $# > 0 ? 1 : 0 ))
 build=build-fuzz
 shared_bmp=${PIXTARN_TESTDATA_BMP:-$(cd .. && pwd)/shared/testdata/bmp}
-all_targets=(fuzz_bmp_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_hiding_codec)
+all_targets=(fuzz_bmp_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_hiding_codec fuzz_text_pane)
 read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_FUZZ=ON \
@@ -27,6 +27,7 @@ options_for() {
     case "$1" in
         fuzz_bmp_reader | fuzz_bmp_gate) echo "-dict=fuzz/bmp.dict -max_len=100000" ;;
         fuzz_cipher) echo "-max_len=20000" ;;
+        fuzz_text_pane) echo "-max_len=2048" ;;
         *) echo "-max_len=8192" ;;
     esac
 }

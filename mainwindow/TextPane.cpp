@@ -125,7 +125,8 @@ void TextPane::onContentsChange(int position, int /*removed*/, int added) {
     if (FSoftBreaks > 0 || !FPendingBreaks.empty()) {
         const QTextBlock first = document()->findBlock(position);
         QTextBlock last = document()->findBlock(position + added);
-        if (first.blockNumber() != last.blockNumber()) {
+        const bool split = first.blockNumber() != last.blockNumber();
+        if (split) {
             const int endState = first.userState();
             std::vector<bool> breaks = FPendingBreaks;
             breaks.resize(static_cast<std::size_t>(last.blockNumber() - first.blockNumber()), false);
@@ -133,7 +134,8 @@ void TextPane::onContentsChange(int position, int /*removed*/, int added) {
             last.setUserState(endState);
         }
         FPendingBreaks.clear();
-        if (document()->blockCount() != FBlockCount)
+        // A line break typed or pasted over a cut keeps the block count but drops a soft break.
+        if (split || document()->blockCount() != FBlockCount)
             recountSoftBreaks();
     }
     FBlockCount = document()->blockCount();
@@ -175,6 +177,14 @@ void TextPane::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (FSoftBreaks > 0 && (key == Qt::Key_Backspace || key == Qt::Key_Delete))
         stepOverSoftBreaks(key == Qt::Key_Backspace);
+    // Qt's own Enter first re-formats an empty block, which reads like a split and would make the end of
+    // an emptied piece a line break; inserting the break as bytes keeps the pieces' ends as they are.
+    const bool plainEnter = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plainEnter && FSoftBreaks > 0) {
+        InsertBytes("\r\n");
+        event->accept();
+        return;
+    }
     // Shift+Enter would insert a line separator; here every Enter is a line break.
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
         QKeyEvent plain(event->type(), key, event->modifiers() & ~Qt::ShiftModifier, event->text(),

@@ -10,6 +10,12 @@ pixtarn_add_test(test_save_faults
     SOURCES test_SaveFaults.cpp
     LIBS pixtarn_platform)
 
+include(${PROJECT_SOURCE_DIR}/fuzz/checks.cmake)
 pixtarn_add_test(test_crashers
-    SOURCES test_Crashers.cpp
-    LIBS pixtarn_platform)
+    SOURCES test_Crashers.cpp FuzzReplay.cpp
+    LIBS pixtarn_fuzz_checks)
+if(PIXTARN_BUILD_GUI)
+    pixtarn_add_test(test_text_pane_crashers GUI
+        SOURCES test_TextPaneCrashers.cpp FuzzReplay.cpp
+        LIBS pixtarn_fuzz_pane_checks)
+endif()

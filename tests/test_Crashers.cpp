@@ -1,6 +1,7 @@
-// Hostile picture files, hand-made or found by fuzzing, are refused cleanly by every way in.
+// Hostile files, hand-made or found by fuzzing, are handled cleanly by every way in.
 #include "BmpCodec.h"
 #include "BmpGate.h"
+#include "FuzzReplay.h"
 #include "PixtarnError.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,26 @@ TEST(Crashers, PictureFilesAreRefusedAlikeFromMemoryAndFromDisk) {
         }
     }
     EXPECT_GE(seen, 10);
+}
+
+TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
+    struct Target {
+        const char* folder;
+        void (*check)(FuzzInput);
+    };
+    const Target targets[] = {
+        {"bmp", CheckBmpReader},
+        {"bmp", CheckBmpGate},
+        {"bmp_reader", CheckBmpReader},
+        {"bmp_gate", CheckBmpGate},
+        {"text_file", CheckTextFile},
+        {"cipher", CheckCipher},
+        {"hiding_codec", CheckHidingCodec},
+    };
+    int replayed = 0;
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.folder);
+        replayed += ReplayFolder(kCrashers / target.folder, target.check);
+    }
+    EXPECT_GE(replayed, 20);
 }

@@ -1,5 +1,5 @@
-// Random keys and texts through the cipher: never a crash, the length always stays, and the result is
-// the one a plain character-by-character walk gives.
+#include "FuzzChecks.h"
+
 #include "FuzzCheck.h"
 #include "UKTxtVerschluesseln.h"
 
@@ -63,9 +63,11 @@ std::string tamed(const std::string& text, std::uint8_t low, std::uint8_t span) 
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void CheckCipher(FuzzInput input) {
+    const std::uint8_t* data = input.data();
+    const std::size_t size = input.size();
     if (size < 2)
-        return 0;
+        return;
     const std::size_t keyLength = std::min<std::size_t>(data[0], size - 2);
     const std::size_t repeats = 1 + data[1] % 8; // long texts cross the cipher's internal block borders
     const std::string key(reinterpret_cast<const char*>(data + 2), keyLength);
@@ -84,11 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string typedKey = tamed(key, 32, 224);
     if (typedKey.empty() || typedKey.find_first_of("\r\n") != std::string::npos)
-        return 0;
+        return;
     const std::string plain = tamed(text, 32, 191);
     std::string back = plain;
     KTxtVerschluesseln::EncryptText(back, typedKey);
     KTxtVerschluesseln::DecryptText(back, typedKey);
     FUZZ_CHECK(back == plain);
-    return 0;
 }

@@ -1,5 +1,5 @@
-// A random picture and text through the engine: hiding then reading gives the text back as far as it fits,
-// only the carrying bits change, and the progress reports come as many as the layout promises.
+#include "FuzzChecks.h"
+
 #include "FuzzCheck.h"
 #include "RandomGenerator.h"
 #include "UKManage.h"
@@ -69,9 +69,11 @@ void checkPixels(const TBitmap& before, const TBitmap& after, const std::string&
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void CheckHidingCodec(FuzzInput input) {
+    const std::uint8_t* data = input.data();
+    const std::size_t size = input.size();
     if (size < 11)
-        return 0;
+        return;
     const Shape shape = shapeFrom(data);
     std::uint64_t seed = 0;
     std::memcpy(&seed, data + 3, sizeof seed);
@@ -112,5 +114,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(reports == shape.width);
     FUZZ_CHECK(static_cast<std::int64_t>(revealed.size()) == capacity);
     FUZZ_CHECK(revealed.compare(0, static_cast<std::size_t>(written), text, 0, static_cast<std::size_t>(written)) == 0);
-    return 0;
 }

@@ -1,4 +1,5 @@
-// Arbitrary bytes through the BMP reader, from memory and from a file; what it accepts must survive a round trip.
+#include "FuzzChecks.h"
+
 #include "BmpCodec.h"
 #include "BmpGate.h"
 #include "FuzzCheck.h"
@@ -30,26 +31,25 @@ std::optional<TBitmap> loadOrRefuse(const std::string& path) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> bytes(data, size);
-    const std::optional<TBitmap> decoded = decodeOrRefuse(bytes);
+void CheckBmpReader(FuzzInput input) {
+    const std::optional<TBitmap> decoded = decodeOrRefuse(input);
 
     static MemoryFile file;
-    file.Fill(bytes);
+    file.Fill(input);
     const std::optional<TBitmap> loaded = loadOrRefuse(file.Path());
     FUZZ_CHECK(decoded.has_value() == loaded.has_value());
     if (!decoded)
-        return 0;
+        return;
     FUZZ_CHECK(decoded->SamePixels(*loaded));
 
     FUZZ_CHECK(!decoded->Empty());
     FUZZ_CHECK(static_cast<std::uint64_t>(decoded->Width()) * static_cast<std::uint64_t>(decoded->Height()) <=
                kMaxPicturePixels);
     // The pixels came out of the file, so they cannot outgrow it.
-    FUZZ_CHECK(static_cast<std::uint64_t>(decoded->Width()) * decoded->Height() * decoded->BytesPerPixel() <= size);
-    FUZZ_CHECK(PassesBitDepthGate(DeclaredBitCount(bytes)));
+    FUZZ_CHECK(static_cast<std::uint64_t>(decoded->Width()) * decoded->Height() * decoded->BytesPerPixel() <=
+               input.size());
+    FUZZ_CHECK(PassesBitDepthGate(DeclaredBitCount(input)));
 
     const std::vector<std::uint8_t> encoded = EncodeBmp(*decoded);
     FUZZ_CHECK(DecodeBmp(encoded).SamePixels(*decoded));
-    return 0;
 }

@@ -1,4 +1,5 @@
-// Arbitrary bytes as a text file: loaded exactly, line breaks made uniform, and saved whole or not at all.
+#include "FuzzChecks.h"
+
 #include "AtomicFile.h"
 #include "FuzzCheck.h"
 #include "MemoryFile.h"
@@ -88,14 +89,13 @@ void checkSave(std::string_view text, std::uint8_t failurePoint) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void CheckTextFile(FuzzInput input) {
     static MemoryFile file;
-    file.Fill(std::span<const std::uint8_t>(data, size));
+    file.Fill(input);
     const std::string loaded = LoadTextFile(file.Path());
-    FUZZ_CHECK(loaded == std::string_view(reinterpret_cast<const char*>(data), size));
+    FUZZ_CHECK(loaded == std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));
 
     checkNormalised(loaded);
-    if (size > 0)
-        checkSave(std::string_view(loaded).substr(1), data[0]);
-    return 0;
+    if (!input.empty())
+        checkSave(std::string_view(loaded).substr(1), input[0]);
 }

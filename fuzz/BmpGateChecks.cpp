@@ -1,5 +1,5 @@
-// Arbitrary bytes through the bit-depth gate, from memory and from a file: the same answer, or a refusal for short
-// input.
+#include "FuzzChecks.h"
+
 #include "BmpGate.h"
 #include "FuzzCheck.h"
 #include "MemoryFile.h"
@@ -22,17 +22,15 @@ template <typename Read> std::optional<std::uint16_t> bitCountOrRefusal(const Re
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> bytes(data, size);
-    const auto fromMemory = bitCountOrRefusal([&] { return DeclaredBitCount(bytes); });
+void CheckBmpGate(FuzzInput input) {
+    const auto fromMemory = bitCountOrRefusal([&] { return DeclaredBitCount(input); });
 
     static MemoryFile file;
-    file.Fill(bytes);
+    file.Fill(input);
     const auto fromFile = bitCountOrRefusal([&] { return ReadDeclaredBitCount(file.Path()); });
 
     FUZZ_CHECK(fromMemory == fromFile);
-    FUZZ_CHECK(fromMemory.has_value() == (size >= kGateMinimumFileSize));
+    FUZZ_CHECK(fromMemory.has_value() == (input.size() >= kGateMinimumFileSize));
     if (fromMemory)
-        FUZZ_CHECK(*fromMemory == (data[28] | (data[29] << 8)));
-    return 0;
+        FUZZ_CHECK(*fromMemory == (input[28] | (input[29] << 8)));
 }

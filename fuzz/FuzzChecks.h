@@ -1,0 +1,18 @@
+// The properties each fuzz target checks on one input; the fuzzers and the tests replaying their findings share them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+using FuzzInput = std::span<const std::uint8_t>;
+
+// Arbitrary bytes through the BMP reader, from memory and from a file; what it accepts survives a round trip.
+void CheckBmpReader(FuzzInput input);
+// The bit-depth gate answers alike from memory and from a file, or refuses input too short to hold the field.
+void CheckBmpGate(FuzzInput input);
+// A text file is loaded exactly, its line breaks made uniform, and it is saved whole or not at all.
+void CheckTextFile(FuzzInput input);
+// Encrypting and decrypting never change the length and match a plain character-by-character walk.
+void CheckCipher(FuzzInput input);
+// Hiding then reading gives the text back as far as it fits, changing only the carrying bits.
+void CheckHidingCodec(FuzzInput input);

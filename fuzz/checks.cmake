@@ -1,0 +1,19 @@
+# The fuzz targets' properties as libraries, for the fuzzers and for the tests that replay their findings.
+if(NOT TARGET pixtarn_fuzz_checks)
+    add_library(pixtarn_fuzz_checks STATIC
+        ${CMAKE_CURRENT_LIST_DIR}/FuzzCheck.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MemoryFile.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/BmpReaderChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/BmpGateChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TextFileChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CipherChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp)
+    target_include_directories(pixtarn_fuzz_checks PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+    target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine PRIVATE pixtarn_warnings)
+endif()
+if(TARGET pixtarn_mainwindow AND NOT TARGET pixtarn_fuzz_pane_checks)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    add_library(pixtarn_fuzz_pane_checks STATIC ${CMAKE_CURRENT_LIST_DIR}/TextPaneChecks.cpp)
+    target_link_libraries(pixtarn_fuzz_pane_checks PUBLIC pixtarn_fuzz_checks pixtarn_mainwindow Qt6::Test
+        PRIVATE pixtarn_warnings)
+endif()
