@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 InputFile::InputFile(const std::string& path) : FPath(path) {
-    FDescriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come; regular files ignore it.
+    FDescriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FDescriptor < 0)
         throw PixtarnError("Die Datei „" + path + "“ kann nicht geöffnet werden: " + std::strerror(errno));
     struct stat info {};

@@ -14,13 +14,17 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -216,6 +220,32 @@ TEST_F(ResourceLimits, EndlessDevicesAreNotReadAsFiles) {
     expectRefusedBeforeAllocating([] { LoadTextFile("/dev/zero"); }, "keine Datei");
     expectRefusedBeforeAllocating([] { LoadBmpFile("/dev/zero"); }, "keine Datei");
     expectRefusedBeforeAllocating([] { ReadDeclaredBitCount("/dev/zero"); }, "keine Datei");
+}
+
+TEST_F(ResourceLimits, NamedPipesAreRefusedWithoutWaitingForAWriter) {
+    const std::string pipe = (FFolder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> readers{
+        {"text", [&] { LoadTextFile(pipe); }},
+        {"picture", [&] { LoadBmpFile(pipe); }},
+        {"gate", [&] { ReadDeclaredBitCount(pipe); }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        auto message = std::async(std::launch::async, [&read = read]() -> std::string {
+            try {
+                read();
+            } catch (const PixtarnError& error) {
+                return error.what();
+            }
+            return "not refused";
+        });
+        if (message.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "waited for a writer";
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)); // lets the waiting reader go on
+        }
+        EXPECT_THAT(message.get(), HasSubstr("keine Datei"));
+    }
 }
 
 TEST_F(ResourceLimits, ReadingATallPictureNeedsNoMoreMemoryThanThePicture) {
