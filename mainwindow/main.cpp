@@ -1,5 +1,7 @@
+#include "GermanTranslations.h"
+#include "ProgramWindows.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +14,10 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Pixtarn in Bilddateien - Von Drosvik");
-    window.resize(575, 574);
-    window.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pixtarn"));
+    InstallGermanTranslations(application);
+    ProgramWindows windows;
+    windows.FmStegano.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,36 @@
+#include "MenuImages.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, kMenuImageCount> kImageNames = {
+    "open-picture", "save-picture",    "open-text",       "save-text", "quit",    "random-picture", "greyscale",
+    "gradient",     "text-to-picture", "picture-to-text", "encrypt",   "decrypt", "picture-size"};
+
+} // namespace
+
+// Registering the resource needs the global namespace, where the generated function lives.
+static void initialiseImages() {
+    static const bool initialised = [] {
+        Q_INIT_RESOURCE(mainwindow);
+        return true;
+    }();
+    (void)initialised;
+}
+
+QIcon MenuImageIcon(int index, bool large) {
+    initialiseImages();
+    if (index < 0 || index >= kMenuImageCount)
+        return {};
+    const QString folder = large ? QStringLiteral(":/menu/37x36/") : QStringLiteral(":/menu/21x20/");
+    return QIcon(folder + QLatin1String(kImageNames[static_cast<std::size_t>(index)]) + QStringLiteral(".png"));
+}
+
+QIcon WindowIcon() {
+    initialiseImages();
+    QIcon icon;
+    for (const int side : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/window/%1.png").arg(side), QSize(side, side));
+    return icon;
+}

@@ -1,0 +1,29 @@
+// ImCutOut: draws the program's picture unscaled from its top-left corner, clipped to the view's own size.
+#pragma once
+
+#include "TBitmap.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class TImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImageView(QWidget* parent = nullptr);
+
+    bool HasPicture() const { return FPicture.has_value(); }
+    // Puts an empty picture into the view when it holds none, so callers always get one.
+    TBitmap& CurrentPicture();
+    // The view keeps its own copy.
+    void SetPicture(const TBitmap& picture);
+    void ClearPicture();
+    // Redraws after the current picture was changed in place.
+    void PictureChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<TBitmap> FPicture;
+};

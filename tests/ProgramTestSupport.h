@@ -1,0 +1,111 @@
+// Drives the whole program headless: its windows as start-up builds them, real keys, dialogs answered in their loop.
+#pragma once
+
+#include "AtomicFile.h"
+#include "GermanTranslations.h"
+#include "MessageBox.h"
+#include "ProgramWindows.h"
+#include "TGauge.h"
+#include "TImageView.h"
+#include "TextPane.h"
+#include "TickCounter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Runs act on the next modal window of the given kind once it is up; polls because the command opens it later.
+template <typename Window = QWidget> void WhenModalShown(std::function<void(Window*)> act, int attemptsLeft = 200) {
+    QTimer::singleShot(5, [act = std::move(act), attemptsLeft]() mutable {
+        if (auto* modal = qobject_cast<Window*>(QApplication::activeModalWidget())) {
+            act(modal);
+        } else if (attemptsLeft > 0) {
+            WhenModalShown<Window>(std::move(act), attemptsLeft - 1);
+        } else {
+            ADD_FAILURE() << "no modal window came up";
+        }
+    });
+}
+
+// Goes to the file's folder, types its name and presses Enter, as a user would.
+inline void AnswerFileDialog(const QString& path) {
+    WhenModalShown<QFileDialog>([path](QFileDialog* dialog) {
+        const QFileInfo file(path);
+        dialog->setDirectory(file.absolutePath());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(file.fileName());
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
+            dialog->reject();
+        }
+    });
+}
+
+inline void PressEscapeInModal() {
+    WhenModalShown<QWidget>([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+}
+
+std::string ReadFileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const std::string& bytes);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    TFmStegano& window() { return windows->FmStegano; }
+    TextPane& pane() { return *window().findChild<TextPane*>(QStringLiteral("MText")); }
+    TImageView& view() { return *window().findChild<TImageView*>(QStringLiteral("ImCutOut")); }
+    QScrollArea& scrollBox() { return *window().findChild<QScrollArea*>(QStringLiteral("SBScroll")); }
+    TGauge& gauge() { return *window().findChild<TGauge*>(QStringLiteral("GStatus")); }
+    QString panel(int index);
+    QAction& item(const char* name);
+
+    void restoreMainWindow();
+    void focusPane(bool inPane);
+    // Keys go to the focus widget, or to the window when nothing in it has the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void typeIntoPane(const QString& asciiText);
+    void setPaneText(const std::string& bytes);
+
+    // The file commands through their keys, their dialog answered with the path.
+    void pressForFile(const QString& path, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    void openPicture(const QString& path) { pressForFile(path, Qt::Key_O, Qt::ControlModifier); }
+    void openText(const QString& path) { pressForFile(path, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }
+    void savePicture(const QString& path) { pressForFile(path, Qt::Key_S, Qt::ControlModifier); }
+    void saveText(const QString& path) { pressForFile(path, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); }
+
+    QString inFolder(const QString& name) const { return folder.filePath(name); }
+    // A picture of the given size whose pixels differ from each other, saved at the given depth.
+    QString writePicture(const QString& name, int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+    QImage shownPicture() { return view().grab().toImage(); }
+    std::optional<MessageBox::Shown> lastBox() { return MessageBox::lastShown(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ProgramWindows> windows;
+    // Closes any message box a test did not answer in advance, so a fault fails the test instead of hanging it.
+    QTimer boxCloser;
+};
+
+TBitmap PatternPicture(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+// The picture as the view must show it: each pixel's colour.
+void ExpectShows(const QImage& shown, const TBitmap& picture);

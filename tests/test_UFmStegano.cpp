@@ -1,0 +1,575 @@
+#include "ProgramTestSupport.h"
+
+#include "BmpCodec.h"
+#include "CommandGuard.h"
+#include "FInfo.h"
+#include "HidingCodec.h"
+#include "RandomGenerator.h"
+#include "UKBildbearbeitung.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kCorpus = QDir::cleanPath(QStringLiteral(PIXTARN_TESTDATA_BMP)) + u'/';
+const char* const kDepthMessage =
+    "Das geladene Bitmap hat eine zu geringe Farbdichte, um Informationen in ihm zu speichern. Benutzen Sie ein "
+    "Bitmap mit mindestens 24 Bit Farbtiefe pro Pixel!";
+
+using MainWindowTest = ProgramTest;
+
+TEST_F(MainWindowTest, StartsWithItsLayoutPanelsAndHiddenDialogs) {
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Pixtarn in Bilddateien - Von Drosvik"));
+    EXPECT_FALSE(window().windowIcon().isNull());
+    const QString startTexts[] = {"Pixel:", "0", "Restliche Textzeichen:", "0", "Textzeichen:", "0", ""};
+    for (int index = 0; index < 7; ++index)
+        EXPECT_EQ(panel(index), startTexts[index]) << "panel " << index;
+    EXPECT_EQ(gauge().text(), QStringLiteral("0%"));
+    EXPECT_TRUE(gauge().isVisible());
+
+    auto* textBox = window().findChild<QGroupBox*>(QStringLiteral("GrBoText"));
+    auto* pictureBox = window().findChild<QGroupBox*>(QStringLiteral("GrBoBild"));
+    auto* statusBar = window().findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    EXPECT_EQ(textBox->title(), QStringLiteral("Text"));
+    EXPECT_EQ(pictureBox->title(), QStringLiteral("Bild"));
+    EXPECT_EQ(textBox->height(), 218);
+    const auto bottomOf = [](QWidget* widget) {
+        return widget->mapTo(widget->window(), QPoint(0, widget->height())).y();
+    };
+    const auto topOf = [](QWidget* widget) { return widget->mapTo(widget->window(), QPoint(0, 0)).y(); };
+    EXPECT_LE(bottomOf(pictureBox), topOf(textBox));
+    EXPECT_LE(bottomOf(textBox), topOf(statusBar));
+    EXPECT_EQ(view().size(), scrollBox().viewport()->size()) << "the view first fills its scroll box";
+
+    EXPECT_FALSE(windows->FmKey.isVisible());
+    EXPECT_FALSE(windows->FmGroesse.isVisible());
+    EXPECT_FALSE(windows->FmColGrad.isVisible());
+    EXPECT_FALSE(window().findChild<TFormularInfo*>()->isVisible());
+}
+
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsKeysAndPictures) {
+    QStringList titles;
+    for (QAction* entry : window().menuBar()->actions())
+        if (entry->isVisible())
+            titles << entry->text();
+    EXPECT_EQ(titles, QStringList({"Datei", "Codieren", "Bild", "Text", "Info"}));
+
+    const struct {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+        int imageWidth; // 0: no picture
+    } items[] = {
+        {"OpenP", "Öffnen (Bild)", QKeySequence("Ctrl+O"), 37},
+        {"SaveP", "Speichern (Bild)", QKeySequence("Ctrl+S"), 37},
+        {"OpenT", "Öffnen (Text)", QKeySequence("Ctrl+Shift+O"), 37},
+        {"SaveT", "Speichern (Text)", QKeySequence("Ctrl+Shift+S"), 37},
+        {"Beenden1", "Beenden", QKeySequence(), 37},
+        {"BildzuText1", "Bild zu Text", QKeySequence("F2"), 37},
+        {"TextzuBild1", "Text zu Bild", QKeySequence("F3"), 37},
+        {"Zufallsbild1", "Zufallsbild", QKeySequence("Ctrl+R"), 37},
+        {"Graustufen1", "Graustufen", QKeySequence("Ctrl+G"), 37},
+        {"Farbverlauf1", "Farbverlauf", QKeySequence("Ctrl+F"), 37},
+        {"Bildgroesse1", "Bildgröße", QKeySequence("Ctrl+B"), 37},
+        {"Verschlsseln1", "Verschlüsseln", QKeySequence("F4"), 37},
+        {"Entschlsseln1", "Entschlüsseln", QKeySequence("F5"), 37},
+        {"BildzuText2", "Bild zu Text", QKeySequence("F2"), 21},
+        {"Zufallsbild2", "Zufallsbild", QKeySequence("Ctrl+R"), 21},
+        {"Graustufen2", "Graustufen", QKeySequence("Ctrl+G"), 21},
+        {"Farbverlauf2", "Farbverlauf", QKeySequence("Ctrl+F"), 21},
+        {"Bildgre1", "Bildgröße", QKeySequence("Ctrl+B"), 21},
+        {"NeuesBildffnen1", "Bild öffnen", QKeySequence("Ctrl+O"), 21},
+        {"Bildspeichern1", "Bild speichern", QKeySequence("Ctrl+S"), 21},
+        {"Bildlschen1", "Bild löschen", QKeySequence(), 0},
+        {"Ausschneiden1", "Ausschneiden", QKeySequence("Ctrl+X"), 0},
+        {"Kopieren1", "Kopieren", QKeySequence("Ctrl+C"), 0},
+        {"Einfuegen1", "Einfügen", QKeySequence("Ctrl+V"), 0},
+        {"Loeschen1", "Löschen", QKeySequence(), 0},
+        {"Allesmarkieren1", "Alles markieren", QKeySequence("Ctrl+A"), 0},
+        {"TextzuBild2", "Text zu Bild", QKeySequence("F3"), 21},
+        {"EncodeText2", "Text verschlüsseln", QKeySequence("F4"), 21},
+        {"DecodeText2", "Text entschlüsseln", QKeySequence("F5"), 21},
+        {"extffnen1", "Text öffnen", QKeySequence("Ctrl+Shift+O"), 21},
+        {"extspeichern1", "Text speichern", QKeySequence("Ctrl+Shift+S"), 21},
+    };
+    for (const auto& entry : items) {
+        SCOPED_TRACE(entry.name);
+        QAction& action = item(entry.name);
+        EXPECT_EQ(action.text(), QString::fromUtf8(entry.caption));
+        EXPECT_EQ(action.shortcut(), entry.key);
+        if (entry.imageWidth == 0) {
+            EXPECT_TRUE(action.icon().isNull());
+            continue;
+        }
+        const QSize size = entry.imageWidth == 37 ? QSize(37, 36) : QSize(21, 20);
+        EXPECT_EQ(action.icon().availableSizes(), QList<QSize>({size}));
+        EXPECT_FALSE(action.icon().pixmap(size).toImage().isNull());
+    }
+    EXPECT_TRUE(item("An1").isChecked());
+    EXPECT_FALSE(item("Aus1").isChecked());
+}
+
+// Counts how often a window is shown; every showing is closed by its close button while the key press runs.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            ++shown;
+            QTimer::singleShot(0, watched, [watched] { qobject_cast<QWidget*>(watched)->close(); });
+        }
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, EachShortcutStartsItsCommandOnceFromThePaneAndFromElsewhere) {
+    // A grey of 241 turns 240 in one greyscale pass and 239 in two.
+    TBitmap grey(12, 10);
+    grey.FillRect(TRect{0, 0, 12, 10}, RGB(241, 241, 241));
+    const QString greyPath = inFolder(QStringLiteral("grau.bmp"));
+    SaveBmpFile(grey, QFile::encodeName(greyPath).toStdString());
+
+    int ticks = 0;
+    SetTickSource([&] { return static_cast<std::uint32_t>(++ticks); });
+    using Runs = std::function<int()>;
+    // Every hide or recover reads the tick counter twice.
+    const auto engineRuns = [&](MainWindowTest&) -> Runs {
+        ticks = 0;
+        return [&] { return ticks / 2; };
+    };
+    const auto dialogRuns = [](const char* dialogName) {
+        return [dialogName](MainWindowTest& t) -> Runs {
+            auto* dialog = t.window().findChild<QWidget*>(QLatin1String(dialogName));
+            if (dialog == nullptr)
+                dialog = std::string(dialogName) == "FmKey"       ? static_cast<QWidget*>(&t.windows->FmKey)
+                         : std::string(dialogName) == "FmGroesse" ? static_cast<QWidget*>(&t.windows->FmGroesse)
+                                                                  : static_cast<QWidget*>(&t.windows->FmColGrad);
+            auto counter = std::make_shared<ShowCounter>(dialog);
+            return [counter] { return counter->shown; };
+        };
+    };
+    // A second random picture would differ from the first one drawn after the same seed.
+    const auto randomRuns = [](MainWindowTest& t) -> Runs {
+        RandomGenerator::Seed(99);
+        return [&t] {
+            RandomGenerator::Seed(99);
+            const TBitmap once = KBildbearbeitung::MakeRandomPicture(t.view().width(), t.view().height());
+            return t.view().CurrentPicture().SamePixels(once) ? 1 : -1;
+        };
+    };
+    const auto greyRuns = [](MainWindowTest& t) -> Runs {
+        return [&t] { return 241 - qRed(t.shownPicture().pixel(3, 3)); };
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<Runs(MainWindowTest&)> watch;
+    } cases[] = {
+        {"F2", Qt::Key_F2, Qt::NoModifier, engineRuns},
+        {"F3", Qt::Key_F3, Qt::NoModifier, engineRuns},
+        {"F4", Qt::Key_F4, Qt::NoModifier, dialogRuns("FmKey")},
+        {"F5", Qt::Key_F5, Qt::NoModifier, dialogRuns("FmKey")},
+        {"Ctrl+B", Qt::Key_B, Qt::ControlModifier, dialogRuns("FmGroesse")},
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, dialogRuns("FmColGrad")},
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, dialogRuns("OpDia")},
+        {"Ctrl+Shift+O", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, dialogRuns("OpDia")},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, dialogRuns("SaDia")},
+        {"Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, dialogRuns("SaDia")},
+        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier, randomRuns},
+        {"Ctrl+G", Qt::Key_G, Qt::ControlModifier, greyRuns},
+    };
+    for (const bool fromPane : {true, false}) {
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(testing::Message() << entry.name << (fromPane ? " in the pane" : " elsewhere"));
+            openPicture(greyPath);
+            setPaneText("abc");
+            focusPane(fromPane);
+            const std::function<int()> runs = entry.watch(*this);
+            press(entry.key, entry.modifiers);
+            EXPECT_EQ(runs(), 1);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ClipboardCommandsOfThePopupMenuAndOfTheKeys) {
+    QClipboard* clipboard = QApplication::clipboard();
+    const auto select = [this](int from, int to) {
+        QTextCursor cursor = pane().textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        pane().setTextCursor(cursor);
+    };
+    setPaneText("Hallo Welt");
+    select(0, 5);
+    item("Kopieren1").trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("Hallo"));
+    select(5, 10);
+    item("Ausschneiden1").trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral(" Welt"));
+    EXPECT_EQ(pane().Bytes(), "Hallo");
+    EXPECT_EQ(panel(5), QStringLiteral("5"));
+    item("Einfuegen1").trigger();
+    EXPECT_EQ(pane().Bytes(), "Hallo Welt");
+
+    clipboard->setText(QStringLiteral("vorher"));
+    select(0, 6);
+    item("Loeschen1").trigger();
+    EXPECT_EQ(pane().Bytes(), "Welt");
+    EXPECT_EQ(panel(5), QStringLiteral("4"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("vorher"));
+    item("Allesmarkieren1").trigger();
+    EXPECT_EQ(pane().SelectedBytes(), "Welt");
+
+    setPaneText("Zeile 1\r\nZeile 2");
+    focusPane(true);
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("Zeile 1\nZeile 2"));
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(pane().Bytes(), "");
+    EXPECT_EQ(panel(5), QStringLiteral("0"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pane().Bytes(), "Zeile 1\r\nZeile 2Zeile 1\r\nZeile 2");
+    EXPECT_EQ(panel(5), QStringLiteral("32"));
+}
+
+TEST_F(MainWindowTest, RemainingCharactersFollowPictureAndText) {
+    const struct {
+        const char* step;
+        std::function<void(MainWindowTest&)> act;
+        const char* pixels;
+        const char* remaining;
+        const char* length;
+    } steps[] = {
+        {"no picture, empty text", [](MainWindowTest&) {}, "0", "0", "0"},
+        {"no picture, one character", [](MainWindowTest& t) { t.typeIntoPane("x"); }, "0", "Zu Lang", "1"},
+        {"back to empty", [](MainWindowTest& t) { t.press(Qt::Key_Backspace); }, "0", "0", "0"},
+        {"a picture of 100 pixels", [](MainWindowTest& t) { t.openPicture(t.writePicture("p.bmp", 10, 10)); }, "100",
+         "33", "0"},
+        {"32 characters", [](MainWindowTest& t) { t.typeIntoPane(QString(32, u'a')); }, "100", "1", "32"},
+        {"33 characters", [](MainWindowTest& t) { t.typeIntoPane("b"); }, "100", "0", "33"},
+        {"34 characters", [](MainWindowTest& t) { t.typeIntoPane("c"); }, "100", "Zu Lang", "34"},
+        {"one character less", [](MainWindowTest& t) { t.press(Qt::Key_Backspace); }, "100", "0", "33"},
+        {"a line break counts two", [](MainWindowTest& t) { t.press(Qt::Key_Return); }, "100", "Zu Lang", "35"},
+        {"picture cleared", [](MainWindowTest& t) { t.item("Bildlschen1").trigger(); }, "0", "Zu Lang", "35"},
+        {"text cleared",
+         [](MainWindowTest& t) {
+             t.press(Qt::Key_A, Qt::ControlModifier);
+             t.press(Qt::Key_Delete);
+         },
+         "0", "0", "0"},
+    };
+    focusPane(true);
+    for (const auto& entry : steps) {
+        SCOPED_TRACE(entry.step);
+        entry.act(*this);
+        EXPECT_EQ(panel(1), QString::fromLatin1(entry.pixels));
+        EXPECT_EQ(panel(3), QString::fromLatin1(entry.remaining));
+        EXPECT_EQ(panel(5), QString::fromLatin1(entry.length));
+    }
+}
+
+TEST_F(MainWindowTest, OpensPicturesOf24And32BitsAtTheirOwnSize) {
+    const struct {
+        const char* file;
+        int width;
+        int height;
+    } files[] = {
+        {"bmpsuite/g/rgb24.bmp", 127, 64},
+        {"bmpsuite/g/rgb32.bmp", 127, 64},
+        {"bmptestsuite/valid/24bpp-1x1.bmp", 1, 1},
+        {"bmptestsuite/valid/32bpp-topdown-320x240.bmp", 320, 240},
+    };
+    setPaneText("bleibt");
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        openPicture(kCorpus + QLatin1String(file.file));
+        EXPECT_EQ(lastBox(), std::nullopt);
+        EXPECT_EQ(view().size(), QSize(file.width, file.height));
+        EXPECT_EQ(panel(1), QString::number(file.width * file.height));
+        const int pixels = file.width * file.height;
+        EXPECT_EQ(panel(3), pixels < 18 ? QStringLiteral("Zu Lang") : QString::number((pixels - 18) / 3));
+        ExpectShows(shownPicture(), LoadBmpFile((kCorpus + QLatin1String(file.file)).toStdString()));
+        EXPECT_EQ(pane().Bytes(), "bleibt");
+    }
+    window().resize(window().width() + 100, window().height() + 50);
+    QApplication::processEvents();
+    EXPECT_EQ(view().size(), QSize(320, 240)) << "an opened picture's view no longer follows the window";
+}
+
+TEST_F(MainWindowTest, RefusedFilesLeavePictureViewAndStatusBarAsTheyWere) {
+    const QString tooShort = inFolder(QStringLiteral("kurz.bmp"));
+    WriteFileBytes(tooShort, std::string("BM") + std::string(20, '\0'));
+    const struct {
+        const char* name;
+        QString path;
+        const char* title;
+        const char* text; // nullptr: any text, ending with a full stop
+    } files[] = {
+        {"1 bit", kCorpus + "bmpsuite/g/pal1.bmp", "Fehler", kDepthMessage},
+        {"4 bits", kCorpus + "bmpsuite/g/pal4.bmp", "Fehler", kDepthMessage},
+        {"8 bits", kCorpus + "bmpsuite/g/pal8.bmp", "Fehler", kDepthMessage},
+        {"16 bits", kCorpus + "bmpsuite/g/rgb16.bmp", "Fehler", kDepthMessage},
+        {"shorter than 30 bytes", tooShort, "Pixtarn", nullptr},
+        {"passes the gate but is no picture", kCorpus + "bmpsuite/b/badbitcount.bmp", "Pixtarn", nullptr},
+        {"missing", inFolder(QStringLiteral("fehlt.bmp")), "Pixtarn", nullptr},
+    };
+    for (const bool withPicture : {false, true}) {
+        if (withPicture)
+            openPicture(kCorpus + "bmpsuite/g/rgb24.bmp");
+        const QSize viewSize = view().size();
+        const QImage shown = shownPicture();
+        const QString pixels = panel(1);
+        for (const auto& file : files) {
+            SCOPED_TRACE(testing::Message() << file.name << (withPicture ? " over a picture" : " at start"));
+            MessageBox::resetRecord();
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            openPicture(file.path);
+            ASSERT_EQ(MessageBox::shownCount(), 1);
+            EXPECT_EQ(lastBox()->title, QString::fromLatin1(file.title));
+            EXPECT_EQ(lastBox()->icon, QMessageBox::Critical);
+            EXPECT_EQ(lastBox()->buttons, QMessageBox::Ok);
+            if (file.text != nullptr)
+                EXPECT_EQ(lastBox()->text, QString::fromUtf8(file.text));
+            else
+                EXPECT_TRUE(lastBox()->text.endsWith(u'.')) << lastBox()->text.toStdString();
+            EXPECT_EQ(view().size(), viewSize);
+            EXPECT_EQ(shownPicture(), shown);
+            EXPECT_EQ(panel(1), pixels);
+        }
+        if (!withPicture) {
+            window().resize(window().width() + 40, window().height());
+            QApplication::processEvents();
+            EXPECT_EQ(view().size(), scrollBox().viewport()->size()) << "the view still fills its box";
+        }
+    }
+}
+
+TEST_F(MainWindowTest, APictureSavedAndOpenedAgainKeepsItsHiddenText) {
+    for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        TBitmap hidden = PatternPicture(40, 30, format);
+        HidingCodec::HideText(hidden, std::string("Geheim\r\n\xE4\xF6\xFC", 11), [] {});
+        const QString original = inFolder(QStringLiteral("versteckt.bmp"));
+        SaveBmpFile(hidden, QFile::encodeName(original).toStdString());
+        openPicture(original);
+
+        savePicture(inFolder(QStringLiteral("kopie")));
+        const TBitmap copy = LoadBmpFile(QFile::encodeName(inFolder(QStringLiteral("kopie.bmp"))).toStdString());
+        EXPECT_TRUE(copy.SamePixels(hidden));
+        EXPECT_EQ(HidingCodec::RevealText(copy, [] {}).substr(0, 11), std::string("Geheim\r\n\xE4\xF6\xFC", 11));
+
+        savePicture(inFolder(QStringLiteral("kopie.dat")));
+        EXPECT_TRUE(
+            LoadBmpFile(QFile::encodeName(inFolder(QStringLiteral("kopie.dat"))).toStdString()).SamePixels(hidden));
+        EXPECT_EQ(MessageBox::shownCount(), 0) << "an existing file is replaced without a question";
+    }
+}
+
+TEST_F(MainWindowTest, SavingWithoutAPictureWritesNoFile) {
+    savePicture(inFolder(QStringLiteral("nichts")));
+    openPicture(writePicture(QStringLiteral("p.bmp"), 5, 5));
+    item("Bildlschen1").trigger();
+    EXPECT_EQ(panel(1), QStringLiteral("0"));
+    savePicture(inFolder(QStringLiteral("geloescht")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"p.bmp"}));
+    EXPECT_EQ(MessageBox::shownCount(), 0);
+}
+
+TEST_F(MainWindowTest, TextFilesAreTakenByteForByteWithUniformLineBreaks) {
+    std::string allBytes;
+    for (int code = 1; code < 256; ++code)
+        allBytes.push_back(static_cast<char>(code));
+    const struct {
+        const char* name;
+        std::string file;
+        std::string shown;
+    } texts[] = {
+        {"LF only", "eins\nzwei\n", "eins\r\nzwei\r\n"},
+        {"lone CR and LF CR", "a\rb\n\rc", "a\r\nb\r\n\r\nc"},
+        {"byte-order mark", "\xEF\xBB\xBFHallo", "\xEF\xBB\xBFHallo"},
+        {"byte 0", std::string("vorher\0nachher", 14), "vorher"},
+        {"every byte", allBytes, allBytes.substr(0, 9) + "\r\n\x0B\x0C\r\n" + allBytes.substr(13)},
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.name);
+        const QString path = inFolder(QStringLiteral("eingabe.txt"));
+        WriteFileBytes(path, text.file);
+        openText(path);
+        EXPECT_EQ(pane().Bytes(), text.shown);
+        EXPECT_EQ(panel(5), QString::number(text.shown.size()));
+        saveText(inFolder(QStringLiteral("ausgabe")));
+        EXPECT_EQ(ReadFileBytes(inFolder(QStringLiteral("ausgabe.txt"))), text.shown);
+    }
+    EXPECT_EQ(MessageBox::shownCount(), 0);
+}
+
+// Takes away what lets root write anywhere, so a folder's missing write permission counts.
+class FileAccessAsNobody {
+public:
+    FileAccessAsNobody() : FPrevious(setfsuid(65534)) {}
+    FileAccessAsNobody(const FileAccessAsNobody&) = delete;
+    FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
+    ~FileAccessAsNobody() { setfsuid(FPrevious); }
+
+private:
+    int FPrevious;
+};
+
+TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndLeavesTheOldFileWhole) {
+    openPicture(writePicture(QStringLiteral("neu.bmp"), 8, 8));
+    setPaneText("neuer Inhalt");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const struct {
+        const char* name;
+        bool disk;
+        bool picture;
+    } cases[] = {
+        {"text into a folder without write permission", false, false},
+        {"picture into a folder without write permission", false, true},
+        {"text onto a full disk", true, false},
+        {"picture onto a full disk", true, true},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const QString locked = inFolder(QStringLiteral("gesperrt"));
+        QDir(locked).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(locked));
+        const QString old = locked + (entry.picture ? QStringLiteral("/alt.bmp") : QStringLiteral("/alt.txt"));
+        WriteFileBytes(old, "alter Inhalt");
+        MessageBox::resetRecord();
+        {
+            std::optional<FileAccessAsNobody> nobody;
+            if (entry.disk) {
+                AtomicFile::SimulateDiskFullAfter(3);
+            } else {
+                ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+                nobody.emplace();
+            }
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            entry.picture ? savePicture(old) : saveText(old);
+            AtomicFile::SimulateDiskFullAfter(std::nullopt);
+        }
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        ASSERT_EQ(MessageBox::shownCount(), 1);
+        EXPECT_EQ(lastBox()->title, QStringLiteral("Pixtarn"));
+        EXPECT_EQ(lastBox()->icon, QMessageBox::Critical);
+        EXPECT_EQ(ReadFileBytes(old), "alter Inhalt");
+        EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList({old.section(u'/', -1)}));
+    }
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenAsTheirMenuCommandsWould) {
+    const QString picture = writePicture(QStringLiteral("gezogen.bmp"), 6, 4);
+    const QString text = inFolder(QStringLiteral("gezogen.txt"));
+    WriteFileBytes(text, "aus der Datei\n");
+    for (const QString& path : {picture, text}) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+    }
+    EXPECT_EQ(panel(1), QStringLiteral("24"));
+    EXPECT_EQ(view().size(), QSize(6, 4));
+    EXPECT_EQ(pane().Bytes(), "aus der Datei\r\n");
+
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(inFolder(QStringLiteral("bild.png")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(MainWindowTest, InfoShowsOneWindowCentredOverTheMainWindow) {
+    item("Info1").trigger();
+    window().move(window().pos() + QPoint(30, 20));
+    item("Info1").trigger();
+    const QList<TFormularInfo*> infos = window().findChildren<TFormularInfo*>();
+    ASSERT_EQ(infos.size(), 1);
+    TFormularInfo* info = infos.front();
+    EXPECT_TRUE(info->isVisible());
+    const QRect outer = window().frameGeometry();
+    const QRect own = info->frameGeometry();
+    EXPECT_EQ(own.top(), outer.height() / 2 + outer.top() - own.height() / 2);
+    EXPECT_EQ(own.left(), outer.width() / 2 + outer.left() - own.width() / 2);
+    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LName"))->text(), QStringLiteral("Pixtarn in Bilddateien"));
+    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LVersion"))->text(), QStringLiteral("2.0.9"));
+}
+
+TEST_F(MainWindowTest, BeendenClosesTheWindow) {
+    item("Beenden1").trigger();
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST(GeneralErrorDisplayTest, AddsAFullStopAfterCharactersAboveIt) {
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"Datei fehlt", "Datei fehlt."},
+        {"Fehler!", "Fehler!"},
+        {"Ende.", "Ende."},
+        {"Klammer)", "Klammer)"},
+        {"Zahl 9", "Zahl 9."},
+        {"Ä am Ende ä", "Ä am Ende ä."},
+        {"", ""},
+        {"Strich-", "Strich-"},
+        {"Schrägstrich/", "Schrägstrich/."},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(CommandGuard::ShownMessage(QString::fromUtf8(entry.message)), QString::fromUtf8(entry.shown));
+}
+
+TEST_F(MainWindowTest, ErrorsOfACommandAreShownAndTheProgramGoesOn) {
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    openPicture(inFolder(QStringLiteral("gibt es nicht.bmp")));
+    ASSERT_EQ(MessageBox::shownCount(), 1);
+    EXPECT_TRUE(lastBox()->text.contains(QStringLiteral("gibt es nicht.bmp"))) << lastBox()->text.toStdString();
+    openPicture(writePicture(QStringLiteral("danach.bmp"), 3, 3));
+    EXPECT_EQ(panel(1), QStringLiteral("9"));
+}
+
+TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakGerman) {
+    boxCloser.stop();
+    QStringList boxButtons;
+    WhenModalShown<QMessageBox>([&](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            boxButtons << button->text();
+        box->buttons().front()->click();
+    });
+    AnswerFileDialog(kCorpus + "bmpsuite/g/pal8.bmp");
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(boxButtons, QStringList({"OK"}));
+
+    QStringList dialogButtons;
+    WhenModalShown<QFileDialog>([&](QFileDialog* modal) {
+        for (QPushButton* button : modal->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            dialogButtons << button->text().remove(u'&');
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Abbrechen"))) << dialogButtons.join(u',').toStdString();
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Speichern"))) << dialogButtons.join(u',').toStdString();
+}
+
+} // namespace
