@@ -62,16 +62,21 @@ void checkViewSize(std::int64_t width, std::int64_t height) {
                            " Pixeln zu groß für die Anzeige");
 }
 
-// A run of the engine that processes events; the counter tells a close that a run is going on.
+// A run of the engine that processes events; the counter tells a close that a run is going on, and
+// the close request ends with the last run it stopped.
 class RunScope {
 public:
-    explicit RunScope(int& depth) : FDepth(depth) { ++FDepth; }
+    RunScope(int& depth, bool& closing) : FDepth(depth), FClosing(closing) { ++FDepth; }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
-    ~RunScope() { --FDepth; }
+    ~RunScope() {
+        if (--FDepth == 0)
+            FClosing = false;
+    }
 
 private:
     int& FDepth;
+    bool& FClosing;
 };
 
 } // namespace
@@ -578,7 +583,7 @@ void TFmStegano::showRunTime() {
 }
 
 void TFmStegano::CmdPictureToText() {
-    const RunScope run(FRunDepth);
+    const RunScope run(FRunDepth, FClosing);
     FStartTicks = GetTickCount();
     FManage.PictureToText(&ImCutOut->CurrentPicture());
     showRunTime();
@@ -603,7 +608,7 @@ void TFmStegano::CmdTextToPicture() {
         return;
     if (text.size() < capacity)
         text.push_back('\0');
-    const RunScope run(FRunDepth);
+    const RunScope run(FRunDepth, FClosing);
     FStartTicks = GetTickCount();
     FManage.TextToPicture(text, &ImCutOut->CurrentPicture());
     showRunTime();
@@ -671,30 +676,34 @@ void TFmStegano::CmdDecrypt() {
     cipherCommand(false);
 }
 
-void TFmStegano::CmdRandomPicture() {
+// The picture tools fix the view first; one that fails leaves the view as it was, filling state included.
+void TFmStegano::runWithFixedView(const std::function<void()>& makePicture) {
+    const bool filling = SBScroll->widgetResizable();
     fixView();
-    FManage.RandomPicture(ImCutOut->width(), ImCutOut->height());
+    try {
+        makePicture();
+    } catch (...) {
+        SBScroll->setWidgetResizable(filling);
+        throw;
+    }
+}
+
+void TFmStegano::CmdRandomPicture() {
+    runWithFixedView([this] { FManage.RandomPicture(ImCutOut->width(), ImCutOut->height()); });
 }
 
 void TFmStegano::CmdGreyScale() {
-    fixView();
-    FManage.GreyScale(&ImCutOut->CurrentPicture());
+    runWithFixedView([this] { FManage.GreyScale(&ImCutOut->CurrentPicture()); });
 }
 
 void TFmStegano::CmdGradient() {
     CentreOverMainWindow(FmColGrad, this);
     if (FmColGrad->exec() != TFmColGrad::kColoursAccepted)
         return;
-    // A failing gradient must leave the view as it was, its filling state included.
-    const TRect area{0, 0, ImCutOut->width(), ImCutOut->height()};
-    const bool filling = SBScroll->widgetResizable();
-    fixView();
-    try {
-        FManage.ColourGradient(FmColGrad->GetColourFrom(), FmColGrad->GetColourTo(), area);
-    } catch (...) {
-        SBScroll->setWidgetResizable(filling);
-        throw;
-    }
+    runWithFixedView([this] {
+        FManage.ColourGradient(FmColGrad->GetColourFrom(), FmColGrad->GetColourTo(),
+                               TRect{0, 0, ImCutOut->width(), ImCutOut->height()});
+    });
 }
 
 void TFmStegano::CmdResizePicture() {

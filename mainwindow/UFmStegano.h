@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QAction;
@@ -115,6 +116,7 @@ private:
     void setPixelPanel(std::int64_t pixels);
     void showRunTime();
     void fixView();
+    void runWithFixedView(const std::function<void()>& makePicture);
     void cipherCommand(bool encrypting);
     bool confirmHidingLongText(std::size_t length, std::uint64_t capacity);
     bool confirmLossyEncryption(const std::string& text, const std::string& key);

@@ -13,11 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,9 +49,30 @@ template <typename Window = QWidget> void WhenModalShown(std::function<void(Wind
 inline void AnswerFileDialog(const QString& path) {
     WhenModalShown<QFileDialog>([path](QFileDialog* dialog) {
         const QFileInfo file(path);
-        dialog->setDirectory(file.absolutePath());
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QSignalSpy listed(model, &QFileSystemModel::directoryLoaded);
+        const QString folder = file.absolutePath();
+        const bool sameFolder = dialog->directory().absolutePath() == QDir(folder).absolutePath();
+        dialog->setDirectory(folder);
+        // The listing arrives from a worker thread; when it lands after the name is typed, the dialog
+        // puts the earlier selection back. Wait for it (a busy machine makes that likely); a folder
+        // listed before, or a new file name in a listed folder, has nothing more to come.
+        (void)QTest::qWaitFor(
+            [&] {
+                if (!listed.isEmpty())
+                    return true;
+                if (file.exists())
+                    return model->index(file.absoluteFilePath()).isValid();
+                return sameFolder || model->rowCount(model->index(folder)) > 0;
+            },
+            3000);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
+        // Into the name field as a click would put the user; only then does Qt drop an earlier selection.
+        QApplication::setActiveWindow(dialog);
+        name->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(name->hasFocus());
         name->setText(file.fileName());
         QTest::keyClick(name, Qt::Key_Return);
         if (dialog->isVisible()) {
@@ -58,8 +82,14 @@ inline void AnswerFileDialog(const QString& path) {
     });
 }
 
-inline void PressEscapeInModal() {
-    WhenModalShown<QWidget>([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+// Letters outside ASCII go in with their text, as a keyboard layout that has them would send them.
+inline void TypeText(QWidget* target, const QString& text) {
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80 && character.isPrint())
+            QTest::keyClick(target, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
 }
 
 std::string ReadFileBytes(const QString& path);
