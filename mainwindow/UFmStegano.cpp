@@ -6,6 +6,7 @@
 #include "CommandGuard.h"
 #include "FInfo.h"
 #include "HidingCodec.h"
+#include "MenuImageStyle.h"
 #include "MenuImages.h"
 #include "MessageBox.h"
 #include "PixtarnError.h"
@@ -92,7 +93,21 @@ TFmStegano::TFmStegano(QWidget* parent) : QMainWindow(parent) {
     createStatusBar();
     createMenus();
     createPopupMenus();
+    showMenuImagesAtTheirSize();
     FormCreate();
+}
+
+// The main menu's images are 37 x 36 and the pop-up menus' 21 x 20. Made last, the styles outlive
+// the menus they serve.
+void TFmStegano::showMenuImagesAtTheirSize() {
+    auto* large = new MenuImageStyle(37);
+    auto* small = new MenuImageStyle(21);
+    for (QStyle* style : {static_cast<QStyle*>(large), static_cast<QStyle*>(small)})
+        style->setParent(this);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        menu->setStyle(large);
+    for (QMenu* popup : {PopMenBild, PopMenText})
+        popup->setStyle(small);
 }
 
 TFmStegano::~TFmStegano() = default;
@@ -183,6 +198,8 @@ void TFmStegano::createStatusBar() {
     }
     GStatus = new TGauge(StatusBar);
     GStatus->setObjectName(QStringLiteral("GStatus"));
+    // The panels' texts come first; the gauge takes what is left, however little.
+    GStatus->setMinimumWidth(kPanelWidths[0]);
     StatusBar->addWidget(GStatus, 1);
     setStatusBar(StatusBar);
 }
@@ -315,7 +332,7 @@ void TFmStegano::createPopupMenus() {
     connect(ImCutOut, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopMenBild->popup(ImCutOut->mapToGlobal(at)); });
     connect(MText, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopMenText->popup(MText->mapToGlobal(at)); });
+            [this](const QPoint& at) { PopMenText->popup(MText->viewport()->mapToGlobal(at)); });
 }
 
 void TFmStegano::runGuarded(Handler command) {

@@ -47,6 +47,7 @@ private:
     void createStatusBar();
     void createMenus();
     void createPopupMenus();
+    void showMenuImagesAtTheirSize();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
                      int imageIndex, Handler handler);
     void runGuarded(Handler command);

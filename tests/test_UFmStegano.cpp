@@ -7,9 +7,11 @@
 #include "RandomGenerator.h"
 #include "UKBildbearbeitung.h"
 
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -34,8 +36,11 @@ TEST_F(MainWindowTest, StartsWithItsLayoutPanelsAndHiddenDialogs) {
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Pixtarn in Bilddateien - Von Drosvik"));
     EXPECT_FALSE(window().windowIcon().isNull());
     const QString startTexts[] = {"Pixel:", "0", "Restliche Textzeichen:", "0", "Textzeichen:", "0", ""};
-    for (int index = 0; index < 7; ++index)
+    for (int index = 0; index < 7; ++index) {
         EXPECT_EQ(panel(index), startTexts[index]) << "panel " << index;
+        auto* label = window().findChild<QLabel*>(QStringLiteral("Panel%1").arg(index));
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "panel " << index << " shows its whole text";
+    }
     EXPECT_EQ(gauge().text(), QStringLiteral("0%"));
     EXPECT_TRUE(gauge().isVisible());
 
@@ -116,6 +121,10 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsKeysAndPictures) {
         const QSize size = entry.imageWidth == 37 ? QSize(37, 36) : QSize(21, 20);
         EXPECT_EQ(action.icon().availableSizes(), QList<QSize>({size}));
         EXPECT_FALSE(action.icon().pixmap(size).toImage().isNull());
+        // The menu gives the picture room to show unscaled.
+        auto* menu = qobject_cast<QMenu*>(action.associatedObjects().value(0));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_GE(menu->actionGeometry(&action).height(), size.height());
     }
     EXPECT_TRUE(item("An1").isChecked());
     EXPECT_FALSE(item("Aus1").isChecked());
@@ -514,6 +523,44 @@ TEST_F(MainWindowTest, InfoShowsOneWindowCentredOverTheMainWindow) {
     EXPECT_EQ(own.left(), outer.width() / 2 + outer.left() - own.width() / 2);
     EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LName"))->text(), QStringLiteral("Pixtarn in Bilddateien"));
     EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LVersion"))->text(), QStringLiteral("2.0.9"));
+}
+
+TEST_F(MainWindowTest, TheGaugeFillsTheLastPanelAndFollowsTheWindowsWidth) {
+    auto* statusBar = window().findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    auto* lastLabel = window().findChild<QLabel*>(QStringLiteral("Panel6"));
+    const auto check = [&] {
+        const QRect gauge = this->gauge().geometry();
+        EXPECT_GE(gauge.left(), lastLabel->geometry().right()) << "right of panel 6";
+        EXPECT_LE(gauge.right(), statusBar->width()) << "inside the bar";
+        EXPECT_GE(gauge.right(), statusBar->width() - 16) << "reaching the bar's end";
+        return gauge.width();
+    };
+    const int before = check();
+    const int barBefore = statusBar->width();
+    window().resize(window().width() + 120, window().height());
+    QApplication::processEvents();
+    ASSERT_GT(statusBar->width(), barBefore);
+    EXPECT_EQ(check(), before + statusBar->width() - barBefore);
+}
+
+TEST_F(MainWindowTest, RightClicksOpenThePopUpMenusOfViewAndPane) {
+    const struct {
+        QWidget* target;
+        const char* menu;
+    } cases[] = {{&view(), "PopMenBild"}, {pane().viewport(), "PopMenText"}};
+    // Where the whole menu fits on the screen, so it opens right at the click.
+    window().move(0, 0);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.menu);
+        const QPoint at(5, 5);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, entry.target->mapToGlobal(at));
+        QApplication::sendEvent(entry.target, &click);
+        auto* menu = window().findChild<QMenu*>(QLatin1String(entry.menu));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_LE((menu->pos() - entry.target->mapToGlobal(at)).manhattanLength(), 1);
+        menu->close();
+    }
 }
 
 TEST_F(MainWindowTest, BeendenClosesTheWindow) {
