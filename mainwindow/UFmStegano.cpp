@@ -572,8 +572,10 @@ void TFmStegano::EngineProgress(std::uint8_t Kind) {
         GStatus->SetProgress(0);
 }
 
+// Closing the main window ends the program, so the info window, a window of its own, goes too.
 void TFmStegano::closeEvent(QCloseEvent* event) {
     FClosing = FRunDepth > 0;
+    FInfoForm->close();
     QMainWindow::closeEvent(event);
 }
 

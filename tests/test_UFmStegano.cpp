@@ -563,9 +563,14 @@ TEST_F(MainWindowTest, RightClicksOpenThePopUpMenusOfViewAndPane) {
     }
 }
 
-TEST_F(MainWindowTest, BeendenClosesTheWindow) {
+TEST_F(MainWindowTest, BeendenClosesTheWindowAndWithItTheInfoWindow) {
+    item("Info1").trigger();
     item("Beenden1").trigger();
     EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(window().findChild<TFormularInfo*>()->isVisible());
+    const QWidgetList windowsLeft = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windowsLeft.begin(), windowsLeft.end(), [](QWidget* w) { return w->isVisible(); }))
+        << "no window keeps the program running";
 }
 
 TEST(GeneralErrorDisplayTest, AddsAFullStopAfterCharactersAboveIt) {
