@@ -10,27 +10,27 @@ bool listed(const std::vector<std::string_view>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-const CommandSpec& findCommand(std::string_view name, std::span<const CommandSpec> commands) {
-    for (const CommandSpec& spec : commands)
-        if (spec.Name == name)
-            return spec;
+const CommandShape& findCommand(std::string_view name, std::span<const CommandShape> commands) {
+    for (const CommandShape& shape : commands)
+        if (shape.Name == name)
+            return shape;
     throw UsageError("Unbekannter Befehl „" + std::string(name) + "“");
 }
 
 // Takes the option at index, with its value when it needs one; returns the index of the last token used.
-std::size_t takeOption(const std::vector<std::string>& args, std::size_t index, const CommandSpec& spec,
+std::size_t takeOption(const std::vector<std::string>& args, std::size_t index, const CommandShape& shape,
                        CliArguments& parsed) {
     const std::string& token = args[index];
     const auto equals = token.find('=');
     const std::string name = token.substr(0, equals);
-    if (listed(spec.Flags, name)) {
+    if (listed(shape.Flags, name)) {
         if (equals != std::string::npos)
             throw UsageError("Die Option „" + name + "“ nimmt keinen Wert");
         parsed.Flags.insert(name);
         return index;
     }
-    if (!listed(spec.ValuedOptions, name))
-        throw UsageError("Die Option „" + name + "“ gibt es für „" + std::string(spec.Name) + "“ nicht");
+    if (!listed(shape.ValuedOptions, name))
+        throw UsageError("Die Option „" + name + "“ gibt es für „" + std::string(shape.Name) + "“ nicht");
     if (parsed.Options.contains(name))
         throw UsageError("Die Option „" + name + "“ ist doppelt angegeben");
     if (equals != std::string::npos) {
@@ -43,12 +43,12 @@ std::size_t takeOption(const std::vector<std::string>& args, std::size_t index, 
     return index + 1;
 }
 
-void checkCount(const CliArguments& parsed, const CommandSpec& spec) {
+void checkCount(const CliArguments& parsed, const CommandShape& shape) {
     const std::size_t count = parsed.Arguments.size();
-    if (count < spec.MinArguments)
-        throw UsageError("Für „" + std::string(spec.Name) + "“ fehlen Angaben");
-    if (count > spec.MaxArguments)
-        throw UsageError("Zu viele Angaben für „" + std::string(spec.Name) + "“: „" + parsed.Arguments.back() + "“");
+    if (count < shape.MinArguments)
+        throw UsageError("Für „" + std::string(shape.Name) + "“ fehlen Angaben");
+    if (count > shape.MaxArguments)
+        throw UsageError("Zu viele Angaben für „" + std::string(shape.Name) + "“: „" + parsed.Arguments.back() + "“");
 }
 
 } // namespace
@@ -60,7 +60,7 @@ std::optional<std::string> CliArguments::Option(std::string_view name) const {
     return found->second;
 }
 
-CliArguments ParseArguments(const std::vector<std::string>& args, std::span<const CommandSpec> commands) {
+CliArguments ParseArguments(const std::vector<std::string>& args, std::span<const CommandShape> commands) {
     CliArguments parsed;
     if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
         parsed.Command = "help";
@@ -74,18 +74,18 @@ CliArguments ParseArguments(const std::vector<std::string>& args, std::span<cons
         parsed.Command = "version";
         return parsed;
     }
-    const CommandSpec& spec = findCommand(args.front(), commands);
-    parsed.Command = spec.Name;
+    const CommandShape& shape = findCommand(args.front(), commands);
+    parsed.Command = shape.Name;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& token = args[i];
         if (!optionsEnded && token == "--")
             optionsEnded = true;
         else if (!optionsEnded && token.size() > 1 && token.front() == '-')
-            i = takeOption(args, i, spec, parsed);
+            i = takeOption(args, i, shape, parsed);
         else
             parsed.Arguments.push_back(token);
     }
-    checkCount(parsed, spec);
+    checkCount(parsed, shape);
     return parsed;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 // What one command accepts.
-struct CommandSpec {
+struct CommandShape {
     std::string_view Name;
     std::size_t MinArguments;
     std::size_t MaxArguments;
@@ -19,7 +19,7 @@ struct CommandSpec {
 };
 
 struct CliArguments {
-    std::string Command; // a spec's name, or "help" / "version"
+    std::string Command; // a shape's name, or "help" / "version"
     std::vector<std::string> Arguments;
     std::set<std::string, std::less<>> Flags;
     std::map<std::string, std::string, std::less<>> Options;
@@ -30,4 +30,4 @@ struct CliArguments {
 
 // "--help" or "-h" anywhere asks for help; "-" alone and everything behind "--" are arguments.
 // Throws UsageError with the German message for anything the command does not accept.
-CliArguments ParseArguments(const std::vector<std::string>& args, std::span<const CommandSpec> commands);
+CliArguments ParseArguments(const std::vector<std::string>& args, std::span<const CommandShape> commands);

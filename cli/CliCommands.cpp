@@ -257,7 +257,7 @@ void makeGradient(const Run& run) {
 }
 
 struct Command {
-    CommandSpec Spec;
+    CommandShape Shape;
     void (*Action)(const Run&);
 };
 
@@ -287,15 +287,15 @@ void runCommand(const CliArguments& args, CliConsole& console) {
     CliFiles files(console);
     const Run run{args, console, files};
     for (const Command& command : commands())
-        if (command.Spec.Name == args.Command)
+        if (command.Shape.Name == args.Command)
             command.Action(run);
 }
 
-std::vector<CommandSpec> commandSpecs() {
-    std::vector<CommandSpec> specs;
+std::vector<CommandShape> commandShapes() {
+    std::vector<CommandShape> shapes;
     for (const Command& command : commands())
-        specs.push_back(command.Spec);
-    return specs;
+        shapes.push_back(command.Shape);
+    return shapes;
 }
 
 int fail(CliConsole& console, const std::string& message, int status) {
@@ -309,7 +309,7 @@ int fail(CliConsole& console, const std::string& message, int status) {
 
 int RunCli(const std::vector<std::string>& args, CliConsole& console) {
     try {
-        runCommand(ParseArguments(args, commandSpecs()), console);
+        runCommand(ParseArguments(args, commandShapes()), console);
         return kExitSuccess;
     } catch (const UsageError& error) {
         return fail(console, error.what(), kExitUsage);
