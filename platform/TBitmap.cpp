@@ -128,7 +128,7 @@ void TBitmap::ConvertTo24Bit() {
     TBitmap converted;
     converted.allocate(FWidth, FHeight, TPixelFormat::pf24bit);
     for (std::int32_t y = 0; FWidth > 0 && y < FHeight; ++y) {
-        const std::uint8_t* from = Row(y);
+        const std::uint8_t* from = std::as_const(*this).Row(y); // reading must not unshare the pixels
         std::uint8_t* to = converted.Row(y);
         for (std::int32_t x = 0; x < FWidth; ++x, from += 4, to += 3) {
             to[0] = from[0];
