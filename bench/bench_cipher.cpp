@@ -1,5 +1,5 @@
-#include "BenchRatio.h"
-#include "UKTxtVerschluesseln.h"
+#include "bench/BenchRatio.h"
+#include "cipher/UKTxtVerschluesseln.h"
 
 #include <random>
 #include <string>

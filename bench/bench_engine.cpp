@@ -1,8 +1,8 @@
-#include "BenchRatio.h"
+#include "bench/BenchRatio.h"
 
-#include "BmpCodec.h"
-#include "HidingCodec.h"
-#include "UKManage.h"
+#include "engine/HidingCodec.h"
+#include "engine/UKManage.h"
+#include "platform/BmpCodec.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The text pane with 4 million characters: filling it and typing into it, one paragraph against lines of 80.
-#include "BenchRatio.h"
-#include "TextPane.h"
+#include "bench/BenchRatio.h"
+#include "mainwindow/TextPane.h"
 
 #include <QApplication>
 #include <QTest>

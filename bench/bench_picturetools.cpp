@@ -1,6 +1,6 @@
-#include "BenchRatio.h"
-#include "RandomGenerator.h"
-#include "UKBildbearbeitung.h"
+#include "bench/BenchRatio.h"
+#include "picturetools/UKBildbearbeitung.h"
+#include "platform/RandomGenerator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UKTxtVerschluesseln.h"
+#include "cipher/UKTxtVerschluesseln.h"
 
 #include <algorithm>
 #include <array>

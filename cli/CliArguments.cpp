@@ -1,6 +1,6 @@
-#include "CliArguments.h"
+#include "cli/CliArguments.h"
 
-#include "CliErrors.h"
+#include "cli/CliErrors.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
-#include "CliArguments.h"
-#include "CliErrors.h"
-#include "CliFiles.h"
-#include "ColourNames.h"
-#include "Cp1252.h"
-#include "HidingCodec.h"
-#include "ProgressLine.h"
-#include "RandomGenerator.h"
-#include "TextFile.h"
-#include "UKManage.h"
+#include "cli/CliArguments.h"
+#include "cli/CliErrors.h"
+#include "cli/CliFiles.h"
+#include "cli/Cp1252.h"
+#include "cli/ProgressLine.h"
+#include "engine/HidingCodec.h"
+#include "engine/UKManage.h"
+#include "platform/ColourNames.h"
+#include "platform/RandomGenerator.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <cctype>

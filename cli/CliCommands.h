@@ -1,7 +1,7 @@
 // pixtarn-cli's commands: the engine's operations on files, with German messages and exit statuses.
 #pragma once
 
-#include "CliConsole.h"
+#include "cli/CliConsole.h"
 
 #include <cstdint>
 #include <string>

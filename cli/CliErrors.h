@@ -1,7 +1,7 @@
 // The command-line tool's own refusals; each maps to its own exit status.
 #pragma once
 
-#include "PixtarnError.h"
+#include "platform/PixtarnError.h"
 
 // The command line itself is wrong (exit status 1).
 class UsageError : public PixtarnError {

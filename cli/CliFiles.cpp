@@ -1,9 +1,9 @@
-#include "CliFiles.h"
+#include "cli/CliFiles.h"
 
-#include "BmpCodec.h"
-#include "BmpGate.h"
-#include "CliErrors.h"
-#include "TextFile.h"
+#include "cli/CliErrors.h"
+#include "platform/BmpCodec.h"
+#include "platform/BmpGate.h"
+#include "platform/TextFile.h"
 
 #include <span>
 

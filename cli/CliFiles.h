@@ -1,8 +1,8 @@
 // Pictures and texts of the command line: named files, or standard input and output for "-".
 #pragma once
 
-#include "CliConsole.h"
-#include "TBitmap.h"
+#include "cli/CliConsole.h"
+#include "platform/TBitmap.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "ProcessConsole.h"
+#include "cli/ProcessConsole.h"
 
-#include "PixtarnError.h"
+#include "platform/PixtarnError.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 // The real process's standard streams and controlling terminal.
 #pragma once
 
-#include "CliConsole.h"
+#include "cli/CliConsole.h"
 
 class ProcessConsole : public CliConsole {
 public:

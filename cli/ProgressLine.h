@@ -1,7 +1,7 @@
 // A one-line percentage on standard error for long runs, redrawn in place and cleared at the end.
 #pragma once
 
-#include "CliConsole.h"
+#include "cli/CliConsole.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
-#include "CliCommands.h"
-#include "ProcessConsole.h"
+#include "cli/CliCommands.h"
+#include "cli/ProcessConsole.h"
 
 #include <csignal>
 

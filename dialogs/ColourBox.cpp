@@ -1,6 +1,6 @@
-#include "ColourBox.h"
+#include "dialogs/ColourBox.h"
 
-#include "ColourNames.h"
+#include "platform/ColourNames.h"
 
 #include <QEvent>
 #include <QPainter>

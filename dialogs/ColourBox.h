@@ -1,7 +1,7 @@
 // A drop-down list of named colours, each drawn as a framed swatch followed by its name.
 #pragma once
 
-#include "TColor.h"
+#include "platform/TColor.h"
 
 #include <QComboBox>
 

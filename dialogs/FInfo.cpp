@@ -1,9 +1,9 @@
-#include "FInfo.h"
+#include "dialogs/FInfo.h"
 
-#include "FormLook.h"
-#include "MessageBox.h"
-#include "PixtarnResources.h"
-#include "WebAddress.h"
+#include "dialogs/FormLook.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/WebAddress.h"
+#include "resources/PixtarnResources.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "FormLook.h"
+#include "dialogs/FormLook.h"
 
 #include <QApplication>
 #include <QLabel>

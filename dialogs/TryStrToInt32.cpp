@@ -1,4 +1,4 @@
-#include "TryStrToInt32.h"
+#include "dialogs/TryStrToInt32.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "UFmColourGradient.h"
+#include "dialogs/UFmColourGradient.h"
 
-#include "ColourBox.h"
-#include "FormLook.h"
+#include "dialogs/ColourBox.h"
+#include "dialogs/FormLook.h"
 
 #include <QKeyEvent>
 #include <QLabel>

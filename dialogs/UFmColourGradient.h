@@ -1,7 +1,7 @@
 // The modal dialog that asks for the start and end colours of a gradient.
 #pragma once
 
-#include "TColor.h"
+#include "platform/TColor.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "UFmGroesse.h"
+#include "dialogs/UFmGroesse.h"
 
-#include "FormLook.h"
-#include "TryStrToInt32.h"
+#include "dialogs/FormLook.h"
+#include "dialogs/TryStrToInt32.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "UFmKey.h"
+#include "dialogs/UFmKey.h"
 
-#include "FormLook.h"
+#include "dialogs/FormLook.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "WebAddress.h"
+#include "dialogs/WebAddress.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "HidingCodec.h"
+#include "engine/HidingCodec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // right); red, green, blue of the first two pixels, red and green of the third carry bits 7 to 0.
 #pragma once
 
-#include "TBitmap.h"
+#include "platform/TBitmap.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "UKConvert.h"
+#include "engine/UKConvert.h"
 
-#include "PixtarnError.h"
+#include "platform/PixtarnError.h"
 
 std::string KConvert::IntToBin(std::int32_t value) {
     std::string bits;

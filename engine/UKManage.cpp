@@ -1,8 +1,8 @@
-#include "UKManage.h"
+#include "engine/UKManage.h"
 
-#include "HidingCodec.h"
-#include "UKBildbearbeitung.h"
-#include "UKTxtVerschluesseln.h"
+#include "cipher/UKTxtVerschluesseln.h"
+#include "engine/HidingCodec.h"
+#include "picturetools/UKBildbearbeitung.h"
 
 void KManage::EncryptText(std::string& text, std::string key) {
     KTxtVerschluesseln::EncryptText(text, key);

@@ -1,9 +1,9 @@
 // KManage: the one object through which the window reaches everything the program computes.
 #pragma once
 
-#include "TBitmap.h"
-#include "TColor.h"
-#include "TRect.h"
+#include "platform/TBitmap.h"
+#include "platform/TColor.h"
+#include "platform/TRect.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
-#include "BmpGate.h"
-#include "FuzzCheck.h"
-#include "MemoryFile.h"
-#include "PixtarnError.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/MemoryFile.h"
+#include "platform/BmpGate.h"
+#include "platform/PixtarnError.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
-#include "FuzzCheck.h"
-#include "UKTxtVerschluesseln.h"
+#include "cipher/UKTxtVerschluesseln.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The libFuzzer entry point; each target's build names the check it runs in PIXTARN_FUZZ_CHECK.
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>

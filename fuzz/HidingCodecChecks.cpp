@@ -1,8 +1,8 @@
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
-#include "FuzzCheck.h"
-#include "RandomGenerator.h"
-#include "UKManage.h"
+#include "engine/UKManage.h"
+#include "fuzz/FuzzCheck.h"
+#include "platform/RandomGenerator.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
-#include "AtomicFile.h"
-#include "FuzzCheck.h"
-#include "MemoryFile.h"
-#include "PixtarnError.h"
-#include "TextFile.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/MemoryFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/PixtarnError.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "TextPaneChecks.h"
+#include "fuzz/TextPaneChecks.h"
 
-#include "FuzzCheck.h"
-#include "TextPane.h"
-#include "TextPaneCodec.h"
+#include "fuzz/FuzzCheck.h"
+#include "mainwindow/TextPane.h"
+#include "mainwindow/TextPaneCodec.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,6 +2,6 @@
 // the bytes it was given, edited as the user edited them. Needs a running QApplication.
 #pragma once
 
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
 void CheckTextPaneEdits(FuzzInput input);

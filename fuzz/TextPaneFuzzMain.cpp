@@ -1,5 +1,5 @@
 // The libFuzzer entry point of the text pane, with the headless application every widget needs.
-#include "TextPaneChecks.h"
+#include "fuzz/TextPaneChecks.h"
 
 #include <QApplication>
 

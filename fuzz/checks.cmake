@@ -8,7 +8,6 @@ if(NOT TARGET pixtarn_fuzz_checks)
         ${CMAKE_CURRENT_LIST_DIR}/TextFileChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CipherChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp)
-    target_include_directories(pixtarn_fuzz_checks PUBLIC ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine PRIVATE pixtarn_warnings)
 endif()
 if(TARGET pixtarn_mainwindow AND NOT TARGET pixtarn_fuzz_pane_checks)

@@ -1,6 +1,6 @@
-#include "CommandGuard.h"
+#include "mainwindow/CommandGuard.h"
 
-#include "MessageBox.h"
+#include "dialogs/MessageBox.h"
 
 #include <exception>
 #include <new>

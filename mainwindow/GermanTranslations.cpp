@@ -1,4 +1,4 @@
-#include "GermanTranslations.h"
+#include "mainwindow/GermanTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

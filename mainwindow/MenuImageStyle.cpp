@@ -1,4 +1,4 @@
-#include "MenuImageStyle.h"
+#include "mainwindow/MenuImageStyle.h"
 
 MenuImageStyle::MenuImageStyle(int side) : FSide(side) {}
 

@@ -1,4 +1,4 @@
-#include "MenuImages.h"
+#include "mainwindow/MenuImages.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 // The program's windows in start-up order: the main window first, then the three dialogs it shows.
 #pragma once
 
-#include "UFmColourGradient.h"
-#include "UFmGroesse.h"
-#include "UFmKey.h"
-#include "UFmStegano.h"
+#include "dialogs/UFmColourGradient.h"
+#include "dialogs/UFmGroesse.h"
+#include "dialogs/UFmKey.h"
+#include "mainwindow/UFmStegano.h"
 
 struct ProgramWindows {
     ProgramWindows() { FmStegano.UseDialogs(&FmColGrad, &FmKey, &FmGroesse); }

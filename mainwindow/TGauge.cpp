@@ -1,4 +1,4 @@
-#include "TGauge.h"
+#include "mainwindow/TGauge.h"
 
 #include <algorithm>
 

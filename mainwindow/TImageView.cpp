@@ -1,4 +1,4 @@
-#include "TImageView.h"
+#include "mainwindow/TImageView.h"
 
 #include <QImage>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 // ImCutOut: draws the program's picture unscaled from its top-left corner, clipped to the view's own size.
 #pragma once
 
-#include "TBitmap.h"
+#include "platform/TBitmap.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "TextPane.h"
+#include "mainwindow/TextPane.h"
 
-#include "TextPaneCodec.h"
+#include "mainwindow/TextPaneCodec.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

@@ -1,7 +1,7 @@
 // TFmStegano: the program's main window with the picture view, the text pane, the status bar and the menus.
 #pragma once
 
-#include "UKManage.h"
+#include "engine/UKManage.h"
 
 #include <QMainWindow>
 

@@ -1,5 +1,5 @@
-#include "GermanTranslations.h"
-#include "ProgramWindows.h"
+#include "mainwindow/GermanTranslations.h"
+#include "mainwindow/ProgramWindows.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "ExtendedReal.h"
+#include "picturetools/ExtendedReal.h"
 
 #include <bit>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "GreyLevels.h"
+#include "picturetools/GreyLevels.h"
 
-#include "ExtendedReal.h"
+#include "picturetools/ExtendedReal.h"
 
 const GreyLevels& GreyLevels::Table() {
     static const GreyLevels table;

@@ -1,6 +1,6 @@
-#include "GreyRow.h"
+#include "picturetools/GreyRow.h"
 
-#include "CpuFeatures.h"
+#include "picturetools/CpuFeatures.h"
 
 #ifdef PIXTARN_HAVE_SSSE3_PATH
 #include <tmmintrin.h>

@@ -1,7 +1,7 @@
 // Grey levels for one row of pixels, eight at a time on processors with SSSE3.
 #pragma once
 
-#include "GreyLevels.h"
+#include "picturetools/GreyLevels.h"
 
 #include <cstdint>
 

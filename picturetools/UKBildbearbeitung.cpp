@@ -1,8 +1,8 @@
-#include "UKBildbearbeitung.h"
+#include "picturetools/UKBildbearbeitung.h"
 
-#include "GreyRow.h"
-#include "PixtarnError.h"
-#include "RandomGenerator.h"
+#include "picturetools/GreyRow.h"
+#include "platform/PixtarnError.h"
+#include "platform/RandomGenerator.h"
 
 #include <algorithm>
 #include <cstring>

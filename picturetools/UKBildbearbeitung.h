@@ -1,9 +1,9 @@
 // Makers of new 24-bit pictures: horizontal gradient, random colours, greyscale copy.
 #pragma once
 
-#include "TBitmap.h"
-#include "TColor.h"
-#include "TRect.h"
+#include "platform/TBitmap.h"
+#include "platform/TColor.h"
+#include "platform/TRect.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
-#include "PixtarnError.h"
+#include "platform/PixtarnError.h"
 
 #include <cerrno>
 #include <cstdlib>

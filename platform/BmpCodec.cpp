@@ -1,8 +1,8 @@
-#include "BmpCodec.h"
+#include "platform/BmpCodec.h"
 
-#include "AtomicFile.h"
-#include "InputFile.h"
-#include "PixtarnError.h"
+#include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
+#include "platform/PixtarnError.h"
 
 #include <algorithm>
 #include <array>

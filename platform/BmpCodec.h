@@ -1,7 +1,7 @@
 // Reads and writes the program's picture files: uncompressed Windows BMP at 24 or 32 bits per pixel.
 #pragma once
 
-#include "TBitmap.h"
+#include "platform/TBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "BmpGate.h"
+#include "platform/BmpGate.h"
 
-#include "InputFile.h"
-#include "PixtarnError.h"
+#include "platform/InputFile.h"
+#include "platform/PixtarnError.h"
 
 #include <array>
 

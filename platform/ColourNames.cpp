@@ -1,4 +1,4 @@
-#include "ColourNames.h"
+#include "platform/ColourNames.h"
 
 #include <algorithm>
 #include <array>

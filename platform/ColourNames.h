@@ -1,7 +1,7 @@
 // The 50 named colours the gradient can run between, in the order the colour boxes list them.
 #pragma once
 
-#include "TColor.h"
+#include "platform/TColor.h"
 
 #include <optional>
 #include <span>

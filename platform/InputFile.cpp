@@ -1,6 +1,6 @@
-#include "InputFile.h"
+#include "platform/InputFile.h"
 
-#include "PixtarnError.h"
+#include "platform/PixtarnError.h"
 
 #include <cerrno>
 #include <cstring>

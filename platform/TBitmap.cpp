@@ -1,6 +1,6 @@
-#include "TBitmap.h"
+#include "platform/TBitmap.h"
 
-#include "PixtarnError.h"
+#include "platform/PixtarnError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // Copies share their pixels until one of them is written to, so handing a picture on costs nothing.
 #pragma once
 
-#include "TColor.h"
-#include "TRect.h"
+#include "platform/TColor.h"
+#include "platform/TRect.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "TextFile.h"
+#include "platform/TextFile.h"
 
-#include "AtomicFile.h"
-#include "InputFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
 
 std::string NormaliseLineBreaks(std::string_view text) {
     std::string result;

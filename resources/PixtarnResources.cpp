@@ -1,4 +1,4 @@
-#include "PixtarnResources.h"
+#include "resources/PixtarnResources.h"
 
 #include <QtCore/qglobal.h>
 

@@ -1,7 +1,7 @@
-#include "CliTestSupport.h"
+#include "tests/CliTestSupport.h"
 
-#include "BmpCodec.h"
-#include "UKManage.h"
+#include "engine/UKManage.h"
+#include "platform/BmpCodec.h"
 
 #include <cstdlib>
 #include <fstream>

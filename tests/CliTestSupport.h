@@ -1,8 +1,8 @@
 // Shared pieces of the command-line tests: a scratch folder, file bytes, pictures and the engine's own results.
 #pragma once
 
-#include "CorpusCatalog.h"
-#include "TBitmap.h"
+#include "platform/TBitmap.h"
+#include "tests/CorpusCatalog.h"
 
 #include <filesystem>
 #include <functional>

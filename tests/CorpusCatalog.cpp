@@ -1,4 +1,4 @@
-#include "CorpusCatalog.h"
+#include "tests/CorpusCatalog.h"
 
 #include <filesystem>
 #include <fstream>

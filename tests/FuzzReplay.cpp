@@ -1,6 +1,6 @@
-#include "FuzzReplay.h"
+#include "tests/FuzzReplay.h"
 
-#include "FuzzCheck.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <gtest/gtest.h>
 

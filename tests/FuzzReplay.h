@@ -1,7 +1,7 @@
 // Feeds saved fuzzing inputs to the fuzz targets' checks, so a test fails where the fuzzer once stopped.
 #pragma once
 
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "Md5.h"
+#include "tests/Md5.h"
 
 #include <array>
 #include <cstdio>

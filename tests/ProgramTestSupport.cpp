@@ -1,6 +1,6 @@
-#include "ProgramTestSupport.h"
+#include "tests/ProgramTestSupport.h"
 
-#include "BmpCodec.h"
+#include "platform/BmpCodec.h"
 
 #include <QFile>
 #include <QMessageBox>

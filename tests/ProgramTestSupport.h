@@ -1,14 +1,14 @@
 // Drives the whole program headless: its windows as start-up builds them, real keys, dialogs answered in their loop.
 #pragma once
 
-#include "AtomicFile.h"
-#include "GermanTranslations.h"
-#include "MessageBox.h"
-#include "ProgramWindows.h"
-#include "TGauge.h"
-#include "TImageView.h"
-#include "TextPane.h"
-#include "TickCounter.h"
+#include "dialogs/MessageBox.h"
+#include "mainwindow/GermanTranslations.h"
+#include "mainwindow/ProgramWindows.h"
+#include "mainwindow/TGauge.h"
+#include "mainwindow/TImageView.h"
+#include "mainwindow/TextPane.h"
+#include "platform/AtomicFile.h"
+#include "platform/TickCounter.h"
 
 #include <QAction>
 #include <QApplication>

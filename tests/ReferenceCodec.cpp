@@ -1,6 +1,6 @@
-#include "ReferenceCodec.h"
+#include "tests/ReferenceCodec.h"
 
-#include "UKConvert.h"
+#include "engine/UKConvert.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A slow, literal transcription of the hiding layout with per-channel bit strings, to check the fast codec.
 #pragma once
 
-#include "TBitmap.h"
+#include "platform/TBitmap.h"
 
 #include <functional>
 #include <string>

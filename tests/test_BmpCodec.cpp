@@ -1,9 +1,9 @@
-#include "BmpCodec.h"
-#include "BmpGate.h"
-#include "CorpusCatalog.h"
-#include "InputFile.h"
-#include "Md5.h"
-#include "PixtarnError.h"
+#include "platform/BmpCodec.h"
+#include "platform/BmpGate.h"
+#include "platform/InputFile.h"
+#include "platform/PixtarnError.h"
+#include "tests/CorpusCatalog.h"
+#include "tests/Md5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CentreOverMainWindow.h"
+#include "dialogs/CentreOverMainWindow.h"
 
 #include <QWidget>
 

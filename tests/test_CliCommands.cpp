@@ -1,12 +1,12 @@
-#include "AtomicFile.h"
-#include "BmpGate.h"
-#include "CliCommands.h"
-#include "CliTestSupport.h"
-#include "ColourNames.h"
-#include "HidingCodec.h"
-#include "PixtarnError.h"
-#include "RandomGenerator.h"
-#include "UKManage.h"
+#include "cli/CliCommands.h"
+#include "engine/HidingCodec.h"
+#include "engine/UKManage.h"
+#include "platform/AtomicFile.h"
+#include "platform/BmpGate.h"
+#include "platform/ColourNames.h"
+#include "platform/PixtarnError.h"
+#include "platform/RandomGenerator.h"
+#include "tests/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "BmpGate.h"
-#include "CliTestSupport.h"
-#include "ProcessRunner.h"
-#include "RandomGenerator.h"
-#include "UKManage.h"
+#include "engine/UKManage.h"
+#include "platform/BmpGate.h"
+#include "platform/RandomGenerator.h"
+#include "tests/CliTestSupport.h"
+#include "tests/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

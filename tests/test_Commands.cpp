@@ -1,9 +1,9 @@
-#include "ProgramTestSupport.h"
+#include "tests/ProgramTestSupport.h"
 
-#include "BmpCodec.h"
-#include "HidingCodec.h"
-#include "TextPaneCodec.h"
-#include "UKTxtVerschluesseln.h"
+#include "cipher/UKTxtVerschluesseln.h"
+#include "engine/HidingCodec.h"
+#include "mainwindow/TextPaneCodec.h"
+#include "platform/BmpCodec.h"
 
 #include <QComboBox>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // Hostile files, hand-made or found by fuzzing, are handled cleanly by every way in.
-#include "BmpCodec.h"
-#include "BmpGate.h"
-#include "FuzzReplay.h"
-#include "PixtarnError.h"
+#include "platform/BmpCodec.h"
+#include "platform/BmpGate.h"
+#include "platform/PixtarnError.h"
+#include "tests/FuzzReplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DialogTestSupport.h"
-#include "FInfo.h"
-#include "MessageBox.h"
-#include "WebAddress.h"
+#include "dialogs/FInfo.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/WebAddress.h"
+#include "tests/DialogTestSupport.h"
 
 #include <QGuiApplication>
 #include <QIcon>

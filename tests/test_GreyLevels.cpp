@@ -1,6 +1,6 @@
-#include "ExtendedReal.h"
-#include "GreyLevels.h"
-#include "GreyRow.h"
+#include "picturetools/ExtendedReal.h"
+#include "picturetools/GreyLevels.h"
+#include "picturetools/GreyRow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "HidingCodec.h"
-#include "PixtarnError.h"
-#include "ReferenceCodec.h"
-#include "UKConvert.h"
+#include "engine/HidingCodec.h"
+#include "engine/UKConvert.h"
+#include "platform/PixtarnError.h"
+#include "tests/ReferenceCodec.h"
 
 #include <gtest/gtest.h>
 

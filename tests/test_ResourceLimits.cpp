@@ -1,13 +1,13 @@
 // Pictures and texts beyond the program's bounds are refused with a clear error before memory is requested.
-#include "AllocationProbe.h"
-#include "BmpCodec.h"
-#include "BmpGate.h"
-#include "HidingCodec.h"
-#include "PixtarnError.h"
-#include "TBitmap.h"
-#include "TextFile.h"
-#include "UKBildbearbeitung.h"
-#include "UKManage.h"
+#include "engine/HidingCodec.h"
+#include "engine/UKManage.h"
+#include "picturetools/UKBildbearbeitung.h"
+#include "platform/BmpCodec.h"
+#include "platform/BmpGate.h"
+#include "platform/PixtarnError.h"
+#include "platform/TBitmap.h"
+#include "platform/TextFile.h"
+#include "tests/AllocationProbe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

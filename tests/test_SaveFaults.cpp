@@ -1,8 +1,8 @@
 // Saving that fails part-way or cannot start leaves the old file whole, leaves no litter and says why.
-#include "AtomicFile.h"
-#include "BmpCodec.h"
-#include "PixtarnError.h"
-#include "TextFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/BmpCodec.h"
+#include "platform/PixtarnError.h"
+#include "platform/TextFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

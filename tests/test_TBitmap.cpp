@@ -1,6 +1,6 @@
-#include "PixtarnError.h"
-#include "TBitmap.h"
-#include "TColor.h"
+#include "platform/PixtarnError.h"
+#include "platform/TBitmap.h"
+#include "platform/TColor.h"
 
 #include <gtest/gtest.h>
 

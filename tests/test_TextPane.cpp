@@ -1,4 +1,4 @@
-#include "TextPane.h"
+#include "mainwindow/TextPane.h"
 
 #include <QApplication>
 #include <QClipboard>

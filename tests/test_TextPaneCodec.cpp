@@ -1,4 +1,4 @@
-#include "TextPaneCodec.h"
+#include "mainwindow/TextPaneCodec.h"
 
 #include <gtest/gtest.h>
 

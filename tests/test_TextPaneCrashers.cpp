@@ -1,7 +1,7 @@
 // Edits that once broke the text pane's bytes, replayed from the fuzzer's findings and spelt out as key presses.
-#include "FuzzReplay.h"
-#include "TextPane.h"
-#include "TextPaneChecks.h"
+#include "fuzz/TextPaneChecks.h"
+#include "mainwindow/TextPane.h"
+#include "tests/FuzzReplay.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "DialogTestSupport.h"
-#include "TColor.h"
-#include "UFmColourGradient.h"
+#include "dialogs/UFmColourGradient.h"
+#include "platform/TColor.h"
+#include "tests/DialogTestSupport.h"
 
 #include <QComboBox>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "DialogTestSupport.h"
-#include "UFmGroesse.h"
+#include "dialogs/UFmGroesse.h"
+#include "tests/DialogTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>

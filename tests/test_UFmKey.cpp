@@ -1,5 +1,5 @@
-#include "DialogTestSupport.h"
-#include "UFmKey.h"
+#include "dialogs/UFmKey.h"
+#include "tests/DialogTestSupport.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "ProgramTestSupport.h"
+#include "tests/ProgramTestSupport.h"
 
-#include "BmpCodec.h"
-#include "CommandGuard.h"
-#include "FInfo.h"
-#include "HidingCodec.h"
-#include "RandomGenerator.h"
-#include "UKBildbearbeitung.h"
+#include "dialogs/FInfo.h"
+#include "engine/HidingCodec.h"
+#include "mainwindow/CommandGuard.h"
+#include "picturetools/UKBildbearbeitung.h"
+#include "platform/BmpCodec.h"
+#include "platform/RandomGenerator.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>

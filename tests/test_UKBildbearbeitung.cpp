@@ -1,7 +1,7 @@
-#include "PixtarnError.h"
-#include "RandomGenerator.h"
-#include "UKBildbearbeitung.h"
-#include "UKManage.h"
+#include "engine/UKManage.h"
+#include "picturetools/UKBildbearbeitung.h"
+#include "platform/PixtarnError.h"
+#include "platform/RandomGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UKManage.h"
+#include "engine/UKManage.h"
 
 #include <gtest/gtest.h>
 

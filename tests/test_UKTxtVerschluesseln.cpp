@@ -1,5 +1,5 @@
-#include "UKManage.h"
-#include "UKTxtVerschluesseln.h"
+#include "cipher/UKTxtVerschluesseln.h"
+#include "engine/UKManage.h"
 
 #include <gtest/gtest.h>
 
