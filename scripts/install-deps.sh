@@ -2,7 +2,7 @@
 # Installs the Debian packages Pixtarn needs to build and test, skipping those already present.
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
+packages=(g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libsodium-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-symbola)
 
 missing=()

@@ -1,3 +1,6 @@
 pixtarn_add_test(test_cipher
     SOURCES test_UKTxtVerschluesseln.cpp
     LIBS pixtarn_cipher pixtarn_engine)
+pixtarn_add_test(test_StrongCipher
+    SOURCES test_StrongCipher.cpp
+    LIBS pixtarn_cipher)

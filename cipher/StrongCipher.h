@@ -1,0 +1,76 @@
+// Passphrase encryption beside the text cipher: an Argon2id key, XChaCha20-Poly1305, the result armoured as text.
+#pragma once
+
+#include "cipher/SecretBytes.h"
+#include "platform/PixtarnError.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A wrong passphrase, or a sealed text changed anywhere, its header included.
+class SealBrokenError : public PixtarnError {
+public:
+    SealBrokenError()
+        : PixtarnError("Der Text konnte nicht entschlüsselt werden: falscher Schlüssel oder veränderter Text.") {}
+};
+
+// The sealed text asks for a key derivation beyond our limits; refused before any work is done.
+class SealLimitsError : public PixtarnError {
+public:
+    using PixtarnError::PixtarnError;
+};
+
+// The text holds no "-----BEGIN PIXTARN-----" line.
+class NoSealedTextError : public PixtarnError {
+public:
+    NoSealedTextError();
+};
+
+struct SealSettings {
+    // Argon2id passes and memory; libsodium's "moderate" choice.
+    std::uint32_t OpsLimit = 3;
+    std::uint32_t MemLimitKiB = 256 * 1024;
+    // Fixed instead of fresh random values, for known-answer tests only.
+    std::optional<std::array<unsigned char, 16>> Salt;
+    std::optional<std::array<unsigned char, 24>> Nonce;
+};
+
+// The fields of a sealed message as read from its armour, before any key is derived.
+struct SealedMessage {
+    std::uint32_t OpsLimit = 0;
+    std::uint32_t MemLimitKiB = 0;
+    std::array<unsigned char, 16> Salt{};
+    std::array<unsigned char, 24> Nonce{};
+    // The whole binary message: the header (the associated data) followed by the ciphertext and its tag.
+    std::string Bytes;
+};
+
+class StrongCipher {
+public:
+    static constexpr std::string_view kBeginLine = "-----BEGIN PIXTARN-----";
+    static constexpr std::string_view kEndLine = "-----END PIXTARN-----";
+    static constexpr std::size_t kHeaderBytes = 53;
+    static constexpr std::size_t kTagBytes = 16;
+    // A crafted message must not tie up the machine: at most ten passes over at most 1 GiB.
+    static constexpr std::uint32_t kMaxOpsLimit = 10;
+    static constexpr std::uint32_t kMaxMemLimitKiB = 1024 * 1024;
+
+    // The armoured text for plaintext; throws PixtarnError for an empty passphrase or a text too long to
+    // be read back as a text file.
+    static std::string Seal(std::string_view plaintext, const SecretBytes& passphrase,
+                            const SealSettings& settings = {});
+    // The plaintext of the first armoured block in text. Throws NoSealedTextError, SealLimitsError or
+    // SealBrokenError.
+    static std::string Unseal(std::string_view text, const SecretBytes& passphrase);
+
+    static bool HoldsSealedText(std::string_view text);
+    // The first armoured block's fields, checked up to the key derivation (limits included).
+    static SealedMessage ReadSealedText(std::string_view text);
+    // Throws SealLimitsError above the limits and SealBrokenError below what Argon2id accepts.
+    static void CheckLimits(std::uint32_t opsLimit, std::uint32_t memLimitKiB);
+    // Length of the armoured text for a plaintext of that many bytes.
+    static std::uint64_t SealedLength(std::uint64_t plaintextBytes);
+};
