@@ -26,6 +26,7 @@ TBitmap::TBitmap(std::int32_t width, std::int32_t height, TPixelFormat format) {
     allocate(width, height, format);
     if (FPixels)
         std::memset(Bits(), 0xFF, ByteCount());
+    // The fourth byte starts at 0, as it mostly comes in 32-bit files.
     if (FFormat == TPixelFormat::pf32bit)
         for (std::int32_t y = 0; y < FHeight; ++y)
             for (std::int32_t x = 0; x < FWidth; ++x)

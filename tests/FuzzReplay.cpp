@@ -24,8 +24,10 @@ void throwPropertyBroken(const char* condition, const char* file, int line) {
 } // namespace
 
 int ReplayFolder(const std::filesystem::path& folder, void (*check)(FuzzInput)) {
-    if (!std::filesystem::is_directory(folder))
+    if (!std::filesystem::is_directory(folder)) {
+        ADD_FAILURE() << "no folder of findings at " << folder.string();
         return 0;
+    }
     SetFuzzCheckHandler(throwPropertyBroken);
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

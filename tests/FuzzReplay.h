@@ -6,5 +6,6 @@
 #include <filesystem>
 
 // Every file in the folder goes through the check; a broken property is a test failure naming the file.
-// Returns how many files there were (0 for a missing folder).
+// A missing folder is a failure too, or a misspelt target would replay nothing without a word.
+// Returns how many files there were.
 int ReplayFolder(const std::filesystem::path& folder, void (*check)(FuzzInput));

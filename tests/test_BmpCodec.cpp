@@ -5,9 +5,12 @@
 #include "tests/CorpusCatalog.h"
 #include "tests/Md5.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -57,14 +60,8 @@ TEST(BmpCorpus, EveryCataloguedFileOpensOrIsRefusedAsCatalogued) {
         if (!std::filesystem::exists(path) && row.Relative.find("directory.bmp") != std::string::npos)
             continue; // a folder in the original suite; version control keeps no empty folders
         if (row.Expect == "refuse-bad") {
-            bool gatePassed = false;
-            try {
-                gatePassed = PassesBitDepthGate(ReadDeclaredBitCount(path));
-            } catch (const PixtarnError&) {
-            }
-            if (gatePassed) {
-                EXPECT_THROW(LoadBmpFile(path), PixtarnError);
-            }
+            // The reader refuses these on its own, whether or not the depth gate would have stopped them first.
+            EXPECT_THROW(LoadBmpFile(path), PixtarnError);
             ++refusedByReader;
             continue;
         }
@@ -88,6 +85,7 @@ TEST(BmpCorpus, EveryCataloguedFileOpensOrIsRefusedAsCatalogued) {
     }
     EXPECT_EQ(opened, 64);
     EXPECT_EQ(refusedByGate, 240);
+    EXPECT_EQ(refusedByReader, 49);
 }
 
 TEST(BmpCorpus, DirectoryNamedLikeAPictureIsRefused) {
@@ -122,11 +120,25 @@ TEST(BmpCodec, WriterProducesTheStandardLayout) {
     picture.SetPixel(0, 1, RGB(1, 2, 3)); // bottom-left pixel comes first in the file
     const auto bytes = EncodeBmp(picture);
     ASSERT_EQ(bytes.size(), 54u + 2 * 12);
+    const auto field = [&](std::size_t at, int size) {
+        std::uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+        return value;
+    };
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');
-    EXPECT_EQ(bytes[14], 40);
-    EXPECT_EQ(bytes[28], 24);
-    EXPECT_EQ(bytes[30], 0);
+    EXPECT_EQ(field(2, 4), 54u + 2 * 12) << "the file's size, headers included";
+    EXPECT_EQ(field(10, 4), 54u);
+    EXPECT_EQ(field(14, 4), 40u);
+    EXPECT_EQ(field(18, 4), 3u);
+    EXPECT_EQ(field(22, 4), 2u);
+    EXPECT_EQ(field(26, 2), 1u) << "planes";
+    EXPECT_EQ(field(28, 2), 24u);
+    EXPECT_EQ(field(30, 4), 0u);
+    EXPECT_EQ(field(34, 4), 2u * 12) << "the pixel rows' size";
+    EXPECT_EQ(field(38, 4), 3780u) << "96 dots per inch";
+    EXPECT_EQ(field(42, 4), 3780u);
     EXPECT_EQ(bytes[54], 3); // blue, green, red
     EXPECT_EQ(bytes[55], 2);
     EXPECT_EQ(bytes[56], 1);
@@ -142,13 +154,15 @@ TEST(BmpCodec, EmptyPictureIsNotWritten) {
 
 namespace {
 
+void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 std::vector<std::uint8_t> header(std::int32_t width, std::int32_t height, std::uint16_t bits,
                                  std::uint32_t compression = 0, std::uint32_t infoSize = 40) {
     std::vector<std::uint8_t> bytes(14 + infoSize + 12, 0);
-    auto put = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) { ::put(bytes, at, v, n); };
     bytes[0] = 'B';
     bytes[1] = 'M';
     put(10, 14 + infoSize + (compression == 3 && infoSize == 40 ? 12 : 0), 4);
@@ -161,58 +175,92 @@ std::vector<std::uint8_t> header(std::int32_t width, std::int32_t height, std::u
     return bytes;
 }
 
+// A 2 x 2 picture with bit fields: the masks after the short header, then every pixel row, so that
+// only the point under test can refuse it.
+std::vector<std::uint8_t> withMasks(std::uint16_t bits, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    auto bytes = header(2, 2, bits, 3);
+    put(bytes, 54, red, 4);
+    put(bytes, 58, green, 4);
+    put(bytes, 62, blue, 4);
+    bytes.resize(66 + 2 * 8);
+    return bytes;
+}
+
+std::string refusal(const std::vector<std::uint8_t>& bytes) {
+    try {
+        DecodeBmp(bytes);
+    } catch (const PixtarnError& error) {
+        return error.what();
+    }
+    return "(accepted)";
+}
+
 } // namespace
 
 TEST(BmpCodec, HostileHeadersAreRefusedBeforeAnyAllocation) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
+        const char* refusal;
     };
-    auto bitfields = header(2, 2, 32, 3);
-    bitfields[54] = 0xF0; // red mask not a whole byte
+    ASSERT_NO_THROW(DecodeBmp(withMasks(32, 0xFF0000, 0xFF00, 0xFF))) << "the bit-field rows' base is sound";
     const std::vector<Case> cases{
         {"claims 100000 x 100000 in 100 bytes",
          [] {
              auto b = header(100000, 100000, 24);
              b.resize(100);
              return b;
-         }()},
-        {"claims the largest width and height", header(INT32_MAX, INT32_MAX, 32)},
-        {"height of the smallest int", header(4, INT32_MIN, 24)},
-        {"zero width", header(0, 4, 24)},
-        {"negative width", header(-4, 4, 24)},
-        {"zero height", header(4, 0, 24)},
-        {"16 bits", header(4, 4, 16)},
-        {"64 bits", header(4, 4, 64)},
-        {"run-length compressed", header(4, 4, 24, 1)},
-        {"bit fields at 24 bits", header(4, 4, 24, 3)},
-        {"partial-byte masks", bitfields},
-        {"core header", header(4, 4, 24, 0, 12)},
-        {"unknown header size", header(4, 4, 24, 0, 64)},
+         }(),
+         "Die Bilddaten fehlen ganz oder zum Teil"},
+        {"claims the largest width and height", header(INT32_MAX, INT32_MAX, 32),
+         "Die Bilddaten fehlen ganz oder zum Teil"},
+        {"height of the smallest int", header(4, INT32_MIN, 24), "Die Höhe des Bildes ist ungültig (-2147483648)"},
+        {"zero width", header(0, 4, 24), "Die Breite des Bildes ist ungültig (0)"},
+        {"negative width", header(-4, 4, 24), "Die Breite des Bildes ist ungültig (-4)"},
+        {"zero height", header(4, 0, 24), "Die Höhe des Bildes ist ungültig (0)"},
+        {"16 bits", header(4, 4, 16), "BMP-Dateien mit 16 Bit pro Pixel werden nicht unterstützt"},
+        {"64 bits", header(4, 4, 64), "BMP-Dateien mit 64 Bit pro Pixel werden nicht unterstützt"},
+        {"run-length compressed", header(4, 4, 24, 1), "Komprimierte BMP-Dateien werden nicht unterstützt"},
+        {"bit fields at 24 bits", withMasks(24, 0xFF0000, 0xFF00, 0xFF),
+         "Komprimierte BMP-Dateien werden nicht unterstützt"},
+        {"partial-byte masks", withMasks(32, 0xF00000, 0xFF00, 0xFF), "Die Farbmasken dieser BMP-Datei"},
+        {"green and blue share a mask", withMasks(32, 0xFF0000, 0xFF, 0xFF), "Die Farbmasken dieser BMP-Datei"},
+        {"pixels start inside the masks",
+         [] {
+             auto b = withMasks(32, 0xFF0000, 0xFF00, 0xFF);
+             b[10] = 54;
+             return b;
+         }(),
+         "Die Bilddaten beginnen im Dateikopf"},
+        {"core header", header(4, 4, 24, 0, 12), "Infokopf von 12 Byte"},
+        {"unknown header size", header(4, 4, 24, 0, 64), "Infokopf von 64 Byte"},
         {"not BM",
          [] {
              auto b = header(1, 1, 24);
              b[0] = 'X';
              return b;
-         }()},
-        {"too short", std::vector<std::uint8_t>{'B', 'M', 0, 0}},
+         }(),
+         "Die Kennung „BM“ fehlt"},
+        {"too short", std::vector<std::uint8_t>{'B', 'M', 0, 0}, "zu kurz für eine BMP-Datei"},
         {"pixel data cut",
          [] {
              auto b = header(8, 8, 24);
              b.resize(54 + 24 * 7 + 10);
              return b;
-         }()},
+         }(),
+         "Die Bilddaten fehlen ganz oder zum Teil"},
         {"pixel offset inside the header",
          [] {
              auto b = header(1, 1, 24);
              b[10] = 20;
              b.resize(64);
              return b;
-         }()},
+         }(),
+         "Die Bilddaten beginnen im Dateikopf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(DecodeBmp(c.bytes), PixtarnError);
+        EXPECT_THAT(refusal(c.bytes), HasSubstr(c.refusal));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/HidingCodec.h"
 #include "mainwindow/TextPaneCodec.h"
 #include "platform/BmpCodec.h"
+#include "tests/DeepCopy.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -17,9 +18,11 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
-// The key dialog: the key typed into its edit, then Enter.
-void AnswerKeyDialog(const QString& key) {
-    WhenModalShown<TFmKey>([key](TFmKey* dialog) {
+// The key dialog: the key typed into its edit, then Enter; the caption it showed is kept if asked for.
+void AnswerKeyDialog(const QString& key, QString* caption = nullptr) {
+    WhenModalShown<TFmKey>([key, caption](TFmKey* dialog) {
+        if (caption != nullptr)
+            *caption = dialog->windowTitle();
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("EdKey"));
         ASSERT_NE(edit, nullptr);
         TypeText(edit, key);
@@ -179,7 +182,7 @@ TEST_F(CommandsTest, RunTimeCountsAcrossTheTickCounterWrap) {
 
 TEST_F(CommandsTest, HideKeepsTheViewAndEndsTheTextForEveryReader) {
     openPicture(writePicture(QStringLiteral("bild.bmp"), 20, 10));
-    const TBitmap before = view().CurrentPicture();
+    const TBitmap before = deepCopy(view().CurrentPicture());
     TypeText(&pane(), QStringLiteral("Hallo"));
     press(Qt::Key_Return);
     TypeText(&pane(), QStringLiteral("Welt"));
@@ -202,7 +205,7 @@ TEST_F(CommandsTest, HideKeepsTheViewAndEndsTheTextForEveryReader) {
 
 TEST_F(CommandsTest, HidingAnEmptyPaneClearsWhatWasHiddenBefore) {
     openPicture(writeHidden(*this, "alt.bmp", 12, 12, "alter Text"));
-    const TBitmap before = view().CurrentPicture();
+    const TBitmap before = deepCopy(view().CurrentPicture());
     press(Qt::Key_F3);
     EXPECT_EQ(gauge().text(), QStringLiteral("0%"));
     press(Qt::Key_F2);
@@ -213,11 +216,14 @@ TEST_F(CommandsTest, HidingAnEmptyPaneClearsWhatWasHiddenBefore) {
 }
 
 TEST_F(CommandsTest, ATextThatFillsThePictureGetsNoEnd) {
-    openPicture(writePicture(QStringLiteral("knapp.bmp"), 3, 3));
+    // Ten pixels hold three characters; an end mark would reach into the tenth.
+    openPicture(writePicture(QStringLiteral("knapp.bmp"), 10, 1));
+    const TBitmap before = deepCopy(view().CurrentPicture());
     setPaneText("xyz");
     press(Qt::Key_F3);
     EXPECT_EQ(MessageBox::shownCount(), 0);
     EXPECT_EQ(HidingCodec::RevealText(view().CurrentPicture(), [] {}), "xyz");
+    EXPECT_EQ(view().CurrentPicture().Pixel(9, 0), before.Pixel(9, 0));
     EXPECT_EQ(panel(3), QStringLiteral("0"));
 }
 
@@ -231,27 +237,42 @@ TEST_F(CommandsTest, HideWithoutAPictureGivesTheViewAnEmptyOne) {
 }
 
 TEST_F(CommandsTest, ATextTooLongForThePictureIsHiddenOnlyWhenTheUserSaysSo) {
-    openPicture(writePicture(QStringLiteral("klein.bmp"), 5, 6));
-    const TBitmap before = view().CurrentPicture();
-    setPaneText("zwoelf Zeichen");
-    QStringList buttons;
-    QString defaultButton;
-    AnswerQuestionWithEnter(buttons, defaultButton);
-    press(Qt::Key_F3);
-    EXPECT_EQ(buttons, QStringList({"Ja", "Nein"}));
-    EXPECT_EQ(defaultButton, QStringLiteral("Nein"));
-    ASSERT_EQ(MessageBox::shownCount(), 1);
-    EXPECT_EQ(lastBox()->icon, QMessageBox::Question);
-    EXPECT_EQ(lastBox()->buttons, QMessageBox::Yes | QMessageBox::No);
-    EXPECT_TRUE(lastBox()->text.contains(QStringLiteral("14 Zeichen passen nur 10"))) << utf8(lastBox()->text);
-    EXPECT_TRUE(view().CurrentPicture().SamePixels(before)) << "no (the default) changes nothing";
-    EXPECT_EQ(panel(6), QString());
+    const struct {
+        int width;
+        int height;
+        std::string text;
+        const char* asked;
+        std::string kept;
+    } cases[] = {
+        {5, 6, "zwoelf Zeichen", "14 Zeichen passen nur 10", "zwoelf Zei"},
+        {10, 1, "vier", "4 Zeichen passen nur 3", "vie"}, // the tenth pixel holds no whole character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MessageBox::resetRecord();
+        openPicture(writePicture(QStringLiteral("klein%1.bmp").arg(c.width), c.width, c.height));
+        const TBitmap before = deepCopy(view().CurrentPicture());
+        const QString runTimeBefore = panel(6);
+        setPaneText(c.text);
+        QStringList buttons;
+        QString defaultButton;
+        AnswerQuestionWithEnter(buttons, defaultButton);
+        press(Qt::Key_F3);
+        EXPECT_EQ(buttons, QStringList({"Ja", "Nein"}));
+        EXPECT_EQ(defaultButton, QStringLiteral("Nein"));
+        ASSERT_EQ(MessageBox::shownCount(), 1);
+        EXPECT_EQ(lastBox()->icon, QMessageBox::Question);
+        EXPECT_EQ(lastBox()->buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_TRUE(lastBox()->text.contains(QString::fromUtf8(c.asked))) << utf8(lastBox()->text);
+        EXPECT_TRUE(view().CurrentPicture().SamePixels(before)) << "no (the default) changes nothing";
+        EXPECT_EQ(panel(6), runTimeBefore) << "and starts no run";
 
-    MessageBox::setNextAnswer(QMessageBox::Yes);
-    press(Qt::Key_F3);
-    EXPECT_EQ(HidingCodec::RevealText(view().CurrentPicture(), [] {}), "zwoelf Zei");
-    EXPECT_TRUE(panel(6).endsWith(QStringLiteral(" ms")));
-    EXPECT_EQ(panel(3), QStringLiteral("Zu Lang"));
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        press(Qt::Key_F3);
+        EXPECT_EQ(HidingCodec::RevealText(view().CurrentPicture(), [] {}), c.kept);
+        EXPECT_TRUE(panel(6).endsWith(QStringLiteral(" ms")));
+        EXPECT_EQ(panel(3), QStringLiteral("Zu Lang"));
+    }
 }
 
 TEST_F(CommandsTest, TheGaugeFollowsTheReportsOfEachRun) {
@@ -270,6 +291,12 @@ TEST_F(CommandsTest, TheGaugeFollowsTheReportsOfEachRun) {
          },
          Qt::Key_F3, percents({0, 50, 0})},
         {"hiding 9 characters", [](CommandsTest& t) { t.setPaneText("neun Zchn"); }, Qt::Key_F3, percents({0})},
+        {"reading with reports switched off",
+         [](CommandsTest& t) {
+             t.openPicture(t.writePicture("fuenf.bmp", 5, 7));
+             t.item("Aus1").trigger();
+         },
+         Qt::Key_F2, percents({0})},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
@@ -320,17 +347,19 @@ TEST_F(CommandsTest, EncryptAndDecryptAskForTheKeyOnlyWhenThereIsText) {
 TEST_F(CommandsTest, EncryptingThenDecryptingGivesTheTextBack) {
     const std::string text = "Erste Zeile\r\nZweite Zeile mit Zahlen 12345!";
     setPaneText(text);
-    AnswerKeyDialog(QStringLiteral("Schluessel 42"));
+    QString caption;
+    AnswerKeyDialog(QStringLiteral("Schluessel 42"), &caption);
     press(Qt::Key_F4);
-    EXPECT_EQ(windows->FmKey.windowTitle(), QStringLiteral("Verschlüsseln"));
+    EXPECT_EQ(caption, QStringLiteral("Verschlüsseln"));
     std::string encrypted = text;
     KTxtVerschluesseln::EncryptText(encrypted, "Schluessel 42");
     EXPECT_EQ(pane().Bytes(), encrypted);
     EXPECT_EQ(pane().Bytes().find("\r\n"), text.find("\r\n")) << "line breaks stay where they were";
     EXPECT_EQ(MessageBox::shownCount(), 0) << "a text that decrypts exactly needs no question";
 
-    AnswerKeyDialog(QStringLiteral("Schluessel 42"));
+    AnswerKeyDialog(QStringLiteral("Schluessel 42"), &caption);
     press(Qt::Key_F5);
+    EXPECT_EQ(caption, QStringLiteral("Entschlüsseln"));
     EXPECT_EQ(pane().Bytes(), text);
 }
 
@@ -395,7 +424,7 @@ TEST_F(CommandsTest, GreyScaleWithoutAPictureGivesAnEmptyOne) {
 
 TEST_F(CommandsTest, ResizeKeepsPixelsWhereTheyWereAndMakesNewAreaWhite) {
     openPicture(writePicture(QStringLiteral("quer.bmp"), 200, 100));
-    const TBitmap before = view().CurrentPicture();
+    const TBitmap before = deepCopy(view().CurrentPicture());
     AnswerSizeDialog(QStringLiteral("100"), QStringLiteral("200"));
     press(Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(view().size(), QSize(100, 200));
@@ -552,7 +581,7 @@ TEST_F(CommandsTest, ClosingTheWindowDuringARunEndsTheRunCleanly) {
         SCOPED_TRACE(key);
         window().show();
         openPicture(writeHidden(*this, "alt.bmp", 40, 30, std::string("alt\0", 4)));
-        const TBitmap before = view().CurrentPicture();
+        const TBitmap before = deepCopy(view().CurrentPicture());
         setPaneText(std::string(200, 'x'));
         QTimer::singleShot(0, &window(), [this] { window().close(); });
         press(key);

@@ -72,10 +72,8 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
         {"cipher", CheckCipher},
         {"hiding_codec", CheckHidingCodec},
     };
-    int replayed = 0;
     for (const Target& target : targets) {
         SCOPED_TRACE(target.folder);
-        replayed += ReplayFolder(kCrashers / target.folder, target.check);
+        EXPECT_GE(ReplayFolder(kCrashers / target.folder, target.check), 4) << "every check runs on its seeds";
     }
-    EXPECT_GE(replayed, 20);
 }

@@ -58,11 +58,10 @@ protected:
     bool openerSucceeds = false;
 };
 
-TEST_F(InfoWindow, ShowsTheTextsItWasFilledWith) {
+// What the main window puts in is checked there; here what the window adds to it.
+TEST_F(InfoWindow, CompletesTheDonationTextAndBreaksTheInfoTextIntoLines) {
     const QString shown = ShownWebAddress(AuthorWebAddress());
     EXPECT_EQ(info.windowTitle(), QStringLiteral("Info"));
-    EXPECT_EQ(shownText(info, "LName"), QStringLiteral("Pixtarn in Bilddateien"));
-    EXPECT_EQ(shownText(info, "LVersion"), QStringLiteral("2.0.9"));
     EXPECT_EQ(shownText(info, "Label1"), kDesignDonationText + QLatin1Char(' ') + shown + QLatin1Char('!'));
     EXPECT_EQ(shownText(info, "LInfo").split(QLatin1Char('\n')),
               (QStringList{QStringLiteral("Quelle: ") + shown,

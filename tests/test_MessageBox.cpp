@@ -21,6 +21,23 @@ TEST(MessageBox, APresetAnswerIsReturnedOnceWithoutShowingAndTheBoxIsRecorded) {
     EXPECT_EQ(box->icon, QMessageBox::Question);
     EXPECT_EQ(box->buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(MessageBox::shownCount(), 1);
+
+    // Used up: the next box is shown and answered by the user.
+    bool shown = false;
+    QTimer user;
+    user.setSingleShot(true);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = true;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    user.start(0);
+    EXPECT_EQ(MessageBox::question(nullptr, QStringLiteral("Pixtarn"), QStringLiteral("Speichern?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+              QMessageBox::Yes);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(MessageBox::shownCount(), 2);
     MessageBox::resetRecord();
 }
 

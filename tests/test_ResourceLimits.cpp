@@ -8,6 +8,7 @@
 #include "platform/TBitmap.h"
 #include "platform/TextFile.h"
 #include "tests/AllocationProbe.h"
+#include "tests/DeepCopy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -265,11 +266,11 @@ TEST_F(ResourceLimits, PicturesWithoutPixelsPassEveryOperation) {
         for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
             SCOPED_TRACE(describe(size) + " at " + std::to_string(static_cast<int>(format)) + " bits");
             TBitmap picture(size.width, size.height, format);
-            const TBitmap copy = picture;
+            const TBitmap copy = deepCopy(picture);
             EXPECT_TRUE(copy.SamePixels(picture));
             TBitmap hidden = picture;
             HidingCodec::HideText(hidden, "Text", [] {});
-            EXPECT_TRUE(hidden.SamePixels(picture));
+            EXPECT_TRUE(hidden.SamePixels(copy));
             EXPECT_EQ(HidingCodec::RevealText(picture, [] {}), "");
             EXPECT_THROW(EncodeBmp(picture), PixtarnError);
             picture.FillRect({0, 0, 5, 5}, RGB(1, 2, 3));

@@ -211,3 +211,36 @@ TEST_F(SaveFaults, TargetTurnedIntoAFolderBeforeTheRenameIsReported) {
     EXPECT_EQ(namesIn(FFolder), std::set<std::string>{"alt.dat"});
     EXPECT_EQ(namesIn(FTarget), std::set<std::string>{"drin.txt"});
 }
+
+namespace {
+
+mode_t modeOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+// Sets the process's file-creation mask for a scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : FOld(::umask(mask)) {}
+    ~UmaskScope() { ::umask(FOld); }
+
+private:
+    mode_t FOld;
+};
+
+} // namespace
+
+TEST_F(SaveFaults, ANewFileFollowsTheUmaskAndASavedOverOneKeepsItsMode) {
+    const UmaskScope mask(022);
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.name);
+        const fs::path path = FFolder / (std::string("neu-") + saver.name);
+        saver.save(path.string());
+        EXPECT_EQ(modeOf(path), mode_t{0644});
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        saver.save(path.string());
+        EXPECT_EQ(modeOf(path), mode_t{0640});
+    }
+}

@@ -1,8 +1,13 @@
 #include "platform/PixtarnError.h"
 #include "platform/TBitmap.h"
 #include "platform/TColor.h"
+#include "tests/DeepCopy.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 TEST(TColor, PacksAndResolvesSystemColours) {
     const TColor c = RGB(10, 20, 30);
@@ -38,7 +43,49 @@ TEST(TBitmap, CopiesAreIndependent) {
     EXPECT_EQ(original.Pixel(1, 1), RGB(255, 255, 255));
     TBitmap assigned;
     assigned = copy;
-    EXPECT_TRUE(assigned.SamePixels(copy));
+    EXPECT_EQ(assigned.Pixel(1, 1), RGB(0, 0, 0));
+    assigned.SetPixel(0, 0, RGB(1, 2, 3));
+    EXPECT_EQ(copy.Pixel(0, 0), RGB(255, 255, 255));
+}
+
+TEST(TBitmap, SamePixelsSeesEveryPixelByteAndNoPadding) {
+    // Five pixels make rows of 15 bytes padded to 16 at 24 bits, and of 20 bytes at 32 bits.
+    const struct {
+        const char* name;
+        TPixelFormat format;
+        std::function<void(TBitmap&)> change;
+        bool same;
+    } cases[] = {
+        {"unchanged", TPixelFormat::pf24bit, [](TBitmap&) {}, true},
+        {"first byte", TPixelFormat::pf24bit, [](TBitmap& p) { p.Row(0)[0] ^= 1; }, false},
+        {"last byte of a row", TPixelFormat::pf24bit, [](TBitmap& p) { p.Row(1)[14] ^= 1; }, false},
+        {"last byte of the last row", TPixelFormat::pf24bit, [](TBitmap& p) { p.Row(2)[14] ^= 1; }, false},
+        {"padding", TPixelFormat::pf24bit, [](TBitmap& p) { p.Row(1)[15] ^= 1; }, true},
+        {"fourth byte at 32 bits", TPixelFormat::pf32bit, [](TBitmap& p) { p.Row(1)[19] ^= 1; }, false},
+        {"another size", TPixelFormat::pf24bit, [](TBitmap& p) { p.SetSize(5, 2); }, false},
+        {"another depth", TPixelFormat::pf24bit, [](TBitmap& p) { p = TBitmap(5, 3, TPixelFormat::pf32bit); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap original(5, 3, c.format);
+        for (std::int32_t y = 0; y < 3; ++y)
+            for (std::int32_t x = 0; x < 5; ++x)
+                original.SetPixel(x, y, RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7));
+        TBitmap changed = deepCopy(original);
+        c.change(changed);
+        EXPECT_EQ(changed.SamePixels(original), c.same);
+        EXPECT_EQ(original.SamePixels(changed), c.same);
+    }
+}
+
+TEST(TBitmap, NewPixelsAreWhiteWithTheFourthByteZero) {
+    TBitmap picture(2, 2, TPixelFormat::pf32bit);
+    picture.SetSize(3, 3);
+    for (std::int32_t y = 0; y < 3; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(std::vector<std::uint8_t>(picture.Row(y), picture.Row(y) + 12),
+                  (std::vector<std::uint8_t>{255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0}));
+    }
 }
 
 TEST(TBitmap, ResizeKeepsTopLeftAndWhitensNewArea) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 namespace {
 
 QComboBox* box(const TFmColGrad& dialog, const char* name) {
@@ -43,14 +46,17 @@ TEST(TFmColGrad, EachEntryHandsOutItsColourOrSystemReference) {
     TFmColGrad dialog;
     EXPECT_EQ(box(dialog, "CoBoFrom")->count(), 50);
     EXPECT_EQ(box(dialog, "CoBoTo")->count(), 50);
-    for (const EntryCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::size_t count = std::size(cases);
+    for (std::size_t i = 0; i < count; ++i) {
+        const EntryCase& c = cases[i];
+        const EntryCase& to = cases[count - 1 - i]; // the second box takes an entry from the other end of the table
+        SCOPED_TRACE(std::string(c.name) + " to " + to.name);
         QString shownFrom;
         QString shownTo;
         const int code = RunModal(dialog, [&] {
             chooseByKeys(c.position);
             PressKey(Qt::Key_Tab);
-            chooseByKeys(49 - c.position);
+            chooseByKeys(to.position);
             shownFrom = box(dialog, "CoBoFrom")->currentText();
             shownTo = box(dialog, "CoBoTo")->currentText();
             clickOk(dialog);
@@ -58,7 +64,8 @@ TEST(TFmColGrad, EachEntryHandsOutItsColourOrSystemReference) {
         EXPECT_EQ(code, 55);
         EXPECT_EQ(shownFrom, QString::fromLatin1(c.name));
         EXPECT_EQ(dialog.GetColourFrom(), c.value);
-        EXPECT_EQ(box(dialog, "CoBoTo")->itemText(49 - c.position), shownTo);
+        EXPECT_EQ(shownTo, QString::fromLatin1(to.name));
+        EXPECT_EQ(dialog.GetColourTo(), to.value);
     }
 }
 

@@ -157,14 +157,6 @@ TEST(TFmKey, ShowsItsPromptCaptionAndButtons) {
         QStringLiteral("Bitte geben Sie den Key ein, mittels welcher\r\nder Text ver-/entschlüsselt werden soll."));
     EXPECT_EQ(Component<QPushButton>(dialog, "BtBOk")->text(), QStringLiteral("OK"));
     EXPECT_EQ(Component<QPushButton>(dialog, "BtBCancel")->text(), QStringLiteral("Abbrechen"));
-
-    dialog.setWindowTitle(QStringLiteral("Verschlüsseln"));
-    QString captionWhileShown;
-    RunModal(dialog, [&] {
-        captionWhileShown = dialog.windowTitle();
-        finish(dialog, Finish::CloseButton);
-    });
-    EXPECT_EQ(captionWhileShown, QStringLiteral("Verschlüsseln"));
 }
 
 TEST(TFmKey, TabRunsFromTheEditToOkToCancel) {

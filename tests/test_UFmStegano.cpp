@@ -1,6 +1,7 @@
 #include "tests/ProgramTestSupport.h"
 
 #include "dialogs/FInfo.h"
+#include "dialogs/WebAddress.h"
 #include "engine/HidingCodec.h"
 #include "mainwindow/CommandGuard.h"
 #include "picturetools/UKBildbearbeitung.h"
@@ -523,6 +524,13 @@ TEST_F(MainWindowTest, InfoShowsOneWindowCentredOverTheMainWindow) {
     EXPECT_EQ(own.left(), outer.width() / 2 + outer.left() - own.width() / 2);
     EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LName"))->text(), QStringLiteral("Pixtarn in Bilddateien"));
     EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LVersion"))->text(), QStringLiteral("2.0.9"));
+    const QString address = ShownWebAddress(AuthorWebAddress());
+    EXPECT_TRUE(info->findChild<QLabel*>(QStringLiteral("Label1"))->text().endsWith(u' ' + address + u'!'));
+    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LInfo"))->text().split(u'\n'),
+              (QStringList{QStringLiteral("Quelle: ") + address,
+                           QStringLiteral("Mithilfe dieses Programms kann man einen Text in ein Bitmap speichern und "
+                                          "wieder laden."),
+                           QStringLiteral("Geschrieben von Drosvik!")}));
 }
 
 TEST_F(MainWindowTest, TheGaugeFillsTheLastPanelAndFollowsTheWindowsWidth) {

@@ -2,6 +2,7 @@
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
+#include "tests/DeepCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,7 @@ TEST(MakeGreyScale, KnownColoursFromBothPixelFormats) {
         if (format == TPixelFormat::pf32bit)
             for (std::size_t x = 0; x < colours.size(); ++x)
                 source.Row(0)[x * 4 + 3] = 0xA5; // the fourth byte plays no part
-        const TBitmap copy = source;
+        const TBitmap copy = deepCopy(source);
         const TBitmap grey = KBildbearbeitung::MakeGreyScale(source);
         ASSERT_EQ(grey.PixelFormat(), TPixelFormat::pf24bit);
         for (std::size_t x = 0; x < colours.size(); ++x) {

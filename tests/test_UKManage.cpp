@@ -1,4 +1,5 @@
 #include "engine/UKManage.h"
+#include "tests/DeepCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(KManage, PictureHandedInStaysUnchangedAndTheCopyOutlivesTheCallback) {
     Recorder r;
     r.attach(engine);
     const TBitmap picture(9, 3);
-    const TBitmap before(picture);
+    const TBitmap before = deepCopy(picture);
     engine.TextToPicture("abc", &picture);
     EXPECT_TRUE(picture.SamePixels(before));
     ASSERT_EQ(r.pictures.size(), 1u);
@@ -106,6 +107,21 @@ TEST(KManage, SwitchingReportsOffInsideAReportStopsTheRest) {
     engine.PictureToText(&picture);
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(results, 1);
+}
+
+// The window's handler may replace itself mid-report; the running one must keep its captures until it returns.
+TEST(KManage, AHandlerThatReplacesItselfStillHasItsCapturesUntilItReturns) {
+    KManage engine;
+    engine.SetShowProgress(true);
+    std::vector<std::string> log;
+    const std::string name = "der erste Empfänger, lang genug für eigenen Speicher";
+    engine.FOnProgress = [&engine, &log, name](std::uint8_t) {
+        engine.FOnProgress = [&log](std::uint8_t) { log.push_back("der zweite"); };
+        log.push_back(name);
+    };
+    const TBitmap picture(3, 2); // one report per column
+    engine.PictureToText(&picture);
+    EXPECT_EQ(log, (std::vector<std::string>{name, "der zweite", "der zweite"}));
 }
 
 TEST(KManage, NestedOperationRunsToItsEndWithItsOwnResult) {
