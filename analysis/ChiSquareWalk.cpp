@@ -1,0 +1,102 @@
+#include "analysis/ChiSquareWalk.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Histogram = std::array<std::uint32_t, 256>;
+
+// Westfeld's test counts only pairs expected often enough for the chi-square approximation.
+constexpr double kMinimumExpected = 4;
+// The beginning counts as embedded while the test cannot tell it from evened-out pairs.
+constexpr double kEmbeddedPValue = 0.5;
+constexpr std::size_t kWindowsPerWalk = 25;
+
+double pValue(const std::array<std::uint64_t, 256>& counts) {
+    double chiSquare = 0;
+    int categories = 0;
+    for (int k = 0; k < 128; ++k) {
+        const auto even = static_cast<double>(counts[static_cast<std::size_t>(2 * k)]);
+        const auto odd = static_cast<double>(counts[static_cast<std::size_t>(2 * k + 1)]);
+        const double expected = (even + odd) / 2;
+        if (expected <= kMinimumExpected)
+            continue;
+        chiSquare += (even - expected) * (even - expected) / expected;
+        ++categories;
+    }
+    return categories < 2 ? 0.0 : ChiSquareWalk::ChiSquareUpperTail(chiSquare, categories - 1);
+}
+
+template <int BytesPerPixel>
+void countStretches(const TBitmap& picture, std::int32_t columnsPerStretch, std::vector<Histogram>& stretches) {
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* pixel = picture.Row(y);
+        for (std::int32_t x0 = 0; x0 < picture.Width(); x0 += columnsPerStretch) {
+            Histogram& counts = stretches[static_cast<std::size_t>(x0 / columnsPerStretch)];
+            const std::int32_t x1 = std::min(picture.Width(), x0 + columnsPerStretch);
+            for (std::int32_t x = x0; x < x1; ++x, pixel += BytesPerPixel) {
+                ++counts[pixel[0]];
+                ++counts[pixel[1]];
+                ++counts[pixel[2]];
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace ChiSquareWalk {
+
+double ChiSquareUpperTail(double chiSquare, double degreesOfFreedom) {
+    const double spread = 2.0 / (9.0 * degreesOfFreedom);
+    const double z = (std::cbrt(chiSquare / degreesOfFreedom) - (1.0 - spread)) / std::sqrt(spread);
+    return 0.5 * std::erfc(z / std::sqrt(2.0));
+}
+
+TCurve Curve(const TBitmap& picture, std::size_t maxPoints) {
+    TCurve curve;
+    if (picture.Empty() || maxPoints == 0)
+        return curve;
+    const auto width = static_cast<std::size_t>(picture.Width());
+    const auto columnsPerStretch = static_cast<std::int32_t>((width + maxPoints - 1) / maxPoints);
+    const auto stretchCount =
+        (width + static_cast<std::size_t>(columnsPerStretch) - 1) / static_cast<std::size_t>(columnsPerStretch);
+    std::vector<Histogram> stretches(stretchCount, Histogram{});
+    if (picture.BytesPerPixel() == 4)
+        countStretches<4>(picture, columnsPerStretch, stretches);
+    else
+        countStretches<3>(picture, columnsPerStretch, stretches);
+    // A window of the last few stretches rather than the whole beginning: the test then drops right
+    // behind an embedding's end instead of after clean pixels have outweighed it.
+    const std::size_t window = std::max<std::size_t>(1, stretchCount / kWindowsPerWalk);
+    curve.Window = window;
+    std::array<std::uint64_t, 256> total{};
+    for (std::size_t i = 0; i < stretchCount; ++i) {
+        for (std::size_t v = 0; v < 256; ++v) {
+            total[v] += stretches[i][v];
+            if (i >= window)
+                total[v] -= stretches[i - window][v];
+        }
+        const std::uint64_t columns =
+            std::min<std::uint64_t>(width, (i + 1) * static_cast<std::uint64_t>(columnsPerStretch));
+        curve.Ends.push_back(columns * static_cast<std::uint64_t>(picture.Height()));
+        curve.PValues.push_back(pValue(total));
+    }
+    return curve;
+}
+
+std::optional<std::uint64_t> EmbeddingEnd(const TCurve& curve) {
+    if (curve.PValues.empty() || curve.PValues.front() < kEmbeddedPValue)
+        return std::nullopt;
+    std::size_t last = 0;
+    while (last + 1 < curve.PValues.size() && curve.PValues[last + 1] >= kEmbeddedPValue)
+        ++last;
+    // Photos' smooth histograms pass the test on one window now and then; two windows in a row they do not.
+    if (last + 1 < std::min(curve.PValues.size(), 2 * curve.Window))
+        return std::nullopt;
+    return curve.Ends[last];
+}
+
+} // namespace ChiSquareWalk

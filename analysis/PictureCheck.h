@@ -1,0 +1,21 @@
+// The picture check: is a text hidden in this picture, how long is it, and how much of each channel's
+// low bits seems replaced. Plain computing; the window and pixtarn-cli show the result.
+#pragma once
+
+#include "analysis/LayoutText.h"
+#include "platform/TBitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+struct TPictureCheck {
+    LayoutText::TFinding Layout;
+    std::array<double, 3> RateSpa{}; // red, green, blue; each 0..1
+    std::array<double, 3> RateRs{};
+    std::array<double, 3> RateWs{};
+    double Rate = 0;                           // the best estimate for the picture, 0..1
+    std::optional<std::uint64_t> ChiSquareEnd; // walk position where sequential embedding seems to end
+};
+
+TPictureCheck CheckPicture(const TBitmap& picture);

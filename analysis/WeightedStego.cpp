@@ -1,0 +1,60 @@
+#include "analysis/WeightedStego.h"
+
+namespace {
+
+struct WeightedSums {
+    double weight = 0;   // sum of the weights
+    double residual = 0; // sum of w * (s - flipped s) * (s - prediction)
+    double pattern = 0;  // sum of w * (s - flipped s) * prediction of the same for the neighbours
+};
+
+// One inner row: the prediction kernel is 1/2 at the four sides and -1/4 at the corners.
+void addRow(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below, std::int32_t width,
+            WeightedSums& sums) {
+    float weight = 0, residual = 0, pattern = 0;
+    const auto twin = [](std::uint8_t v) { return static_cast<float>(2 * (v & 1) - 1); };
+    // The sums may be added in any order: floating-point rounding differs only far below the estimate's noise.
+    const std::int32_t last = width - 1;
+#pragma omp simd reduction(+ : weight, residual, pattern)
+    for (std::int32_t x = 1; x < last; ++x) {
+        const float n = above[x], s = below[x], w = row[x - 1], e = row[x + 1];
+        const float nw = above[x - 1], ne = above[x + 1], sw = below[x - 1], se = below[x + 1];
+        const float sides = n + s + w + e;
+        const float corners = nw + ne + sw + se;
+        const float prediction = 0.5f * sides - 0.25f * corners;
+        // Moderated weights from the variance of all eight neighbours.
+        const float mean = 0.125f * (sides + corners);
+        const float squares = n * n + s * s + w * w + e * e + nw * nw + ne * ne + sw * sw + se * se;
+        const float weightHere = 1.0f / (5.0f + 0.125f * squares - mean * mean);
+        // +1 for an odd value (its twin lies below it), -1 for an even one.
+        const float direction = twin(row[x]);
+        const float neighbourDirections =
+            0.5f * (twin(above[x]) + twin(below[x]) + twin(row[x - 1]) + twin(row[x + 1])) -
+            0.25f * (twin(above[x - 1]) + twin(above[x + 1]) + twin(below[x - 1]) + twin(below[x + 1]));
+        weight += weightHere;
+        residual += weightHere * direction * (static_cast<float>(row[x]) - prediction);
+        pattern += weightHere * direction * neighbourDirections;
+    }
+    sums.weight += weight;
+    sums.residual += residual;
+    sums.pattern += pattern;
+}
+
+} // namespace
+
+namespace WeightedStego {
+
+double EstimateRate(const TChannelPlane& plane) {
+    if (plane.Width < 3 || plane.Height < 3)
+        return 0;
+    WeightedSums sums;
+    for (std::int32_t y = 1; y + 1 < plane.Height; ++y)
+        addRow(plane.Row(y - 1), plane.Row(y), plane.Row(y + 1), plane.Width, sums);
+    const double plain = 2 * sums.residual / sums.weight;
+    // The prediction uses changed neighbours too, which adds about rate * pattern to the plain estimate.
+    // The exact term divides by (1 - rate) and, measured on photos, only amplifies noise near full embedding.
+    const double pattern = sums.pattern / sums.weight;
+    return plain / (1 + pattern);
+}
+
+} // namespace WeightedStego

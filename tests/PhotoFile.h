@@ -1,0 +1,18 @@
+// Reads the shared natural photographs (PNG or JPEG) into pictures, for tests whose checks mean
+// something only on real picture content.
+#pragma once
+
+#include "platform/TBitmap.h"
+
+#include <string>
+#include <vector>
+
+TBitmap ReadPhoto(const std::string& path);
+
+struct TPhotoTile {
+    std::string Name; // photo, tile position and orientation, for messages
+    TBitmap Picture;
+};
+
+// Every shared photo cut into tiles of size x size (whole tiles only), each also turned by a quarter when asked.
+std::vector<TPhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned);

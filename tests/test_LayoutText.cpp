@@ -1,0 +1,205 @@
+#include "analysis/LayoutText.h"
+#include "cipher/UKTxtVerschluesseln.h"
+#include "engine/HidingCodec.h"
+#include "tests/PhotoFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+const char* const kGerman[] = {"Der",
+                               "Himmel",
+                               "\xFC"
+                               "ber",
+                               "der",
+                               "Stadt",
+                               "war",
+                               "grau,",
+                               "und",
+                               "die",
+                               "Stra\xDF"
+                               "en",
+                               "lagen",
+                               "still.",
+                               "M\xE4"
+                               "dchen",
+                               "l\xE4"
+                               "chelten",
+                               "\xF6"
+                               "fter",
+                               "als",
+                               "sonst;",
+                               "niemand",
+                               "wusste",
+                               "warum.",
+                               "Am",
+                               "Montag",
+                               "um",
+                               "8",
+                               "Uhr",
+                               "kam",
+                               "der",
+                               "Brief",
+                               "an."};
+const char* const kEnglish[] = {"The",    "quick",   "brown", "fox",     "jumps",   "over",    "the",
+                                "lazy",   "dog,",    "and",   "then",    "it",      "rains",   "again.",
+                                "Nobody", "knew",    "why",   "the",     "letter",  "arrived", "at",
+                                "10",     "o'clock", "that",  "Tuesday", "morning."};
+
+template <std::size_t N> std::string prose(const char* const (&words)[N], std::size_t length, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < length) {
+        text += words[random() % N];
+        text += random() % 9 == 0 ? "\r\n" : " ";
+    }
+    text.resize(length);
+    return text;
+}
+
+std::string armour(std::size_t length, unsigned seed) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::mt19937 random(seed);
+    std::string text = "-----BEGIN PIXTARN MESSAGE-----\r\n";
+    while (text.size() < length)
+        text += text.size() % 66 == 64 ? std::string("\r\n") : std::string(1, kDigits[random() % 64]);
+    text.resize(length);
+    return text;
+}
+
+enum class TKind { German, English, Cipher, Armour };
+
+std::string textOf(TKind kind, std::size_t length, unsigned seed) {
+    switch (kind) {
+    case TKind::German:
+        return prose(kGerman, length, seed);
+    case TKind::English:
+        return prose(kEnglish, length, seed);
+    case TKind::Cipher: {
+        std::string text = prose(kGerman, length, seed);
+        KTxtVerschluesseln::EncryptText(text, "Sonnenblume 7!");
+        return text;
+    }
+    case TKind::Armour:
+        return armour(length, seed);
+    }
+    return {};
+}
+
+const char* nameOf(TKind kind) {
+    static const char* const names[] = {"Deutsch", "Englisch", "Geheimtext", "Base64-Panzer"};
+    return names[static_cast<int>(kind)];
+}
+
+std::string walkTextOf(const TBitmap& picture) {
+    return HidingCodec::RevealText(picture, [] {});
+}
+
+std::uint64_t allowedLengthError(std::uint64_t length) {
+    return std::max<std::uint64_t>(20, length / 50);
+}
+
+const std::vector<TPhotoTile>& tiles() {
+    static const std::vector<TPhotoTile> cut = PhotoTiles(200, true);
+    return cut;
+}
+
+TEST(LayoutText, CleanPhotosShowNoText) {
+    double mostEvidence = 0;
+    for (const TPhotoTile& tile : tiles()) {
+        SCOPED_TRACE(tile.Name);
+        const LayoutText::TFinding finding = LayoutText::Find(walkTextOf(tile.Picture));
+        EXPECT_FALSE(finding.HasText);
+        EXPECT_EQ(finding.Characters, 0u);
+        mostEvidence = std::max(mostEvidence, finding.EvidenceBits);
+    }
+    std::printf("clean tiles: %zu, most evidence %.1f bits\n", tiles().size(), mostEvidence);
+}
+
+// Every kind and length of text hidden in photo tiles, with and without the end mark behind it.
+TEST(LayoutText, HiddenTextsFoundWithTheirLength) {
+    const TKind kinds[] = {TKind::German, TKind::English, TKind::Cipher, TKind::Armour};
+    const std::size_t lengths[] = {200, 1000, 4000, 13000};
+    std::size_t cases = 0, found = 0, worstError = 0;
+    double errorSum = 0;
+    for (std::size_t t = 0; t < tiles().size(); t += 5) {
+        for (TKind kind : kinds)
+            for (std::size_t length : lengths)
+                for (bool endMark : {true, false}) {
+                    const std::string text = textOf(kind, length, static_cast<unsigned>(t + length));
+                    SCOPED_TRACE(tiles()[t].Name + " " + nameOf(kind) + " " + std::to_string(length) +
+                                 (endMark ? " mit Endmarke" : " ohne Endmarke"));
+                    TBitmap picture = tiles()[t].Picture;
+                    HidingCodec::HideText(picture, endMark ? text + '\0' : text, [] {});
+                    const LayoutText::TFinding finding = LayoutText::Find(walkTextOf(picture));
+                    ++cases;
+                    found += finding.HasText ? 1 : 0;
+                    EXPECT_TRUE(finding.HasText);
+                    const auto error = static_cast<std::size_t>(
+                        std::abs(static_cast<std::int64_t>(finding.Characters) - static_cast<std::int64_t>(length)));
+                    EXPECT_LE(error, allowedLengthError(length));
+                    if (endMark) { // without one, a byte 0 of the picture's own may stand right behind the text
+                        EXPECT_TRUE(finding.EndMark);
+                    }
+                    worstError = std::max(worstError, error);
+                    errorSum += static_cast<double>(error);
+                }
+    }
+    std::printf("hidden texts: %zu of %zu found, mean length error %.2f, worst %zu characters\n", found, cases,
+                errorSum / static_cast<double>(cases), worstError);
+}
+
+// The change-point alone: a text followed by uniformly random bytes ends where the text ends.
+TEST(LayoutText, TextFollowedByNoiseEndsAtTheText) {
+    const TKind kinds[] = {TKind::German, TKind::English, TKind::Cipher, TKind::Armour};
+    std::mt19937 random(5);
+    std::size_t worstError = 0;
+    for (TKind kind : kinds)
+        for (std::size_t length : {200u, 700u, 3000u})
+            for (unsigned trial = 0; trial < 20; ++trial) {
+                SCOPED_TRACE(std::string(nameOf(kind)) + " " + std::to_string(length) + " Versuch " +
+                             std::to_string(trial));
+                std::string walk = textOf(kind, length, trial);
+                for (int i = 0; i < 5000; ++i)
+                    walk += static_cast<char>(1 + random() % 255); // noise without a byte 0: no end mark
+                const LayoutText::TFinding finding = LayoutText::Find(walk);
+                ASSERT_TRUE(finding.HasText);
+                const auto error = static_cast<std::size_t>(
+                    std::abs(static_cast<std::int64_t>(finding.Characters) - static_cast<std::int64_t>(length)));
+                // The spec cipher's output is close to random bytes: noise that happens to look like it
+                // lengthens the estimate by a few characters, now and then by about 30.
+                EXPECT_LE(error, kind == TKind::Cipher ? 40 : allowedLengthError(length));
+                EXPECT_FALSE(finding.EndMark);
+                worstError = std::max(worstError, error);
+            }
+    std::printf("text then noise: worst length error %zu characters\n", worstError);
+}
+
+TEST(LayoutText, FlatOrShortBeginningsAreNoText) {
+    const struct {
+        const char* name;
+        std::string walk;
+    } cases[] = {
+        {"leer", ""},
+        {"weisse Flaeche", std::string(20000, '\xFF')},
+        {"schwarze Flaeche", std::string(20000, '\0')},
+        {"zwei Muster",
+         [] {
+             std::string s;
+             for (int i = 0; i < 10000; ++i)
+                 s += i % 2 ? "\xB6" : "\xDB";
+             return s;
+         }()},
+        {"zu kurzer Text", "Hallo Welt" + std::string(1, '\0') + std::string(3000, '\x05')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LayoutText::Find(c.walk).HasText);
+    }
+}
+
+} // namespace
