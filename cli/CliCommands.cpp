@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "analysis/PictureCheck.h"
+#include "cli/CheckReport.h"
 #include "cli/CliArguments.h"
 #include "cli/CliErrors.h"
 #include "cli/CliFiles.h"
@@ -25,6 +27,7 @@ Aufruf:
   pixtarn-cli hide BILD.bmp TEXTDATEI AUS.bmp [--allow-cut] [--crlf] [--no-end-mark]
   pixtarn-cli reveal BILD.bmp [AUSDATEI] [--all]
   pixtarn-cli capacity BILD.bmp
+  pixtarn-cli check BILD.bmp... [--json]
   pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] EINDATEI AUSDATEI
   pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
   pixtarn-cli grey BILD.bmp AUS.bmp
@@ -39,6 +42,11 @@ Befehle:
   reveal    gibt den versteckten Text bis zu seinem ersten Byte 0 aus, mit --all jedes Zeichen,
             das das Bild enthält; ohne AUSDATEI auf die Standardausgabe.
   capacity  gibt aus, wie viele Zeichen das Bild aufnimmt.
+  check     prüft jedes Bild, ob es einen versteckten Text trägt: eine Zeile je Bild mit dem Urteil,
+            den geschätzten Zeichen in Pixtarns Anordnung, dem geschätzten Anteil ersetzter
+            niedrigster Bits (Rate; SPA und RS je Rot, Grün, Blau) und dem Ende einer fortlaufenden
+            Einbettung nach dem Chi-Quadrat-Test (Pixel auf dem Weg). --json gibt je Bild ein
+            JSON-Objekt aus. Nicht lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft.
   encrypt   verschlüsselt bzw. entschlüsselt einen Text. Der Schlüssel sind die Bytes der
   decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende; ohne --key-file wird er am Terminal
             verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
@@ -185,6 +193,28 @@ void printCapacity(const Run& run) {
     run.Console.WriteOutput(std::to_string(HidingCodec::Capacity(picture)) + "\n");
 }
 
+void checkPictures(const Run& run) {
+    std::size_t refused = 0;
+    for (const std::string& name : run.Args.Arguments) {
+        try {
+            const TPictureCheck check = CheckPicture(run.Files.ReadPicture(name));
+            run.Console.WriteOutput(run.Args.Has("--json") ? CheckJsonLine(name, check) : CheckTextLine(name, check));
+        } catch (const UsageError&) {
+            throw;
+        } catch (const PixtarnError& error) {
+            // Among many pictures each message must say which one it is about.
+            const std::string message = error.what();
+            const bool named = message.find(name) != std::string::npos;
+            run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + withFullStop(message) + "\n");
+            ++refused;
+        }
+    }
+    if (refused > 0)
+        throw PixtarnError(std::to_string(refused) + " von " + std::to_string(run.Args.Arguments.size()) +
+                           (run.Args.Arguments.size() == 1 ? " Bild" : " Bildern") + " konnte" +
+                           (refused == 1 ? "" : "n") + " nicht geprüft werden");
+}
+
 std::string dropFinalLineBreak(std::string key) {
     if (key.ends_with("\r\n"))
         key.resize(key.size() - 2);
@@ -266,6 +296,7 @@ const std::vector<Command>& commands() {
         {{"hide", 3, 3, {"--allow-cut", "--crlf", "--no-end-mark"}, {}}, hideText},
         {{"reveal", 1, 2, {"--all"}, {}}, revealText},
         {{"capacity", 1, 1, {}, {}}, printCapacity},
+        {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json"}, {}}, checkPictures},
         {{"encrypt", 2, 2, {"--crlf"}, {"--key-file"}}, encryptText},
         {{"decrypt", 2, 2, {}, {"--key-file"}}, decryptText},
         {{"grey", 2, 2, {}, {}}, makeGrey},

@@ -1,0 +1,9 @@
+// pixtarn-cli check: one line per picture, for people or (as JSON) for scripts.
+#pragma once
+
+#include "analysis/PictureCheck.h"
+
+#include <string>
+
+std::string CheckTextLine(const std::string& file, const TPictureCheck& check);
+std::string CheckJsonLine(const std::string& file, const TPictureCheck& check);

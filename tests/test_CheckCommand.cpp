@@ -1,0 +1,104 @@
+#include "engine/HidingCodec.h"
+#include "tests/CliTestSupport.h"
+#include "tests/PhotoFile.h"
+#include "tests/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+ProcessResult cli(std::vector<std::string> args) {
+    args.insert(args.begin(), PIXTARN_CLI_EXECUTABLE);
+    return RunProcess(args, {});
+}
+
+TBitmap photo(const char* name) {
+    return ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name);
+}
+
+std::string germanText(std::size_t length) {
+    std::string text;
+    while (text.size() < length)
+        text += "Gr\xFC\xDF"
+                "e aus der K\xFC"
+                "che, wo der Kaffee dampft und niemand etwas ahnt. ";
+    text.resize(length);
+    return text;
+}
+
+// Every value's low bit replaced by a random one.
+TBitmap fullyReplaced(TBitmap picture) {
+    std::mt19937 random(4);
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(picture.Width()) * 3; ++i)
+            picture.Row(y)[i] = static_cast<std::uint8_t>((picture.Row(y)[i] & 0xFE) | (random() & 1));
+    return picture;
+}
+
+class CheckCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TBitmap withText = photo("coffee.png");
+        HidingCodec::HideText(withText, germanText(1240) + '\0', [] {});
+        WriteBytes(path("text.bmp"), BmpBytes(withText));
+        WriteBytes(path("clean.bmp"), BmpBytes(photo("chelsea.png")));
+        WriteBytes(path("full.bmp"), BmpBytes(fullyReplaced(photo("astronaut.png"))));
+        WriteBytes(path("broken.bmp"), "BM kaputt");
+    }
+    std::string path(const std::string& name) const { return folder.Path(name); }
+    ScratchFolder folder;
+};
+
+TEST_F(CheckCommandTest, JsonLinePerPictureAndUnreadableFilesReportedAfterTheOthers) {
+    const ProcessResult result = cli({"check", "--json", path("text.bmp"), path("missing.bmp"), path("clean.bmp"),
+                                      path("broken.bmp"), path("full.bmp")});
+    EXPECT_EQ(result.ExitStatus, 2);
+    const std::string lines[] = {
+        "{\"file\":\"" + path("text.bmp") + "\",\"layout_text\":true,\"layout_chars\":1240,\"layout_end_mark\":true,",
+        "{\"file\":\"" + path("clean.bmp") + "\",\"layout_text\":false,\"layout_chars\":0,\"layout_end_mark\":false,",
+        "{\"file\":\"" + path("full.bmp") + "\",\"layout_text\":false,\"layout_chars\":0,\"layout_end_mark\":false,",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        at = result.Output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << result.Output;
+        const std::size_t end = result.Output.find('\n', at);
+        const std::string object = result.Output.substr(at, end - at);
+        for (const char* key : {"\"rate\":", "\"rate_spa\":[", "\"rate_rs\":[", "\"chi_square_end\":"})
+            EXPECT_NE(object.find(key), std::string::npos) << key;
+        EXPECT_EQ(object.back(), '}');
+    }
+    EXPECT_NE(result.Output.find("\"chi_square_end\":262144}"), std::string::npos) << result.Output;
+    EXPECT_NE(result.Errors.find("missing.bmp"), std::string::npos);
+    EXPECT_NE(result.Errors.find("pixtarn-cli: " + path("broken.bmp") + ": Die Datei ist mit 9 Byte zu kurz"),
+              std::string::npos)
+        << result.Errors;
+    EXPECT_NE(result.Errors.find("2 von 5 Bildern konnten nicht geprüft werden."), std::string::npos) << result.Errors;
+}
+
+TEST_F(CheckCommandTest, TextLineSaysTheVerdictAndTheRates) {
+    const ProcessResult result = cli({"check", path("text.bmp"), path("clean.bmp"), path("full.bmp")});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    EXPECT_NE(result.Output.find(path("text.bmp") +
+                                 ": Dieses Bild trägt wahrscheinlich einen versteckten Text von etwa 1.240 Zeichen. | "
+                                 "Zeichen: 1240 | Rate: "),
+              std::string::npos)
+        << result.Output;
+    EXPECT_NE(result.Output.find(path("clean.bmp") + ": Kein versteckter Text erkennbar. | Zeichen: 0 | Rate: 0.0"),
+              std::string::npos)
+        << result.Output;
+    EXPECT_NE(result.Output.find(path("full.bmp") + ": Kein Text in Pixtarns Anordnung, aber in etwa"),
+              std::string::npos)
+        << result.Output;
+}
+
+TEST_F(CheckCommandTest, NoPictureIsAUsageError) {
+    const ProcessResult result = cli({"check", "--json"});
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Output, "");
+}
+
+} // namespace
