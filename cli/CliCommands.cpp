@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <exception>
 #include <limits>
 #include <new>
 
@@ -350,5 +351,10 @@ int RunCli(const std::vector<std::string>& args, CliConsole& console) {
         return fail(console, error.what(), kExitRefused);
     } catch (const std::bad_alloc&) {
         return fail(console, "Für diese Arbeit reicht der Arbeitsspeicher nicht", kExitRefused);
+    } catch (const std::exception& error) {
+        // A library's own error: its text may be English, so the German line says what happened.
+        return fail(console, std::string("Unerwarteter Fehler: ") + error.what(), kExitRefused);
+    } catch (...) {
+        return fail(console, "Ein unbekannter Fehler ist aufgetreten", kExitRefused);
     }
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/CommandGuard.h"
 
 #include "dialogs/MessageBox.h"
+#include "platform/PixtarnError.h"
 
 #include <exception>
 #include <new>
@@ -27,6 +28,8 @@ void Run(QWidget* parent, const std::function<void()>& command) {
     try {
         command();
     } catch (const CommandAborted&) {
+    } catch (const RefusedInput& refusal) {
+        MessageBox::error(parent, QStringLiteral("Fehler"), QString::fromUtf8(refusal.what()));
     } catch (const std::bad_alloc&) {
         showError(parent, QStringLiteral("Für diesen Befehl reicht der Arbeitsspeicher nicht aus"));
     } catch (const std::exception& error) {

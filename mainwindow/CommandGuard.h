@@ -16,7 +16,8 @@ struct CommandAborted {};
 // character's code is above that of the full stop.
 QString ShownMessage(const QString& message);
 
-// Never lets an exception out, so none crosses Qt's event loop.
+// Refused input (RefusedInput) is shown under the title "Fehler" exactly as worded; every other
+// error goes to the general error display. Never lets an exception out, so none crosses Qt's event loop.
 void Run(QWidget* parent, const std::function<void()>& command);
 
 } // namespace CommandGuard

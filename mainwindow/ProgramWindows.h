@@ -7,7 +7,7 @@
 #include "mainwindow/UFmStegano.h"
 
 struct ProgramWindows {
-    ProgramWindows() { FmStegano.UseDialogs(&FmColGrad, &FmKey, &FmGroesse); }
+    ProgramWindows() { FmStegano.useDialogs(&FmColGrad, &FmKey, &FmGroesse); }
 
     TFmStegano FmStegano;
     TFmColGrad FmColGrad;

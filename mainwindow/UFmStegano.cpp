@@ -23,6 +23,7 @@
 #include "platform/TextFile.h"
 #include "platform/TickCounter.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,9 +38,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Fehler");
 constexpr int kTextBoxHeight = 218;
 // Widths of the status bar's panels 0 to 6; panel 7 takes the rest and holds the gauge.
 constexpr std::array<int, 7> kPanelWidths = {35, 50, 125, 50, 75, 50, 50};
@@ -112,7 +114,7 @@ void TFmStegano::showMenuImagesAtTheirSize() {
 
 TFmStegano::~TFmStegano() = default;
 
-void TFmStegano::UseDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse) {
+void TFmStegano::useDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse) {
     FmColGrad = colGrad;
     FmKey = key;
     FmGroesse = groesse;
@@ -204,125 +206,115 @@ void TFmStegano::createStatusBar() {
     setStatusBar(StatusBar);
 }
 
-QAction* TFmStegano::addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                             int imageIndex, Handler handler) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    item->setShortcut(shortcut);
-    if (imageIndex >= 0)
-        item->setIcon(MenuImageIcon(imageIndex, menu->parent() == menuBar()));
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    return item;
+void TFmStegano::addItems(QWidget* menu, std::span<const MenuItem> items, bool largeImages) {
+    for (const MenuItem& row : items) {
+        auto* item = new QAction(QString::fromUtf8(row.caption), menu);
+        item->setObjectName(QLatin1String(row.name));
+        item->setSeparator(std::string_view(row.caption) == "-");
+        item->setShortcut(row.shortcut);
+        if (row.image)
+            item->setIcon(MenuImageIcon(static_cast<int>(*row.image), largeImages));
+        if (row.command)
+            connect(item, &QAction::triggered, this, [this, command = row.command] { runGuarded(command); });
+        menu->addAction(item);
+    }
+}
+
+QMenu* TFmStegano::addMenuTitle(const char* name, const char* caption) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(caption));
+    menu->setObjectName(QLatin1String(name));
+    return menu;
 }
 
 void TFmStegano::createMenus() {
-    QMenuBar* mainMenu = menuBar();
-    mainMenu->setObjectName(QStringLiteral("MainMenu"));
-    auto image = [](MenuImage which) { return static_cast<int>(which); };
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    const MenuItem datei[] = {
+        {"OpenP", "Öffnen (Bild)", Qt::CTRL | Qt::Key_O, MenuImage::OpenPicture, &TFmStegano::OpenPicture},
+        {"SaveP", "Speichern (Bild)", Qt::CTRL | Qt::Key_S, MenuImage::SavePicture, &TFmStegano::SavePicture},
+        {"N1", "-", {}, {}, {}},
+        {"OpenT", "Öffnen (Text)", Qt::CTRL | Qt::SHIFT | Qt::Key_O, MenuImage::OpenText, &TFmStegano::OpenText},
+        {"SaveT", "Speichern (Text)", Qt::CTRL | Qt::SHIFT | Qt::Key_S, MenuImage::SaveText, &TFmStegano::SaveText},
+        {"N2", "-", {}, {}, {}},
+        {"Beenden1", "Beenden", {}, MenuImage::Quit, &TFmStegano::Beenden1Click},
+    };
+    const MenuItem fortschritt[] = {
+        {"An1", "An", {}, {}, &TFmStegano::An1Click},
+        {"Aus1", "Aus", {}, {}, &TFmStegano::Aus1Click},
+    };
+    const MenuItem codieren[] = {
+        {"BildzuText1", "Bild zu Text", Qt::Key_F2, MenuImage::PictureToText, &TFmStegano::cmdPictureToText},
+        {"N5", "-", {}, {}, {}},
+        {"TextzuBild1", "Text zu Bild", Qt::Key_F3, MenuImage::TextToPicture, &TFmStegano::cmdTextToPicture},
+    };
+    const MenuItem bild[] = {
+        {"Zufallsbild1", "Zufallsbild", Qt::CTRL | Qt::Key_R, MenuImage::RandomPicture, &TFmStegano::CmdRandomPicture},
+        {"Graustufen1", "Graustufen", Qt::CTRL | Qt::Key_G, MenuImage::GreyScale, &TFmStegano::CmdGreyScale},
+        {"Farbverlauf1", "Farbverlauf", Qt::CTRL | Qt::Key_F, MenuImage::Gradient, &TFmStegano::CmdGradient},
+        {"Bildgroesse1", "Bildgröße", Qt::CTRL | Qt::Key_B, MenuImage::PictureSize, &TFmStegano::CmdResizePicture},
+    };
+    const MenuItem text[] = {
+        {"Verschlsseln1", "Verschlüsseln", Qt::Key_F4, MenuImage::Encrypt, &TFmStegano::CmdEncrypt},
+        {"Entschlsseln1", "Entschlüsseln", Qt::Key_F5, MenuImage::Decrypt, &TFmStegano::CmdDecrypt},
+    };
+    // "Info" is an item of the menu bar itself, without a menu of its own.
+    const MenuItem info[] = {{"Info1", "Info", {}, {}, &TFmStegano::Info1Click}};
 
-    QMenu* datei = mainMenu->addMenu(QStringLiteral("Datei"));
-    datei->setObjectName(QStringLiteral("Datei1"));
-    addItem(datei, "OpenP", QStringLiteral("Öffnen (Bild)"), Qt::CTRL | Qt::Key_O, image(MenuImage::OpenPicture),
-            &TFmStegano::OpenPClick);
-    addItem(datei, "SaveP", QStringLiteral("Speichern (Bild)"), Qt::CTRL | Qt::Key_S, image(MenuImage::SavePicture),
-            &TFmStegano::SavePClick);
-    datei->addSeparator()->setObjectName(QStringLiteral("N1"));
-    addItem(datei, "OpenT", QStringLiteral("Öffnen (Text)"), Qt::CTRL | Qt::SHIFT | Qt::Key_O,
-            image(MenuImage::OpenText), &TFmStegano::OpenTClick);
-    addItem(datei, "SaveT", QStringLiteral("Speichern (Text)"), Qt::CTRL | Qt::SHIFT | Qt::Key_S,
-            image(MenuImage::SaveText), &TFmStegano::SaveTClick);
-    datei->addSeparator()->setObjectName(QStringLiteral("N2"));
-    addItem(datei, "Beenden1", QStringLiteral("Beenden"), {}, image(MenuImage::Quit), &TFmStegano::Beenden1Click);
-
-    QMenu* eigenschaften = mainMenu->addMenu(QStringLiteral("Eigenschaften"));
-    eigenschaften->setObjectName(QStringLiteral("Eigenschaften1"));
+    addItems(addMenuTitle("Datei1", "Datei"), datei, true);
+    QMenu* eigenschaften = addMenuTitle("Eigenschaften1", "Eigenschaften");
     eigenschaften->menuAction()->setVisible(false);
-    QMenu* fortschritt = eigenschaften->addMenu(QStringLiteral("Fortschrittsanzeige"));
-    fortschritt->setObjectName(QStringLiteral("Fortschrittsanzeige1"));
+    QMenu* progress = eigenschaften->addMenu(QStringLiteral("Fortschrittsanzeige"));
+    progress->setObjectName(QStringLiteral("Fortschrittsanzeige1"));
+    addItems(progress, fortschritt, true);
     auto* progressGroup = new QActionGroup(this);
-    An1 = addItem(fortschritt, "An1", QStringLiteral("An"), {}, -1, &TFmStegano::An1Click);
-    Aus1 = addItem(fortschritt, "Aus1", QStringLiteral("Aus"), {}, -1, &TFmStegano::Aus1Click);
-    for (QAction* item : {An1, Aus1}) {
+    for (QAction* item : progress->actions()) {
         item->setCheckable(true);
         progressGroup->addAction(item);
     }
-    An1->setChecked(true);
-
-    QMenu* codieren = mainMenu->addMenu(QStringLiteral("Codieren"));
-    codieren->setObjectName(QStringLiteral("Codieren1"));
-    addItem(codieren, "BildzuText1", QStringLiteral("Bild zu Text"), Qt::Key_F2, image(MenuImage::PictureToText),
-            &TFmStegano::BildzuText1Click);
-    codieren->addSeparator()->setObjectName(QStringLiteral("N5"));
-    addItem(codieren, "TextzuBild1", QStringLiteral("Text zu Bild"), Qt::Key_F3, image(MenuImage::TextToPicture),
-            &TFmStegano::TextzuBild1Click);
-
-    QMenu* bild = mainMenu->addMenu(QStringLiteral("Bild"));
-    bild->setObjectName(QStringLiteral("Bild1"));
-    addItem(bild, "Zufallsbild1", QStringLiteral("Zufallsbild"), Qt::CTRL | Qt::Key_R, image(MenuImage::RandomPicture),
-            &TFmStegano::Zufallsbild1Click);
-    addItem(bild, "Graustufen1", QStringLiteral("Graustufen"), Qt::CTRL | Qt::Key_G, image(MenuImage::GreyScale),
-            &TFmStegano::Graustufen1Click);
-    addItem(bild, "Farbverlauf1", QStringLiteral("Farbverlauf"), Qt::CTRL | Qt::Key_F, image(MenuImage::Gradient),
-            &TFmStegano::Farbverlauf1Click);
-    addItem(bild, "Bildgroesse1", QStringLiteral("Bildgröße"), Qt::CTRL | Qt::Key_B, image(MenuImage::PictureSize),
-            &TFmStegano::Bildgroesse1Click);
-
-    QMenu* text = mainMenu->addMenu(QStringLiteral("Text"));
-    text->setObjectName(QStringLiteral("ext1"));
-    addItem(text, "Verschlsseln1", QStringLiteral("Verschlüsseln"), Qt::Key_F4, image(MenuImage::Encrypt),
-            &TFmStegano::Verschlsseln1Click);
-    addItem(text, "Entschlsseln1", QStringLiteral("Entschlüsseln"), Qt::Key_F5, image(MenuImage::Decrypt),
-            &TFmStegano::Entschlsseln1Click);
-
-    QAction* info = mainMenu->addAction(QStringLiteral("Info"));
-    info->setObjectName(QStringLiteral("Info1"));
-    connect(info, &QAction::triggered, this, &TFmStegano::Info1Click);
+    progress->actions().front()->setChecked(true);
+    addItems(addMenuTitle("Codieren1", "Codieren"), codieren, true);
+    addItems(addMenuTitle("Bild1", "Bild"), bild, true);
+    addItems(addMenuTitle("ext1", "Text"), text, true);
+    addItems(menuBar(), info, true);
 }
 
 void TFmStegano::createPopupMenus() {
-    auto image = [](MenuImage which) { return static_cast<int>(which); };
+    const MenuItem bild[] = {
+        {"BildzuText2", "Bild zu Text", Qt::Key_F2, MenuImage::PictureToText, &TFmStegano::cmdPictureToText},
+        {"N3", "-", {}, {}, {}},
+        {"Zufallsbild2", "Zufallsbild", Qt::CTRL | Qt::Key_R, MenuImage::RandomPicture, &TFmStegano::CmdRandomPicture},
+        {"Graustufen2", "Graustufen", Qt::CTRL | Qt::Key_G, MenuImage::GreyScale, &TFmStegano::CmdGreyScale},
+        {"Farbverlauf2", "Farbverlauf", Qt::CTRL | Qt::Key_F, MenuImage::Gradient, &TFmStegano::CmdGradient},
+        {"Bildgre1", "Bildgröße", Qt::CTRL | Qt::Key_B, MenuImage::PictureSize, &TFmStegano::CmdResizePicture},
+        {"N4", "-", {}, {}, {}},
+        {"NeuesBildffnen1", "Bild öffnen", Qt::CTRL | Qt::Key_O, MenuImage::OpenPicture, &TFmStegano::OpenPicture},
+        {"Bildspeichern1", "Bild speichern", Qt::CTRL | Qt::Key_S, MenuImage::SavePicture, &TFmStegano::SavePicture},
+        {"Bildlschen1", "Bild löschen", {}, {}, &TFmStegano::clearPicture},
+    };
+    // The pane's own editing commands, started from the pop-up menu.
+    auto onPane = [](void (QPlainTextEdit::*edit)()) -> Command {
+        return [edit](TFmStegano& window) { (window.MText->*edit)(); };
+    };
+    const MenuItem text[] = {
+        {"Ausschneiden1", "Ausschneiden", Qt::CTRL | Qt::Key_X, {}, onPane(&QPlainTextEdit::cut)},
+        {"Kopieren1", "Kopieren", Qt::CTRL | Qt::Key_C, {}, onPane(&QPlainTextEdit::copy)},
+        {"Einfuegen1", "Einfügen", Qt::CTRL | Qt::Key_V, {}, onPane(&QPlainTextEdit::paste)},
+        {"Loeschen1", "Löschen", {}, {}, &TFmStegano::Loeschen1Click},
+        {"Allesmarkieren1", "Alles markieren", Qt::CTRL | Qt::Key_A, {}, onPane(&QPlainTextEdit::selectAll)},
+        {"N7", "-", {}, {}, {}},
+        {"TextzuBild2", "Text zu Bild", Qt::Key_F3, MenuImage::TextToPicture, &TFmStegano::cmdTextToPicture},
+        {"EncodeText2", "Text verschlüsseln", Qt::Key_F4, MenuImage::Encrypt, &TFmStegano::CmdEncrypt},
+        {"DecodeText2", "Text entschlüsseln", Qt::Key_F5, MenuImage::Decrypt, &TFmStegano::CmdDecrypt},
+        {"N6", "-", {}, {}, {}},
+        {"extffnen1", "Text öffnen", Qt::CTRL | Qt::SHIFT | Qt::Key_O, MenuImage::OpenText, &TFmStegano::OpenText},
+        {"extspeichern1", "Text speichern", Qt::CTRL | Qt::SHIFT | Qt::Key_S, MenuImage::SaveText,
+         &TFmStegano::SaveText},
+    };
     PopMenBild = new QMenu(this);
     PopMenBild->setObjectName(QStringLiteral("PopMenBild"));
-    addItem(PopMenBild, "BildzuText2", QStringLiteral("Bild zu Text"), Qt::Key_F2, image(MenuImage::PictureToText),
-            &TFmStegano::BildzuText2Click);
-    PopMenBild->addSeparator()->setObjectName(QStringLiteral("N3"));
-    addItem(PopMenBild, "Zufallsbild2", QStringLiteral("Zufallsbild"), Qt::CTRL | Qt::Key_R,
-            image(MenuImage::RandomPicture), &TFmStegano::Zufallsbild2Click);
-    addItem(PopMenBild, "Graustufen2", QStringLiteral("Graustufen"), Qt::CTRL | Qt::Key_G, image(MenuImage::GreyScale),
-            &TFmStegano::Graustufen2Click);
-    addItem(PopMenBild, "Farbverlauf2", QStringLiteral("Farbverlauf"), Qt::CTRL | Qt::Key_F, image(MenuImage::Gradient),
-            &TFmStegano::Farbverlauf2Click);
-    addItem(PopMenBild, "Bildgre1", QStringLiteral("Bildgröße"), Qt::CTRL | Qt::Key_B, image(MenuImage::PictureSize),
-            &TFmStegano::Bildgre1Click);
-    PopMenBild->addSeparator()->setObjectName(QStringLiteral("N4"));
-    addItem(PopMenBild, "NeuesBildffnen1", QStringLiteral("Bild öffnen"), Qt::CTRL | Qt::Key_O,
-            image(MenuImage::OpenPicture), &TFmStegano::NeuesBildffnen1Click);
-    addItem(PopMenBild, "Bildspeichern1", QStringLiteral("Bild speichern"), Qt::CTRL | Qt::Key_S,
-            image(MenuImage::SavePicture), &TFmStegano::Bildspeichern1Click);
-    addItem(PopMenBild, "Bildlschen1", QStringLiteral("Bild löschen"), {}, -1, &TFmStegano::Bildlschen1Click);
-
+    addItems(PopMenBild, bild, false);
     PopMenText = new QMenu(this);
     PopMenText->setObjectName(QStringLiteral("PopMenText"));
-    addItem(PopMenText, "Ausschneiden1", QStringLiteral("Ausschneiden"), Qt::CTRL | Qt::Key_X, -1,
-            &TFmStegano::Ausschneiden1Click);
-    addItem(PopMenText, "Kopieren1", QStringLiteral("Kopieren"), Qt::CTRL | Qt::Key_C, -1, &TFmStegano::Kopieren1Click);
-    addItem(PopMenText, "Einfuegen1", QStringLiteral("Einfügen"), Qt::CTRL | Qt::Key_V, -1,
-            &TFmStegano::Einfuegen1Click);
-    addItem(PopMenText, "Loeschen1", QStringLiteral("Löschen"), {}, -1, &TFmStegano::Loeschen1Click);
-    addItem(PopMenText, "Allesmarkieren1", QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A, -1,
-            &TFmStegano::Allesmarkieren1Click);
-    PopMenText->addSeparator()->setObjectName(QStringLiteral("N7"));
-    addItem(PopMenText, "TextzuBild2", QStringLiteral("Text zu Bild"), Qt::Key_F3, image(MenuImage::TextToPicture),
-            &TFmStegano::TextzuBild2Click);
-    addItem(PopMenText, "EncodeText2", QStringLiteral("Text verschlüsseln"), Qt::Key_F4, image(MenuImage::Encrypt),
-            &TFmStegano::EncodeText2Click);
-    addItem(PopMenText, "DecodeText2", QStringLiteral("Text entschlüsseln"), Qt::Key_F5, image(MenuImage::Decrypt),
-            &TFmStegano::DecodeText2Click);
-    PopMenText->addSeparator()->setObjectName(QStringLiteral("N6"));
-    addItem(PopMenText, "extffnen1", QStringLiteral("Text öffnen"), Qt::CTRL | Qt::SHIFT | Qt::Key_O,
-            image(MenuImage::OpenText), &TFmStegano::extffnen1Click);
-    addItem(PopMenText, "extspeichern1", QStringLiteral("Text speichern"), Qt::CTRL | Qt::SHIFT | Qt::Key_S,
-            image(MenuImage::SaveText), &TFmStegano::extspeichern1Click);
+    addItems(PopMenText, text, false);
 
     // The pop-up items show their keys but take them only while their menu is open; otherwise the
     // main menu's items and the pane's own editing keys act, so no key is claimed twice.
@@ -335,84 +327,8 @@ void TFmStegano::createPopupMenus() {
             [this](const QPoint& at) { PopMenText->popup(MText->viewport()->mapToGlobal(at)); });
 }
 
-void TFmStegano::runGuarded(Handler command) {
-    CommandGuard::Run(this, [this, command] { (this->*command)(); });
-}
-
-void TFmStegano::OpenPClick() {
-    runGuarded(&TFmStegano::OpenPicture);
-}
-void TFmStegano::SavePClick() {
-    runGuarded(&TFmStegano::SavePicture);
-}
-void TFmStegano::OpenTClick() {
-    runGuarded(&TFmStegano::OpenText);
-}
-void TFmStegano::SaveTClick() {
-    runGuarded(&TFmStegano::SaveText);
-}
-void TFmStegano::NeuesBildffnen1Click() {
-    runGuarded(&TFmStegano::OpenPicture);
-}
-void TFmStegano::Bildspeichern1Click() {
-    runGuarded(&TFmStegano::SavePicture);
-}
-void TFmStegano::extffnen1Click() {
-    runGuarded(&TFmStegano::OpenText);
-}
-void TFmStegano::extspeichern1Click() {
-    runGuarded(&TFmStegano::SaveText);
-}
-void TFmStegano::Bildlschen1Click() {
-    runGuarded(&TFmStegano::ClearPicture);
-}
-void TFmStegano::BildzuText1Click() {
-    runGuarded(&TFmStegano::CmdPictureToText);
-}
-void TFmStegano::BildzuText2Click() {
-    runGuarded(&TFmStegano::CmdPictureToText);
-}
-void TFmStegano::TextzuBild1Click() {
-    runGuarded(&TFmStegano::CmdTextToPicture);
-}
-void TFmStegano::TextzuBild2Click() {
-    runGuarded(&TFmStegano::CmdTextToPicture);
-}
-void TFmStegano::Zufallsbild1Click() {
-    runGuarded(&TFmStegano::CmdRandomPicture);
-}
-void TFmStegano::Zufallsbild2Click() {
-    runGuarded(&TFmStegano::CmdRandomPicture);
-}
-void TFmStegano::Graustufen1Click() {
-    runGuarded(&TFmStegano::CmdGreyScale);
-}
-void TFmStegano::Graustufen2Click() {
-    runGuarded(&TFmStegano::CmdGreyScale);
-}
-void TFmStegano::Farbverlauf1Click() {
-    runGuarded(&TFmStegano::CmdGradient);
-}
-void TFmStegano::Farbverlauf2Click() {
-    runGuarded(&TFmStegano::CmdGradient);
-}
-void TFmStegano::Bildgroesse1Click() {
-    runGuarded(&TFmStegano::CmdResizePicture);
-}
-void TFmStegano::Bildgre1Click() {
-    runGuarded(&TFmStegano::CmdResizePicture);
-}
-void TFmStegano::Verschlsseln1Click() {
-    runGuarded(&TFmStegano::CmdEncrypt);
-}
-void TFmStegano::EncodeText2Click() {
-    runGuarded(&TFmStegano::CmdEncrypt);
-}
-void TFmStegano::Entschlsseln1Click() {
-    runGuarded(&TFmStegano::CmdDecrypt);
-}
-void TFmStegano::DecodeText2Click() {
-    runGuarded(&TFmStegano::CmdDecrypt);
+void TFmStegano::runGuarded(const Command& command) {
+    CommandGuard::Run(this, [this, &command] { command(*this); });
 }
 
 void TFmStegano::Beenden1Click() {
@@ -436,26 +352,10 @@ void TFmStegano::Info1Click() {
     FInfoForm->activateWindow();
 }
 
-void TFmStegano::Ausschneiden1Click() {
-    MText->cut();
-}
-
-void TFmStegano::Kopieren1Click() {
-    MText->copy();
-}
-
-void TFmStegano::Einfuegen1Click() {
-    MText->paste();
-}
-
 void TFmStegano::Loeschen1Click() {
     QTextCursor cursor = MText->textCursor();
     cursor.removeSelectedText();
     MText->setTextCursor(cursor);
-}
-
-void TFmStegano::Allesmarkieren1Click() {
-    MText->selectAll();
 }
 
 // Files.
@@ -471,15 +371,13 @@ QString TFmStegano::chooseFile(QFileDialog* dialog, const QString& filter, const
 void TFmStegano::OpenPicture() {
     const QString path = chooseFile(OpDia, QStringLiteral("Bitmap (*.bmp)"), QString());
     if (!path.isEmpty())
-        LoadPicture(path);
+        loadPicture(path);
 }
 
 // Everything is read and checked before the view changes, so a refused file leaves all as it was.
-void TFmStegano::LoadPicture(const QString& path) {
-    if (!PassesBitDepthGate(ReadDeclaredBitCount(localPath(path)))) {
-        MessageBox::error(this, kErrorTitle, QString::fromUtf8(kBitDepthTooLowMessage));
-        return;
-    }
+void TFmStegano::loadPicture(const QString& path) {
+    if (!PassesBitDepthGate(ReadDeclaredBitCount(localPath(path))))
+        throw RefusedInput(kBitDepthTooLowMessage);
     const TBitmap picture = LoadBmpFile(localPath(path));
     checkViewSize(picture.Width(), picture.Height());
     fixView();
@@ -500,10 +398,10 @@ void TFmStegano::SavePicture() {
 void TFmStegano::OpenText() {
     const QString path = chooseFile(OpDia, QStringLiteral("Text (*.txt)"), QString());
     if (!path.isEmpty())
-        LoadText(path);
+        loadText(path);
 }
 
-void TFmStegano::LoadText(const QString& path) {
+void TFmStegano::loadText(const QString& path) {
     showText(NormaliseLineBreaks(LoadTextFile(localPath(path))));
     UpdateCapacity();
 }
@@ -514,7 +412,7 @@ void TFmStegano::SaveText() {
         SaveTextFile(localPath(path), MText->Bytes());
 }
 
-void TFmStegano::ClearPicture() {
+void TFmStegano::clearPicture() {
     ImCutOut->ClearPicture();
     setPixelPanel(0);
     UpdateCapacity();
@@ -536,7 +434,7 @@ void TFmStegano::dropEvent(QDropEvent* event) {
     const QString path = urls.front().toLocalFile();
     event->acceptProposedAction();
     const bool picture = QFileInfo(path).suffix().toLower() == QStringLiteral("bmp");
-    CommandGuard::Run(this, [this, path, picture] { picture ? LoadPicture(path) : LoadText(path); });
+    CommandGuard::Run(this, [this, path, picture] { picture ? loadPicture(path) : loadText(path); });
 }
 
 // Status bar.
@@ -601,7 +499,7 @@ void TFmStegano::showRunTime() {
     FPanels[RunTime]->setText(QString::number(TickDifference(FStartTicks, GetTickCount())) + QStringLiteral(" ms"));
 }
 
-void TFmStegano::CmdPictureToText() {
+void TFmStegano::cmdPictureToText() {
     const RunScope run(FRunDepth, FClosing);
     FStartTicks = GetTickCount();
     FManage.PictureToText(&ImCutOut->CurrentPicture());
@@ -620,7 +518,7 @@ bool TFmStegano::confirmHidingLongText(std::size_t length, std::uint64_t capacit
 
 // A byte 0 behind the text ends it for every reader, so reading shows exactly the text and not
 // what the rest of the picture happens to spell; a text that fills the picture gets none.
-void TFmStegano::CmdTextToPicture() {
+void TFmStegano::cmdTextToPicture() {
     std::string text = MText->Bytes();
     const std::uint64_t capacity = HidingCodec::Capacity(ImCutOut->CurrentPicture());
     if (text.size() > capacity && !confirmHidingLongText(text.size(), capacity))
@@ -678,12 +576,9 @@ void TFmStegano::cipherCommand(bool encrypting) {
         FManage.EncryptText(text, key);
     else
         FManage.DecryptText(text, key);
-    if (text.empty()) {
-        MessageBox::error(this, kErrorTitle,
-                          encrypting ? QStringLiteral("Der Text wurde nicht erfolgreich verschlüsselt")
-                                     : QStringLiteral("Der Text wurde nicht erfolgreich entschlüsselt"));
-        return;
-    }
+    if (text.empty())
+        throw RefusedInput(encrypting ? "Der Text wurde nicht erfolgreich verschlüsselt"
+                                      : "Der Text wurde nicht erfolgreich entschlüsselt");
     showText(text);
 }
 
@@ -733,10 +628,8 @@ void TFmStegano::CmdResizePicture() {
         return;
     const std::int32_t newWidth = FmGroesse->GetPicWidth();
     const std::int32_t newHeight = FmGroesse->GetPicHeight();
-    if (newWidth < 0 || newHeight < 0) {
-        MessageBox::error(this, kErrorTitle, QStringLiteral("Breite und Höhe des Bildes dürfen nicht negativ sein."));
-        return;
-    }
+    if (newWidth < 0 || newHeight < 0)
+        throw RefusedInput("Breite und Höhe des Bildes dürfen nicht negativ sein.");
     TBitmap::CheckSize(newWidth, newHeight);
     checkViewSize(newWidth, newHeight);
     ImCutOut->CurrentPicture().SetSize(newWidth, newHeight);

@@ -2,15 +2,18 @@
 #pragma once
 
 #include "engine/UKManage.h"
+#include "mainwindow/MenuImages.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
-class QAction;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -32,7 +35,7 @@ public:
     ~TFmStegano() override;
 
     // The three dialogs created once at start-up, after the main window.
-    void UseDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse);
+    void useDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,7 +43,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    using Handler = void (TFmStegano::*)();
+    // What a menu item starts: a command of the window, or a lambda taking the window.
+    using Command = std::function<void(TFmStegano&)>;
+    // One row of a menu's table: object name, caption, shortcut, picture, command. The caption "-"
+    // makes a separator line; an item without a command only shows.
+    struct MenuItem {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        std::optional<MenuImage> image;
+        Command command;
+    };
 
     void FormCreate();
     void createComponents();
@@ -48,56 +61,28 @@ private:
     void createMenus();
     void createPopupMenus();
     void showMenuImagesAtTheirSize();
-    QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                     int imageIndex, Handler handler);
-    void runGuarded(Handler command);
+    // Builds a menu, or the menu bar itself, from its table; every item runs through the command guard.
+    void addItems(QWidget* menu, std::span<const MenuItem> items, bool largeImages);
+    QMenu* addMenuTitle(const char* name, const char* caption);
+    void runGuarded(const Command& command);
 
-    // Menu handlers: each only calls its command.
-    void OpenPClick();
-    void SavePClick();
-    void OpenTClick();
-    void SaveTClick();
+    // Items that do more than start a command; every other item's table row names its command.
     void Beenden1Click();
     void An1Click();
     void Aus1Click();
-    void BildzuText1Click();
-    void TextzuBild1Click();
-    void Zufallsbild1Click();
-    void Graustufen1Click();
-    void Farbverlauf1Click();
-    void Bildgroesse1Click();
-    void Verschlsseln1Click();
-    void Entschlsseln1Click();
     void Info1Click();
-    void BildzuText2Click();
-    void Zufallsbild2Click();
-    void Graustufen2Click();
-    void Farbverlauf2Click();
-    void Bildgre1Click();
-    void NeuesBildffnen1Click();
-    void Bildspeichern1Click();
-    void Bildlschen1Click();
-    void Ausschneiden1Click();
-    void Kopieren1Click();
-    void Einfuegen1Click();
     void Loeschen1Click();
-    void Allesmarkieren1Click();
-    void TextzuBild2Click();
-    void EncodeText2Click();
-    void DecodeText2Click();
-    void extffnen1Click();
-    void extspeichern1Click();
 
     // Commands.
     void OpenPicture();
     void SavePicture();
     void OpenText();
     void SaveText();
-    void LoadPicture(const QString& path);
-    void LoadText(const QString& path);
-    void ClearPicture();
-    void CmdPictureToText();
-    void CmdTextToPicture();
+    void loadPicture(const QString& path);
+    void loadText(const QString& path);
+    void clearPicture();
+    void cmdPictureToText();
+    void cmdTextToPicture();
     void CmdEncrypt();
     void CmdDecrypt();
     void CmdRandomPicture();
@@ -134,8 +119,6 @@ private:
     QFileDialog* SaDia = nullptr;
     QMenu* PopMenBild = nullptr;
     QMenu* PopMenText = nullptr;
-    QAction* An1 = nullptr;
-    QAction* Aus1 = nullptr;
 
     std::uint32_t FStartTicks = 0;
     KManage FManage;

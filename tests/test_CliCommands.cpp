@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <optional>
 
 namespace {
@@ -23,6 +24,7 @@ public:
     std::optional<std::string> Secret;
     std::string AskedPrompt;
     bool OutputFails = false;
+    bool OutputFailsInTheLibrary = false;
 
     std::string ReadInput(std::uint64_t maxBytes) override {
         if (Input.size() > maxBytes)
@@ -32,6 +34,8 @@ public:
     void WriteOutput(std::string_view bytes) override {
         if (OutputFails)
             throw PixtarnError("Die Standardausgabe kann nicht geschrieben werden");
+        if (OutputFailsInTheLibrary)
+            throw std::ios_base::failure("write failed");
         Output.append(bytes);
     }
     void WriteError(std::string_view text) override { Errors.append(text); }
@@ -201,6 +205,15 @@ TEST_F(CliCommandsTest, AFailedSaveLeavesTheOldFileWholeAndNoTemporaryFile) {
     console.OutputFails = true;
     EXPECT_EQ(RunCli({"reveal", input}, console), kExitRefused);
     EXPECT_NE(console.Errors.find("Standardausgabe"), std::string::npos);
+}
+
+TEST_F(CliCommandsTest, AnErrorFromOutsideOurCodeEndsWithAGermanMessageInsteadOfEscaping) {
+    const std::string input = savePicture("in.bmp", TBitmap(9, 3));
+    console = FakeConsole{};
+    console.OutputFailsInTheLibrary = true;
+    EXPECT_EQ(RunCli({"reveal", input}, console), kExitRefused);
+    EXPECT_EQ(console.Errors.rfind("pixtarn-cli: Unerwarteter Fehler: write failed", 0), 0u) << console.Errors;
+    EXPECT_EQ(console.Output, "");
 }
 
 TEST_F(CliCommandsTest, KeyFilesLoseOneFinalLineBreakAndMustNotBeEmpty) {

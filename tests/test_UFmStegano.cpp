@@ -6,6 +6,7 @@
 #include "mainwindow/CommandGuard.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/BmpCodec.h"
+#include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
 
 #include <QContextMenuEvent>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
+
+#include <stdexcept>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -598,6 +601,30 @@ TEST(GeneralErrorDisplayTest, AddsAFullStopAfterCharactersAboveIt) {
     };
     for (const auto& entry : cases)
         EXPECT_EQ(CommandGuard::ShownMessage(QString::fromUtf8(entry.message)), QString::fromUtf8(entry.shown));
+}
+
+TEST(CommandGuardTest, RefusedInputIsShownUnderFehlerAsWordedAndOtherErrorsByTheGeneralDisplay) {
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"refused input", [] { throw RefusedInput("Zu wenig Farben"); }, "Fehler", "Zu wenig Farben"},
+        {"failed operation", [] { throw PixtarnError("Datei fehlt"); }, "Pixtarn", "Datei fehlt."},
+        {"library error", [] { throw std::runtime_error("Kaputt"); }, "Pixtarn", "Kaputt."},
+        {"anything else", [] { throw 7; }, "Pixtarn", "Ein unbekannter Fehler ist aufgetreten."},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        MessageBox::resetRecord();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        CommandGuard::Run(nullptr, entry.command);
+        ASSERT_EQ(MessageBox::shownCount(), 1);
+        EXPECT_EQ(MessageBox::lastShown()->title, QString::fromUtf8(entry.title));
+        EXPECT_EQ(MessageBox::lastShown()->text, QString::fromUtf8(entry.text));
+        EXPECT_EQ(MessageBox::lastShown()->icon, QMessageBox::Critical);
+    }
 }
 
 TEST_F(MainWindowTest, ErrorsOfACommandAreShownAndTheProgramGoesOn) {
