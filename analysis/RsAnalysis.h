@@ -2,11 +2,20 @@
 // low bits changes the smoothness of small pixel groups (Fridrich, Goljan, Du 2001).
 #pragma once
 
-#include "analysis/ChannelPlane.h"
+#include <cstdint>
 
 namespace RsAnalysis {
 
-// Unclamped estimate; values a little outside 0..1 mean "none" or "all".
-double EstimateRate(const TChannelPlane& plane);
+// Fed one channel's rows; groups of four neighbours in a row with the mask 0 1 1 0.
+class TGroupCounter {
+public:
+    void AddRow(const std::uint8_t* row, std::int32_t width);
+    // Unclamped; values a little outside 0..1 mean "none" or "all".
+    double EstimateRate() const;
+
+private:
+    // Regular minus singular groups under the flip masks, for the picture and for its low bits inverted.
+    std::int64_t FPositive = 0, FNegative = 0, FPositiveInverted = 0, FNegativeInverted = 0;
+};
 
 } // namespace RsAnalysis

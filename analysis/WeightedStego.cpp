@@ -1,16 +1,9 @@
 #include "analysis/WeightedStego.h"
 
-namespace {
+namespace WeightedStego {
 
-struct WeightedSums {
-    double weight = 0;   // sum of the weights
-    double residual = 0; // sum of w * (s - flipped s) * (s - prediction)
-    double pattern = 0;  // sum of w * (s - flipped s) * prediction of the same for the neighbours
-};
-
-// One inner row: the prediction kernel is 1/2 at the four sides and -1/4 at the corners.
-void addRow(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below, std::int32_t width,
-            WeightedSums& sums) {
+// The prediction kernel is 1/2 at the four sides and -1/4 at the corners.
+void TSums::AddRow(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below, std::int32_t width) {
     float weight = 0, residual = 0, pattern = 0;
     const auto twin = [](std::uint8_t v) { return static_cast<float>(2 * (v & 1) - 1); };
     // The sums may be added in any order: floating-point rounding differs only far below the estimate's noise.
@@ -35,25 +28,18 @@ void addRow(const std::uint8_t* above, const std::uint8_t* row, const std::uint8
         residual += weightHere * direction * (static_cast<float>(row[x]) - prediction);
         pattern += weightHere * direction * neighbourDirections;
     }
-    sums.weight += weight;
-    sums.residual += residual;
-    sums.pattern += pattern;
+    FWeight += weight;
+    FResidual += residual;
+    FPattern += pattern;
 }
 
-} // namespace
-
-namespace WeightedStego {
-
-double EstimateRate(const TChannelPlane& plane) {
-    if (plane.Width < 3 || plane.Height < 3)
+double TSums::EstimateRate() const {
+    if (FWeight <= 0)
         return 0;
-    WeightedSums sums;
-    for (std::int32_t y = 1; y + 1 < plane.Height; ++y)
-        addRow(plane.Row(y - 1), plane.Row(y), plane.Row(y + 1), plane.Width, sums);
-    const double plain = 2 * sums.residual / sums.weight;
+    const double plain = 2 * FResidual / FWeight;
     // The prediction uses changed neighbours too, which adds about rate * pattern to the plain estimate.
     // The exact term divides by (1 - rate) and, measured on photos, only amplifies noise near full embedding.
-    const double pattern = sums.pattern / sums.weight;
+    const double pattern = FPattern / FWeight;
     return plain / (1 + pattern);
 }
 

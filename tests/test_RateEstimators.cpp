@@ -1,4 +1,3 @@
-#include "analysis/ChannelPlane.h"
 #include "analysis/PictureCheck.h"
 #include "tests/PhotoFile.h"
 

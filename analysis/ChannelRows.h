@@ -1,0 +1,26 @@
+// The last three rows of a picture split into plain red, green and blue bytes, so the estimators read
+// each channel as a contiguous row without a copy of the whole picture.
+#pragma once
+
+#include "platform/TBitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+enum TChannel { kRed = 0, kGreen = 1, kBlue = 2 };
+
+class TChannelRows {
+public:
+    explicit TChannelRows(const TBitmap& picture);
+
+    // Splits row y; rows y - 1 and y - 2 stay readable.
+    void Load(std::int32_t y);
+    const std::uint8_t* Row(TChannel channel, std::int32_t y) const {
+        return FRows[static_cast<std::size_t>(y % 3) * 3 + channel].data();
+    }
+
+private:
+    const TBitmap& FPicture;
+    std::array<std::vector<std::uint8_t>, 9> FRows; // row y % 3, then channel
+};
