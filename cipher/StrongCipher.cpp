@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -213,8 +214,8 @@ SealedMessage StrongCipher::ReadSealedText(std::string_view text) {
     message.OpsLimit = readUint32(bytes, kOpsLimitAt);
     message.MemLimitKiB = readUint32(bytes, kMemLimitAt);
     CheckLimits(message.OpsLimit, message.MemLimitKiB);
-    std::copy_n(bytesOf(bytes) + kSaltAt, message.Salt.size(), message.Salt.begin());
-    std::copy_n(bytesOf(bytes) + kNonceAt, message.Nonce.size(), message.Nonce.begin());
+    std::memcpy(message.Salt.data(), message.Bytes.data() + kSaltAt, message.Salt.size());
+    std::memcpy(message.Nonce.data(), message.Bytes.data() + kNonceAt, message.Nonce.size());
     return message;
 }
 
