@@ -1,9 +1,12 @@
 #include "mainwindow/UFmStegano.h"
 
+#include "analysis/LowBitView.h"
+#include "analysis/PictureCheck.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "dialogs/CentreOverMainWindow.h"
 #include "dialogs/FInfo.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/UFmCheck.h"
 #include "dialogs/UFmColourGradient.h"
 #include "dialogs/UFmGroesse.h"
 #include "dialogs/UFmKey.h"
@@ -131,6 +134,11 @@ void TFmStegano::FormCreate() {
                            QStringLiteral("Mithilfe dieses Programms kann man einen Text in ein Bitmap speichern "
                                           "und wieder laden.\n\rGeschrieben von Drosvik!"));
     FInfoForm->SetFormIcon(windowIcon());
+    FCheckForm = new TFmCheck(this);
+    FCheckForm->setWindowIcon(windowIcon());
+    FCheckForm->FOnTakeText = [this](const std::string& text) {
+        runGuarded([&text](TFmStegano& w) { w.showText(text); });
+    };
     RandomGenerator::Randomize();
     resize(575, height());
     FManage.FOnResult = [this](const TBitmap* Bitmap, const std::string& Text, bool IsText) {
@@ -251,6 +259,7 @@ void TFmStegano::createMenus() {
         {"Graustufen1", "Graustufen", Qt::CTRL | Qt::Key_G, MenuImage::GreyScale, &TFmStegano::CmdGreyScale},
         {"Farbverlauf1", "Farbverlauf", Qt::CTRL | Qt::Key_F, MenuImage::Gradient, &TFmStegano::CmdGradient},
         {"Bildgroesse1", "Bildgröße", Qt::CTRL | Qt::Key_B, MenuImage::PictureSize, &TFmStegano::CmdResizePicture},
+        {"Bildpruefen1", "Bild prüfen...", Qt::CTRL | Qt::Key_P, {}, &TFmStegano::CmdCheckPicture},
     };
     const MenuItem text[] = {
         {"Verschlsseln1", "Verschlüsseln", Qt::Key_F4, MenuImage::Encrypt, &TFmStegano::CmdEncrypt},
@@ -285,6 +294,7 @@ void TFmStegano::createPopupMenus() {
         {"Graustufen2", "Graustufen", Qt::CTRL | Qt::Key_G, MenuImage::GreyScale, &TFmStegano::CmdGreyScale},
         {"Farbverlauf2", "Farbverlauf", Qt::CTRL | Qt::Key_F, MenuImage::Gradient, &TFmStegano::CmdGradient},
         {"Bildgre1", "Bildgröße", Qt::CTRL | Qt::Key_B, MenuImage::PictureSize, &TFmStegano::CmdResizePicture},
+        {"Bildpruefen2", "Bild prüfen...", Qt::CTRL | Qt::Key_P, {}, &TFmStegano::CmdCheckPicture},
         {"N4", "-", {}, {}, {}},
         {"NeuesBildffnen1", "Bild öffnen", Qt::CTRL | Qt::Key_O, MenuImage::OpenPicture, &TFmStegano::OpenPicture},
         {"Bildspeichern1", "Bild speichern", Qt::CTRL | Qt::Key_S, MenuImage::SavePicture, &TFmStegano::SavePicture},
@@ -350,6 +360,19 @@ void TFmStegano::Info1Click() {
     FInfoForm->show();
     FInfoForm->raise();
     FInfoForm->activateWindow();
+}
+
+void TFmStegano::CmdCheckPicture() {
+    const TBitmap& picture = ImCutOut->CurrentPicture();
+    const TPictureCheck check = CheckPicture(picture);
+    std::string recognised;
+    if (check.Layout.HasText)
+        recognised = HidingCodec::RevealText(picture, [] {}).substr(0, check.Layout.Characters);
+    FCheckForm->ShowResult(check, LowBitView::Make(picture), std::move(recognised));
+    CentreOverMainWindow(FCheckForm, this);
+    FCheckForm->show();
+    FCheckForm->raise();
+    FCheckForm->activateWindow();
 }
 
 void TFmStegano::Loeschen1Click() {
@@ -470,10 +493,11 @@ void TFmStegano::EngineProgress(std::uint8_t Kind) {
         GStatus->SetProgress(0);
 }
 
-// Closing the main window ends the program, so the info window, a window of its own, goes too.
+// Closing the main window ends the program, so the info and check windows, windows of their own, go too.
 void TFmStegano::closeEvent(QCloseEvent* event) {
     FClosing = FRunDepth > 0;
     FInfoForm->close();
+    FCheckForm->close();
     QMainWindow::closeEvent(event);
 }
 

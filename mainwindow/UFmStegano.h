@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QStatusBar;
+class TFmCheck;
 class TFmColGrad;
 class TFmKey;
 class TFmGroesse;
@@ -89,6 +90,7 @@ private:
     void CmdGreyScale();
     void CmdGradient();
     void CmdResizePicture();
+    void CmdCheckPicture();
 
     // Status bar and engine callbacks.
     void UpdateCapacity();
@@ -123,6 +125,7 @@ private:
     std::uint32_t FStartTicks = 0;
     KManage FManage;
     TFormularInfo* FInfoForm = nullptr;
+    TFmCheck* FCheckForm = nullptr;
     TFmColGrad* FmColGrad = nullptr;
     TFmKey* FmKey = nullptr;
     TFmGroesse* FmGroesse = nullptr;

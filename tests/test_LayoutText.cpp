@@ -1,4 +1,5 @@
 #include "analysis/LayoutText.h"
+#include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
 #include "tests/PhotoFile.h"
@@ -61,12 +62,13 @@ template <std::size_t N> std::string prose(const char* const (&words)[N], std::s
     return text;
 }
 
+// The passphrase encryption's armour around enough prose to fill the length.
 std::string armour(std::size_t length, unsigned seed) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::mt19937 random(seed);
-    std::string text = "-----BEGIN PIXTARN MESSAGE-----\r\n";
-    while (text.size() < length)
-        text += text.size() % 66 == 64 ? std::string("\r\n") : std::string(1, kDigits[random() % 64]);
+    SealSettings quick;
+    quick.OpsLimit = 1;
+    quick.MemLimitKiB = 8;
+    std::string text =
+        StrongCipher::Seal(prose(kGerman, length * 3 / 4 + 1, seed), SecretBytes(std::string("Passwort")), quick);
     text.resize(length);
     return text;
 }

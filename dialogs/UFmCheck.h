@@ -1,0 +1,40 @@
+// TFmCheck: the picture check's report window, in the manner of the info window: the verdict, the rates
+// per channel, the low-bit view and a button that takes the recognised text into the text pane.
+#pragma once
+
+#include "analysis/PictureCheck.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class TFmCheck : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFmCheck(QWidget* parent = nullptr);
+
+    // recognisedText: the characters the check took for the hidden text, empty when it found none.
+    void ShowResult(const TPictureCheck& check, const TBitmap& lowBits, std::string recognisedText);
+
+    // Called with the recognised text when the user takes it over.
+    std::function<void(const std::string&)> FOnTakeText;
+
+private:
+    void BtTakeTextClick();
+    void showRates(const TPictureCheck& check);
+
+    QLabel* LVerdict = nullptr;
+    QLabel* LLayout = nullptr;
+    QTableWidget* TbRates = nullptr;
+    QLabel* LRate = nullptr;
+    QLabel* LChiSquare = nullptr;
+    QLabel* ImLowBits = nullptr;
+    QPushButton* BtTakeText = nullptr;
+    QPushButton* BtClose = nullptr;
+    std::string FRecognisedText;
+};
