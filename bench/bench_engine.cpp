@@ -91,10 +91,25 @@ void BmpSaveLoadVsPlainFileIo(benchmark::State& state) {
     std::filesystem::remove(rawPath);
 }
 
+// A picture one pixel wide must load about as fast as a square one of as many pixels.
+void TallPictureLoadVsSquare(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string squarePath = (folder / "pixtarn-bench-square.bmp").string();
+    const std::string tallPath = (folder / "pixtarn-bench-tall.bmp").string();
+    SaveBmpFile(TBitmap(2000, 2000), squarePath);
+    SaveBmpFile(TBitmap(1, 4'000'000), tallPath);
+    RunAgainstBaseline(
+        state, [&] { benchmark::DoNotOptimize(LoadBmpFile(squarePath).Bits()); },
+        [&] { benchmark::DoNotOptimize(LoadBmpFile(tallPath).Bits()); });
+    std::filesystem::remove(squarePath);
+    std::filesystem::remove(tallPath);
+}
+
 } // namespace
 
 BENCHMARK(PictureToTextVsReadingEveryByte)->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TextToPictureVsCopy)->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BmpSaveLoadVsPlainFileIo)->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TallPictureLoadVsSquare)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,10 @@
 #include "cli/ProcessConsole.h"
 
+#include "platform/InterruptCleanup.h"
 #include "platform/PixtarnError.h"
+#include "platform/SystemMessage.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,26 +26,15 @@ int writeAll(int descriptor, std::string_view bytes) {
     return 0;
 }
 
-// The signal handler needs these to give the terminal its echo back before the process dies.
-int gTerminal = -1;
-termios gSavedTerminal{};
-
-extern "C" void restoreEchoAndDie(int signalNumber) {
-    ::tcsetattr(gTerminal, TCSANOW, &gSavedTerminal);
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
-}
-
+// Echo goes back on when the prompt ends, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process.
 class EchoOff {
 public:
-    explicit EchoOff(int terminal) {
-        FActive = ::tcgetattr(terminal, &gSavedTerminal) == 0;
+    explicit EchoOff(int terminal) : FTerminal(terminal) {
+        FActive = ::tcgetattr(terminal, &FSaved) == 0;
         if (!FActive)
             return;
-        gTerminal = terminal;
-        FPreviousInt = ::signal(SIGINT, restoreEchoAndDie);
-        FPreviousTerm = ::signal(SIGTERM, restoreEchoAndDie);
-        termios silent = gSavedTerminal;
+        InterruptCleanup::RestoreTerminalOnInterrupt(terminal, FSaved);
+        termios silent = FSaved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         silent.c_lflag |= ECHONL;
         ::tcsetattr(terminal, TCSANOW, &silent);
@@ -55,15 +44,14 @@ public:
     ~EchoOff() {
         if (!FActive)
             return;
-        ::tcsetattr(gTerminal, TCSANOW, &gSavedTerminal);
-        ::signal(SIGINT, FPreviousInt);
-        ::signal(SIGTERM, FPreviousTerm);
+        ::tcsetattr(FTerminal, TCSANOW, &FSaved);
+        InterruptCleanup::RestoreTerminalDone();
     }
 
 private:
+    int FTerminal;
+    termios FSaved{};
     bool FActive = false;
-    sighandler_t FPreviousInt = SIG_DFL;
-    sighandler_t FPreviousTerm = SIG_DFL;
 };
 
 std::string readLine(int terminal) {
@@ -95,7 +83,7 @@ std::string ProcessConsole::ReadInput(std::uint64_t maxBytes) {
         if (got < 0 && error == EINTR)
             continue;
         if (got < 0)
-            throw PixtarnError(std::string("Die Standardeingabe kann nicht gelesen werden: ") + std::strerror(error));
+            throw PixtarnError(std::string("Die Standardeingabe kann nicht gelesen werden: ") + SystemMessage(error));
         if (got == 0)
             return bytes;
         if (bytes.size() > maxBytes)
@@ -106,7 +94,7 @@ std::string ProcessConsole::ReadInput(std::uint64_t maxBytes) {
 
 void ProcessConsole::WriteOutput(std::string_view bytes) {
     if (const int error = writeAll(STDOUT_FILENO, bytes))
-        throw PixtarnError(std::string("Die Standardausgabe kann nicht geschrieben werden: ") + std::strerror(error));
+        throw PixtarnError(std::string("Die Standardausgabe kann nicht geschrieben werden: ") + SystemMessage(error));
 }
 
 void ProcessConsole::WriteError(std::string_view text) {

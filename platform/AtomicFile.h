@@ -6,9 +6,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/types.h>
 
-// Bytes go to a temporary file beside the target; Commit() renames it over the target only when
+// Bytes go to a temporary file in the target's folder; Commit() puts it in the target's place only when
 // everything is on disk. Without Commit() the temporary file is removed and the target stays as it was.
+// A symbolic link is followed and the file it names is replaced; a device, FIFO or socket is written
+// directly and stays what it is. An existing file keeps its owner, group and mode where that is allowed.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& targetPath);
@@ -21,14 +24,30 @@ public:
 
     // Test seam: makes every write after this many bytes fail as a full disk would.
     static void SimulateDiskFullAfter(std::optional<std::size_t> bytes);
+    // Test seam: without unnamed temporary files (O_TMPFILE), the named one and its signal cleanup are used.
+    static void AllowUnnamedTemporaries(bool allowed);
 
 private:
+    struct Existing {
+        uid_t Owner;
+        gid_t Group;
+        mode_t Mode;
+    };
+
+    bool openDirectly(const std::string& path);
+    void openTemporary();
+    void setFinalOwnerAndMode();
+    void nameUnnamedTemporary();
     void fail(const std::string& what, int error);
     void discard();
 
-    std::string FTarget;
-    std::string FTemporary;
+    std::string FTarget;    // as the caller named it, for messages
+    std::string FReplaced;  // the file put in place: the target, or the file its links lead to
+    std::string FTemporary; // empty while the temporary file has no name
+    std::optional<Existing> FExisting;
     int FDescriptor = -1;
+    int FCleanupSlot = -1;
+    bool FDirect = false;
     std::size_t FWritten = 0;
 };
 

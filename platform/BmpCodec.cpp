@@ -113,22 +113,62 @@ BmpLayout parseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize
     return layout;
 }
 
-using RowReader = std::function<void(std::uint64_t offset, std::uint8_t* into, std::size_t size)>;
+using BlockReader = std::function<void(std::uint64_t offset, std::uint8_t* into, std::size_t size)>;
 
-TBitmap decode(const BmpLayout& layout, const RowReader& readRow) {
+// Rows are read in blocks of about this size straight into the picture: few reads whatever the shape,
+// and each block is still in the cache when its rows are put in order.
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+
+// Narrow rows are swapped as fixed-size values: a general copy per row of a picture one pixel wide
+// costs more than reading it.
+template <std::size_t Stride> void reverseNarrowRows(std::uint8_t* block, std::size_t rows) {
+    for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::array<std::uint8_t, Stride> upper;
+        std::memcpy(upper.data(), block + top * Stride, Stride);
+        std::memcpy(block + top * Stride, block + bottom * Stride, Stride);
+        std::memcpy(block + bottom * Stride, upper.data(), Stride);
+    }
+}
+
+void reverseRows(std::uint8_t* block, std::size_t rows, std::size_t stride) {
+    static constexpr std::array<void (*)(std::uint8_t*, std::size_t), 4> narrow{
+        reverseNarrowRows<4>, reverseNarrowRows<8>, reverseNarrowRows<12>, reverseNarrowRows<16>};
+    if (stride <= 4 * narrow.size()) {
+        narrow[stride / 4 - 1](block, rows);
+        return;
+    }
+    std::vector<std::uint8_t> spare(stride);
+    for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(spare.data(), block + top * stride, stride);
+        std::memcpy(block + top * stride, block + bottom * stride, stride);
+        std::memcpy(block + bottom * stride, spare.data(), stride);
+    }
+}
+
+void reorderChannels(const BmpLayout& layout, std::uint8_t* block, std::size_t bytes) {
+    for (std::uint8_t* p = block; p < block + bytes; p += 4) {
+        const std::array<std::uint8_t, 4> source{p[0], p[1], p[2], p[3]};
+        for (std::size_t i = 0; i < 4; ++i)
+            p[i] = source[static_cast<std::size_t>(layout.byteOf[i])];
+    }
+}
+
+TBitmap decode(const BmpLayout& layout, const BlockReader& read) {
     TBitmap picture = TBitmap::Uninitialised(layout.width, layout.height, layout.format);
-    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * picture.BytesPerPixel();
-    for (std::int32_t fileRow = 0; fileRow < layout.height; ++fileRow) {
-        const std::int32_t y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
-        readRow(layout.pixelOffset + static_cast<std::uint64_t>(fileRow) * layout.fileStride, picture.Row(y), rowBytes);
-        if (layout.needsReorder) {
-            std::uint8_t* p = picture.Row(y);
-            for (std::int32_t x = 0; x < layout.width; ++x, p += 4) {
-                const std::array<std::uint8_t, 4> source{p[0], p[1], p[2], p[3]};
-                for (int i = 0; i < 4; ++i)
-                    p[i] = source[static_cast<std::size_t>(layout.byteOf[static_cast<std::size_t>(i)])];
-            }
-        }
+    // The picture's rows are padded exactly as the file's, so a block of file rows lands in one piece.
+    const std::size_t stride = picture.Stride();
+    const auto height = static_cast<std::size_t>(layout.height);
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, kReadBlockBytes / stride);
+    for (std::size_t first = 0; first < height; first += rowsPerBlock) {
+        const std::size_t rows = std::min(rowsPerBlock, height - first);
+        // A bottom-up file's rows first .. first + rows - 1 are the picture's rows counted from the bottom.
+        const std::size_t top = layout.topDown ? first : height - first - rows;
+        std::uint8_t* block = picture.Row(static_cast<std::int32_t>(top));
+        read(layout.pixelOffset + first * stride, block, rows * stride);
+        if (!layout.topDown)
+            reverseRows(block, rows, stride);
+        if (layout.needsReorder)
+            reorderChannels(layout, block, rows * stride);
     }
     return picture;
 }

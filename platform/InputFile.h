@@ -20,11 +20,15 @@ public:
     // Reads exactly size bytes or throws.
     void ReadExactly(std::uint64_t offset, void* buffer, std::size_t size) const;
 
+    // Test seam: how many read calls all input files have made to the system so far.
+    static std::uint64_t SystemReads();
+
 private:
     std::string FPath;
     int FDescriptor = -1;
     std::uint64_t FSize = 0;
 };
 
-// Reads a whole file, refusing files larger than maxBytes before anything is allocated.
+// Reads a file to its end, which may lie past the size the system reports (files in /proc, growing files);
+// refuses files larger than maxBytes, where the reported size tells, before anything is allocated.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);

@@ -5,11 +5,14 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -26,10 +29,15 @@ std::vector<char*> argumentPointers(const std::vector<std::string>& argv) {
     return pointers;
 }
 
-int waitForExit(pid_t child) {
+int waitForStatus(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
+}
+
+int waitForExit(pid_t child) {
+    const int status = waitForStatus(child);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -107,7 +115,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::string_view 
     return result;
 }
 
-TerminalResult RunInTerminal(const std::vector<std::string>& argv, std::string_view prompt, std::string_view answer) {
+namespace {
+
+// Runs argv on a pseudo-terminal; atPrompt acts once the transcript holds prompt (at once for an empty prompt).
+TerminalResult runOnTerminal(const std::vector<std::string>& argv, std::string_view prompt,
+                             const std::function<void(int terminal, pid_t child)>& atPrompt) {
     int terminal = -1;
     auto pointers = argumentPointers(argv);
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -118,9 +130,13 @@ TerminalResult RunInTerminal(const std::vector<std::string>& argv, std::string_v
         ::_exit(127);
     }
     TerminalResult result;
-    bool answered = answer.empty();
+    bool prompted = false;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
+        if (!prompted && result.Transcript.find(prompt) != std::string::npos) {
+            atPrompt(terminal, child);
+            prompted = true;
+        }
         pollfd watched{terminal, POLLIN, 0};
         ::poll(&watched, 1, 1000);
         checkTime(start, child);
@@ -128,13 +144,62 @@ TerminalResult RunInTerminal(const std::vector<std::string>& argv, std::string_v
             continue;
         if (!drain(terminal, result.Transcript)) // the terminal reports EIO once the child has gone
             break;
-        if (!answered && result.Transcript.find(prompt) != std::string::npos) {
-            if (::write(terminal, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
-                throw std::runtime_error("cannot type into the terminal");
-            answered = true;
-        }
     }
+    termios settings{};
+    result.Echoing = ::tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
     ::close(terminal);
-    result.ExitStatus = waitForExit(child);
+    const int status = waitForStatus(child);
+    result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.EndingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
+}
+
+} // namespace
+
+TerminalResult RunInTerminal(const std::vector<std::string>& argv, std::string_view prompt, std::string_view answer) {
+    return runOnTerminal(argv, answer.empty() ? std::string_view() : prompt, [answer](int terminal, pid_t) {
+        if (::write(terminal, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+            throw std::runtime_error("cannot type into the terminal");
+    });
+}
+
+TerminalResult SignalAtPrompt(const std::vector<std::string>& argv, std::string_view prompt, int signalNumber) {
+    return runOnTerminal(argv, prompt, [signalNumber](int, pid_t child) { ::kill(child, signalNumber); });
+}
+
+namespace {
+
+bool holdsFileIn(pid_t child, const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().starts_with(folder + "/"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+InterruptedRun InterruptWhileWriting(const std::vector<std::string>& argv, const std::string& folder,
+                                     int signalNumber) {
+    pid_t child = 0;
+    auto pointers = argumentPointers(argv);
+    if (::posix_spawn(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    InterruptedRun run;
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        checkTime(start, child);
+        if (holdsFileIn(child, folder)) {
+            ::kill(child, signalNumber);
+            run.CaughtWriting = true;
+            status = waitForStatus(child);
+            break;
+        }
+        ::usleep(200);
+    }
+    run.EndingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return run;
 }

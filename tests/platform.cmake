@@ -7,7 +7,7 @@ pixtarn_add_test(test_resource_limits
     LIBS pixtarn_engine)
 
 pixtarn_add_test(test_save_faults
-    SOURCES test_SaveFaults.cpp
+    SOURCES test_SaveFaults.cpp test_AtomicFile.cpp
     LIBS pixtarn_platform)
 
 include(${PROJECT_SOURCE_DIR}/fuzz/checks.cmake)

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 using ::testing::HasSubstr;
@@ -281,4 +283,53 @@ TEST(BmpGate, ReadsTheBitCountAtOffset28) {
     EXPECT_FALSE(PassesBitDepthGate(16));
     EXPECT_TRUE(PassesBitDepthGate(24));
     EXPECT_TRUE(PassesBitDepthGate(32));
+}
+
+namespace {
+
+// The same picture as a top-down file: negative height, rows in the order they are shown.
+std::vector<std::uint8_t> topDownBytes(const TBitmap& picture) {
+    std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+    const auto negative = static_cast<std::uint32_t>(-picture.Height());
+    for (int i = 0; i < 4; ++i)
+        bytes[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(negative >> (8 * i));
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        std::memcpy(bytes.data() + 54 + static_cast<std::size_t>(y) * picture.Stride(), picture.Row(y),
+                    picture.Stride());
+    return bytes;
+}
+
+} // namespace
+
+TEST(BmpCodec, TallPicturesLoadInFewReadsWithTheirRowsInOrder) {
+    struct Case {
+        std::int32_t width;
+        std::int32_t height;
+        TPixelFormat format;
+        bool topDown;
+    };
+    const Case cases[] = {
+        {1, 4'000'000, TPixelFormat::pf24bit, false}, {1, 4'000'000, TPixelFormat::pf24bit, true},
+        {3, 1'500'000, TPixelFormat::pf32bit, false}, {2000, 2000, TPixelFormat::pf24bit, false},
+        {1001, 1500, TPixelFormat::pf24bit, true},
+    };
+    const auto file = tempPath("tall.bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.topDown ? " top-down" : ""));
+        const TBitmap original = randomPicture(c.width, c.height, c.format, static_cast<unsigned>(c.width));
+        const std::vector<std::uint8_t> bytes = c.topDown ? topDownBytes(original) : EncodeBmp(original);
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+
+        const std::uint64_t readsBefore = InputFile::SystemReads();
+        const TBitmap loaded = LoadBmpFile(file.string());
+        const std::uint64_t reads = InputFile::SystemReads() - readsBefore;
+        EXPECT_TRUE(loaded.SamePixels(original));
+        EXPECT_TRUE(DecodeBmp(bytes).SamePixels(original));
+        // One read per megabyte is plenty; one per row would be millions.
+        EXPECT_LE(reads, 4 + bytes.size() / 1'000'000) << reads << " reads";
+    }
+    std::filesystem::remove(file);
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
 
 const std::string kCli = PIXTARN_CLI_EXECUTABLE;
@@ -126,6 +130,30 @@ TEST_F(CliProcessTest, TheTerminalAsksForTheKeyWithoutEchoingIt) {
     std::string expected = "Nur für dich";
     KManage().EncryptText(expected, "Geheimwort");
     EXPECT_EQ(ReadBytes(path("secret")), expected);
+}
+
+TEST_F(CliProcessTest, EchoComesBackWhenASignalEndsTheKeyPrompt) {
+    const rlimit noCore{0, 0}; // SIGQUIT would otherwise leave a core file
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    WriteBytes(path("text"), "Nur für dich");
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        const TerminalResult run =
+            SignalAtPrompt({kCli, "encrypt", path("text"), path("secret")}, "Schlüssel: ", signalNumber);
+        EXPECT_EQ(run.EndingSignal, signalNumber) << run.Transcript;
+        EXPECT_TRUE(run.Echoing);
+        EXPECT_FALSE(std::filesystem::exists(path("secret")));
+    }
+}
+
+TEST_F(CliProcessTest, AnInterruptedWriteLeavesNoTemporaryFile) {
+    // About 190 MB: long enough to be caught while writing.
+    const InterruptedRun run =
+        InterruptWhileWriting({kCli, "gradient", "8000", "8000", "#FF0000", "#0000FF", path("out.bmp")},
+                              std::filesystem::path(path("out.bmp")).parent_path().string(), SIGTERM);
+    ASSERT_TRUE(run.CaughtWriting);
+    EXPECT_EQ(run.EndingSignal, SIGTERM);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
 }
 
 TEST_F(CliProcessTest, ProgressShowsOnATerminalButNotInAPipe) {

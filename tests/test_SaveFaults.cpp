@@ -2,6 +2,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BmpCodec.h"
 #include "platform/PixtarnError.h"
+#include "tests/FileTestSupport.h"
 #include "platform/TextFile.h"
 
 #include <gmock/gmock.h>
@@ -22,22 +23,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 TBitmap stripedPicture() {
     TBitmap picture(300, 200);
@@ -94,7 +79,7 @@ protected:
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(FFolder);
         FTarget = FFolder / "alt.dat";
-        writeAll(FTarget, FOldContent);
+        WriteAllBytes(FTarget, FOldContent);
     }
     void TearDown() override {
         AtomicFile::SimulateDiskFullAfter(std::nullopt);
@@ -103,8 +88,8 @@ protected:
     }
 
     void expectOldFileWholeAndAlone() {
-        EXPECT_EQ(readAll(FTarget), FOldContent);
-        EXPECT_EQ(namesIn(FFolder), std::set<std::string>{"alt.dat"});
+        EXPECT_EQ(ReadAllBytes(FTarget), FOldContent);
+        EXPECT_EQ(NamesIn(FFolder), std::set<std::string>{"alt.dat"});
     }
 
     const std::string FOldContent = "Der alte Inhalt, der erhalten bleiben muss.\r\n";
@@ -141,8 +126,8 @@ TEST_F(SaveFaults, ASaveAfterAFailedOneSucceeds) {
         AtomicFile::SimulateDiskFullAfter(saver.bytes);
         saver.save(FTarget.string());
         EXPECT_EQ(fs::file_size(FTarget), saver.bytes);
-        EXPECT_EQ(namesIn(FFolder), std::set<std::string>{"alt.dat"});
-        writeAll(FTarget, FOldContent);
+        EXPECT_EQ(NamesIn(FFolder), std::set<std::string>{"alt.dat"});
+        WriteAllBytes(FTarget, FOldContent);
     }
 }
 
@@ -160,7 +145,15 @@ TEST_F(SaveFaults, FolderWithoutWritePermissionKeepsTheOldFile) {
                 saver.save(FTarget.string());
                 ADD_FAILURE() << "the failed save was reported as success";
             } catch (const PixtarnError& error) {
-                EXPECT_THAT(error.what(), HasSubstr("kann nicht angelegt werden"));
+                EXPECT_THAT(error.what(), HasSubstr("kann nicht ersetzt werden"));
+                EXPECT_THAT(error.what(), HasSubstr("im Ordner „" + FFolder.string() + "“ keine Datei angelegt"));
+                EXPECT_THAT(error.what(), HasSubstr("Zugriff verweigert"));
+            }
+            try {
+                saver.save((FFolder / "neu.dat").string());
+                ADD_FAILURE() << "the failed save was reported as success";
+            } catch (const PixtarnError& error) {
+                EXPECT_THAT(error.what(), HasSubstr("kann nicht angelegt werden: Zugriff verweigert"));
             }
         }
         expectOldFileWholeAndAlone();
@@ -169,7 +162,7 @@ TEST_F(SaveFaults, FolderWithoutWritePermissionKeepsTheOldFile) {
 
 TEST_F(SaveFaults, PlacesThatCannotTakeTheFileAreRefused) {
     fs::create_directory(FFolder / "Ordner");
-    writeAll(FFolder / "Ordner" / "drin.txt", "x");
+    WriteAllBytes(FFolder / "Ordner" / "drin.txt", "x");
     struct Case {
         const char* name;
         fs::path target;
@@ -189,9 +182,9 @@ TEST_F(SaveFaults, PlacesThatCannotTakeTheFileAreRefused) {
             } catch (const PixtarnError& error) {
                 EXPECT_THAT(error.what(), HasSubstr(c.messagePart));
             }
-            EXPECT_EQ(readAll(FTarget), FOldContent);
-            EXPECT_EQ(namesIn(FFolder), (std::set<std::string>{"alt.dat", "Ordner"}));
-            EXPECT_EQ(namesIn(FFolder / "Ordner"), std::set<std::string>{"drin.txt"});
+            EXPECT_EQ(ReadAllBytes(FTarget), FOldContent);
+            EXPECT_EQ(NamesIn(FFolder), (std::set<std::string>{"alt.dat", "Ordner"}));
+            EXPECT_EQ(NamesIn(FFolder / "Ordner"), std::set<std::string>{"drin.txt"});
         }
     }
 }
@@ -201,15 +194,15 @@ TEST_F(SaveFaults, TargetTurnedIntoAFolderBeforeTheRenameIsReported) {
     file.Write("neu", 3);
     fs::remove(FTarget);
     fs::create_directory(FTarget);
-    writeAll(FTarget / "drin.txt", "x");
+    WriteAllBytes(FTarget / "drin.txt", "x");
     try {
         file.Commit();
         ADD_FAILURE() << "the failed rename was reported as success";
     } catch (const PixtarnError& error) {
         EXPECT_THAT(error.what(), HasSubstr("konnte nicht ersetzt werden"));
     }
-    EXPECT_EQ(namesIn(FFolder), std::set<std::string>{"alt.dat"});
-    EXPECT_EQ(namesIn(FTarget), std::set<std::string>{"drin.txt"});
+    EXPECT_EQ(NamesIn(FFolder), std::set<std::string>{"alt.dat"});
+    EXPECT_EQ(NamesIn(FTarget), std::set<std::string>{"drin.txt"});
 }
 
 namespace {

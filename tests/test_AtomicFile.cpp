@@ -1,0 +1,313 @@
+// Saving onto whatever the target is: plain files are replaced whole, links lead to their file, devices and
+// FIFOs are written through, owners and special bits are kept only where that is safe, signals leave no litter.
+#include "platform/AtomicFile.h"
+#include "platform/PixtarnError.h"
+#include "tests/FileTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+const std::string kNewContent = "neuer Inhalt\r\n";
+const std::string kOldContent = "alter Inhalt\r\n";
+
+struct stat lstatOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+void save(const fs::path& path) {
+    WriteFileAtomically(path.string(), {reinterpret_cast<const std::uint8_t*>(kNewContent.data()), kNewContent.size()});
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pixtarn-atomic-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FFolder = pattern;
+        fs::create_directory(FFolder / "a");
+        fs::create_directory(FFolder / "b");
+    }
+    void TearDown() override {
+        AtomicFile::AllowUnnamedTemporaries(true);
+        fs::remove_all(FFolder);
+    }
+    fs::path FFolder;
+};
+
+// What a target is before the save, and what must hold after it.
+struct TargetKind {
+    const char* name;
+    std::function<fs::path(const fs::path& folder)> make;
+    std::function<void(const fs::path& folder, const fs::path& target)> check;
+    const char* refusal = nullptr; // part of the message when the save is refused
+    bool needsRoot = false;
+};
+
+std::vector<TargetKind> targetKinds() {
+    return {
+        {"regular file",
+         [](const fs::path& f) {
+             WriteAllBytes(f / "a/ziel", kOldContent);
+             ::chmod((f / "a/ziel").c_str(), 0640);
+             return f / "a/ziel";
+         },
+         [](const fs::path&, const fs::path& t) {
+             EXPECT_EQ(ReadAllBytes(t), kNewContent);
+             EXPECT_EQ(lstatOf(t).st_mode & 07777, 0640u);
+         }},
+        {"symbolic link into another folder",
+         [](const fs::path& f) {
+             WriteAllBytes(f / "b/echt", kOldContent);
+             fs::create_symlink(f / "b/echt", f / "a/verweis");
+             return f / "a/verweis";
+         },
+         [](const fs::path& f, const fs::path& t) {
+             EXPECT_TRUE(S_ISLNK(lstatOf(t).st_mode));
+             EXPECT_EQ(fs::read_symlink(t), f / "b/echt");
+             EXPECT_EQ(ReadAllBytes(f / "b/echt"), kNewContent);
+         }},
+        {"chain of relative links",
+         [](const fs::path& f) {
+             WriteAllBytes(f / "b/echt", kOldContent);
+             fs::create_symlink("../b/zwischen", f / "a/verweis");
+             fs::create_symlink("echt", f / "b/zwischen");
+             return f / "a/verweis";
+         },
+         [](const fs::path& f, const fs::path& t) {
+             EXPECT_EQ(fs::read_symlink(t), "../b/zwischen");
+             EXPECT_EQ(fs::read_symlink(f / "b/zwischen"), "echt");
+             EXPECT_EQ(ReadAllBytes(f / "b/echt"), kNewContent);
+         }},
+        {"dangling link",
+         [](const fs::path& f) {
+             fs::create_symlink("../b/neu", f / "a/verweis");
+             return f / "a/verweis";
+         },
+         [](const fs::path& f, const fs::path& t) {
+             EXPECT_TRUE(S_ISLNK(lstatOf(t).st_mode));
+             EXPECT_TRUE(S_ISREG(lstatOf(f / "b/neu").st_mode));
+             EXPECT_EQ(ReadAllBytes(f / "b/neu"), kNewContent);
+         }},
+        {"device node",
+         [](const fs::path& f) {
+             // A data sink like the system's own, but made here, so no real device is at stake.
+             if (::mknod((f / "a/geraet").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+                 return fs::path();
+             return f / "a/geraet";
+         },
+         [](const fs::path&, const fs::path& t) {
+             EXPECT_TRUE(S_ISCHR(lstatOf(t).st_mode));
+             EXPECT_EQ(lstatOf(t).st_rdev, ::makedev(1, 3));
+         },
+         nullptr, true},
+        {"socket",
+         [](const fs::path& f) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string path = (f / "a/dose").string();
+             path.copy(address.sun_path, sizeof address.sun_path - 1);
+             EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(s);
+             return f / "a/dose";
+         },
+         [](const fs::path&, const fs::path& t) { EXPECT_TRUE(S_ISSOCK(lstatOf(t).st_mode)); },
+         "kann nicht geöffnet werden"},
+        {"folder",
+         [](const fs::path& f) {
+             WriteAllBytes(f / "b/drin", kOldContent);
+             return f / "b";
+         },
+         [](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadAllBytes(f / "b/drin"), kOldContent); }, "ist ein Ordner"},
+    };
+}
+
+// Whatever happened, only what the case made is left: no temporary file anywhere.
+std::set<std::string> leftovers(const fs::path& folder) {
+    std::set<std::string> temporary;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".pixtarn-"))
+            temporary.insert(entry.path().string());
+    return temporary;
+}
+
+} // namespace
+
+TEST_F(AtomicFileTest, EveryKindOfTargetIsWrittenAsItsKindNeeds) {
+    for (const bool unnamed : {true, false}) {
+        AtomicFile::AllowUnnamedTemporaries(unnamed);
+        for (const TargetKind& kind : targetKinds()) {
+            SCOPED_TRACE(std::string(kind.name) + (unnamed ? " (unnamed temporary)" : " (named temporary)"));
+            fs::remove_all(FFolder / "a");
+            fs::remove_all(FFolder / "b");
+            fs::create_directory(FFolder / "a");
+            fs::create_directory(FFolder / "b");
+            if (kind.needsRoot && ::geteuid() != 0)
+                continue;
+            const fs::path target = kind.make(FFolder);
+            if (target.empty())
+                continue; // no right to make device nodes here
+            try {
+                save(target);
+                EXPECT_EQ(kind.refusal, nullptr) << "saved although it should be refused";
+            } catch (const PixtarnError& error) {
+                ASSERT_NE(kind.refusal, nullptr) << error.what();
+                EXPECT_THAT(error.what(), HasSubstr(kind.refusal));
+            }
+            kind.check(FFolder, target);
+            EXPECT_EQ(leftovers(FFolder), std::set<std::string>{});
+        }
+    }
+}
+
+TEST_F(AtomicFileTest, AFifoIsWrittenThroughToItsReader) {
+    const fs::path fifo = FFolder / "a/rohr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto received = std::async(std::launch::async, [&] { return ReadAllBytes(fifo); });
+    save(fifo);
+    EXPECT_EQ(received.get(), kNewContent);
+    EXPECT_TRUE(S_ISFIFO(lstatOf(fifo).st_mode));
+    EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"rohr"});
+}
+
+TEST_F(AtomicFileTest, OwnerIsKeptAndSpecialBitsNeverSurviveAChangeOfOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "changing owners needs root";
+    struct Case {
+        const char* name;
+        uid_t fileOwner;
+        uid_t writer;
+        mode_t modeBefore;
+        uid_t ownerAfter;
+        mode_t modeAfter;
+    };
+    const Case cases[] = {
+        {"root replaces another user's setuid file", kNobody, 0, 06755, kNobody, 06755},
+        {"a user replaces root's setuid file", 0, kNobody, 06777, kNobody, 0777},
+        {"root replaces its own file", 0, 0, 04750, 0, 04750},
+    };
+    ::chmod(FFolder.c_str(), 0777);
+    ::chmod((FFolder / "a").c_str(), 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = FFolder / "a/programm";
+        fs::remove(target);
+        WriteAllBytes(target, kOldContent);
+        ASSERT_EQ(::chown(target.c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.modeBefore), 0);
+        ASSERT_EQ(::seteuid(c.writer), 0);
+        try {
+            save(target);
+        } catch (const PixtarnError& error) {
+            ADD_FAILURE() << error.what();
+        }
+        ASSERT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(ReadAllBytes(target), kNewContent);
+        EXPECT_EQ(lstatOf(target).st_uid, c.ownerAfter);
+        EXPECT_EQ(lstatOf(target).st_mode & 07777, c.modeAfter);
+    }
+}
+
+TEST_F(AtomicFileTest, TheTemporaryFileIsPrivateUntilComplete) {
+    AtomicFile::AllowUnnamedTemporaries(false);
+    const fs::path target = FFolder / "a/ziel";
+    WriteAllBytes(target, kOldContent);
+    ::chmod(target.c_str(), 0644);
+    AtomicFile file(target.string());
+    file.Write(kNewContent.data(), kNewContent.size());
+    const auto names = NamesIn(FFolder / "a");
+    ASSERT_EQ(names.size(), 2u);
+    for (const auto& name : names) {
+        if (name != "ziel") {
+            EXPECT_EQ(lstatOf(FFolder / "a" / name).st_mode & 07777, 0600u);
+        }
+    }
+    file.Commit();
+    EXPECT_EQ(lstatOf(target).st_mode & 07777, 0644u);
+    EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
+}
+
+namespace {
+
+// A child process starts a save, stops half-way and waits there for the signal.
+pid_t childStoppedInASave(const fs::path& target, bool unnamed) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        AtomicFile::AllowUnnamedTemporaries(unnamed);
+        AtomicFile file(target.string());
+        file.Write("halb", 4);
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    if (::read(ready[0], &byte, 1) != 1)
+        ADD_FAILURE() << "the child did not start its save";
+    ::close(ready[0]);
+    return child;
+}
+
+int endingSignal(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+} // namespace
+
+TEST_F(AtomicFileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
+    const fs::path target = FFolder / "a/ziel";
+    struct Case {
+        int signalNumber;
+        bool unnamed;
+    };
+    const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},
+                          {SIGQUIT, false}, {SIGTERM, true},  {SIGKILL, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.unnamed ? " (unnamed)" : " (named)"));
+        WriteAllBytes(target, kOldContent);
+        const pid_t child = childStoppedInASave(target, c.unnamed);
+        ASSERT_GT(child, 0);
+        // The named temporary file is there while the save runs; the unnamed one never shows.
+        EXPECT_EQ(NamesIn(FFolder / "a").size(), c.unnamed ? 1u : 2u);
+        ::kill(child, c.signalNumber);
+        EXPECT_EQ(endingSignal(child), c.signalNumber);
+        EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
+        EXPECT_EQ(ReadAllBytes(target), kOldContent);
+    }
+}
