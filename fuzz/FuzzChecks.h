@@ -8,6 +8,9 @@ using FuzzInput = std::span<const std::uint8_t>;
 
 // Arbitrary bytes through the BMP reader, from memory and from a file; what it accepts survives a round trip.
 void CheckBmpReader(FuzzInput input);
+// Arbitrary bytes through the PNG reader, as they are and converted, from memory and from a file; what it accepts
+// is written and read back unchanged, pixels and colour chunks alike.
+void CheckPngReader(FuzzInput input);
 // The bit-depth gate answers alike from memory and from a file, or refuses input too short to hold the field.
 void CheckBmpGate(FuzzInput input);
 // A text file is loaded exactly, its line breaks made uniform, and it is saved whole or not at all.

@@ -5,6 +5,7 @@ if(NOT TARGET pixtarn_fuzz_checks)
         ${CMAKE_CURRENT_LIST_DIR}/MemoryFile.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BmpReaderChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BmpGateChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PngReaderChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TextFileChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CipherChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp)

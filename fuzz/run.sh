@@ -9,7 +9,8 @@ seconds=${1:-60}
 shift $(( $# > 0 ? 1 : 0 ))
 build=build-fuzz
 shared_bmp=${PIXTARN_TESTDATA_BMP:-$(cd .. && pwd)/shared/testdata/bmp}
-all_targets=(fuzz_bmp_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_hiding_codec fuzz_text_pane)
+shared_png=${PIXTARN_TESTDATA_PNG:-$(cd .. && pwd)/shared/testdata/png}
+all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_hiding_codec fuzz_text_pane)
 read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_FUZZ=ON \
@@ -20,12 +21,14 @@ cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 seeds_for() {
     case "$1" in
         fuzz_bmp_reader | fuzz_bmp_gate) echo "$shared_bmp tests/data/crashers" ;;
+        fuzz_png_reader) echo "$shared_png tests/data/crashers/png_reader" ;;
         *) echo "tests/data" ;;
     esac
 }
 options_for() {
     case "$1" in
         fuzz_bmp_reader | fuzz_bmp_gate) echo "-dict=fuzz/bmp.dict -max_len=100000" ;;
+        fuzz_png_reader) echo "-dict=fuzz/png.dict -max_len=100000" ;;
         fuzz_cipher) echo "-max_len=20000" ;;
         fuzz_text_pane) echo "-max_len=2048" ;;
         *) echo "-max_len=8192" ;;

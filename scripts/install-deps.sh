@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libsodium-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-symbola
-          libspng-dev libjpeg-dev)
+          libspng-dev zlib1g-dev libjpeg-dev qt6-image-formats-plugins)
 
 missing=()
 for package in "${packages[@]}"; do

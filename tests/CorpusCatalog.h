@@ -1,4 +1,4 @@
-// The shared BMP corpus and its catalogue of what a correct program does with each file.
+// The shared BMP and PNG corpora and their catalogues of what a correct program does with each file.
 #pragma once
 
 #include <string>
@@ -13,3 +13,13 @@ struct CorpusFile {
 };
 
 std::vector<CorpusFile> ReadCorpusCatalog();
+
+struct PngCorpusFile {
+    std::string Path;     // absolute
+    std::string Relative; // as the catalogue names it
+    std::string Expect;   // open, convert or either
+    std::string Header;   // "WxH depth=D colour=C interlace=I"
+    std::string RgbMd5;   // md5 of the R, G, B bytes from the top row; empty where decoders differ
+};
+
+std::vector<PngCorpusFile> ReadPngCorpusCatalog();

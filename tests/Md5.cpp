@@ -77,3 +77,14 @@ std::string Md5Hex(const std::vector<std::uint8_t>& data) {
         }
     return hex;
 }
+
+std::string RgbMd5Hex(const TBitmap& picture) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height()) * 3);
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x) {
+            const TColor c = picture.Pixel(x, y);
+            bytes.insert(bytes.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        }
+    return Md5Hex(bytes);
+}

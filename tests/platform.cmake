@@ -1,10 +1,12 @@
+find_package(ZLIB REQUIRED)
+
 pixtarn_add_test(test_platform
-    SOURCES test_BmpCodec.cpp test_TBitmap.cpp Md5.cpp CorpusCatalog.cpp
-    LIBS pixtarn_platform)
+    SOURCES test_BmpCodec.cpp test_PngCodec.cpp test_TBitmap.cpp Md5.cpp CorpusCatalog.cpp PngBytes.cpp RandomPicture.cpp
+    LIBS pixtarn_platform ZLIB::ZLIB)
 
 pixtarn_add_test(test_resource_limits
-    SOURCES test_ResourceLimits.cpp AllocationProbe.cpp
-    LIBS pixtarn_engine)
+    SOURCES test_ResourceLimits.cpp AllocationProbe.cpp PngBytes.cpp
+    LIBS pixtarn_engine ZLIB::ZLIB)
 
 pixtarn_add_test(test_save_faults
     SOURCES test_SaveFaults.cpp test_AtomicFile.cpp

@@ -4,6 +4,7 @@
 #include "platform/PixtarnError.h"
 #include "tests/CorpusCatalog.h"
 #include "tests/Md5.h"
+#include "tests/RandomPicture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,29 +16,6 @@
 using ::testing::HasSubstr;
 
 namespace {
-
-// R, G, B bytes row by row from the top, as the catalogue's checksums are taken.
-std::vector<std::uint8_t> rgbBytes(const TBitmap& picture) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
-    for (std::int32_t y = 0; y < picture.Height(); ++y)
-        for (std::int32_t x = 0; x < picture.Width(); ++x) {
-            const TColor c = picture.Pixel(x, y);
-            bytes.insert(bytes.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-        }
-    return bytes;
-}
-
-TBitmap randomPicture(std::int32_t width, std::int32_t height, TPixelFormat format, unsigned seed) {
-    TBitmap picture(width, height, format);
-    std::uint32_t state = seed * 2654435761u + 1;
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width * picture.BytesPerPixel(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            picture.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
-        }
-    return picture;
-}
 
 std::filesystem::path tempPath(const std::string& name) {
     const auto folder = std::filesystem::temp_directory_path() / "pixtarn-bmp-test";
@@ -82,7 +60,7 @@ TEST(BmpCorpus, EveryCataloguedFileOpensOrIsRefusedAsCatalogued) {
         EXPECT_EQ(picture.Height(), std::abs(std::stoi(row.Height)));
         if (row.RgbMd5.find(':') != std::string::npos) {
             const std::string expected = row.RgbMd5.substr(row.RgbMd5.find(':') + 1);
-            EXPECT_EQ(Md5Hex(rgbBytes(picture)), expected);
+            EXPECT_EQ(RgbMd5Hex(picture), expected);
         }
     }
     EXPECT_EQ(opened, 64);
@@ -103,7 +81,7 @@ TEST(BmpCodec, RoundTripKeepsEveryByteAtBothDepths) {
             for (const std::int32_t height : {1, 2, 7}) {
                 SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " +
                              std::to_string(static_cast<int>(format)));
-                const TBitmap original = randomPicture(width, height, format, static_cast<unsigned>(width * height));
+                const TBitmap original = RandomPicture(width, height, format, static_cast<unsigned>(width * height));
                 const TBitmap decoded = DecodeBmp(EncodeBmp(original));
                 EXPECT_TRUE(decoded.SamePixels(original));
 

@@ -64,16 +64,19 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
         void (*check)(FuzzInput);
     };
     const Target targets[] = {
-        {"bmp", CheckBmpReader},
-        {"bmp", CheckBmpGate},
-        {"bmp_reader", CheckBmpReader},
-        {"bmp_gate", CheckBmpGate},
-        {"text_file", CheckTextFile},
-        {"cipher", CheckCipher},
-        {"hiding_codec", CheckHidingCodec},
+        {"bmp", CheckBmpReader},        {"bmp", CheckBmpGate},
+        {"bmp_reader", CheckBmpReader}, {"bmp_gate", CheckBmpGate},
+        {"png_reader", CheckPngReader}, {"text_file", CheckTextFile},
+        {"cipher", CheckCipher},        {"hiding_codec", CheckHidingCodec},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.folder);
         EXPECT_GE(ReplayFolder(kCrashers / target.folder, target.check), 4) << "every check runs on its seeds";
     }
+}
+
+TEST(Crashers, SharedPngCrashersKeepThePngReadersProperties) {
+    const fs::path shared = PIXTARN_TESTDATA_PNG;
+    EXPECT_EQ(ReplayFolder(shared / "testpngs" / "crashers", CheckPngReader), 23);
+    EXPECT_EQ(ReplayFolder(shared / "pngsuite", CheckPngReader), 61);
 }

@@ -5,10 +5,12 @@
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
 #include "platform/PixtarnError.h"
+#include "platform/PngCodec.h"
 #include "platform/TBitmap.h"
 #include "platform/TextFile.h"
 #include "tests/AllocationProbe.h"
 #include "tests/DeepCopy.h"
+#include "tests/PngBytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -211,6 +214,32 @@ TEST_F(ResourceLimits, ReaderRefusesClaimsTheFileCannotHoldBeforeAllocating) {
     expectRefusedBeforeAllocating([&] { LoadBmpFile(path); }, "unvollständig");
 }
 
+TEST_F(ResourceLimits, PngReaderRefusesBeyondTheBoundAndClaimsTheFileCannotHoldBeforeAllocating) {
+    struct Case {
+        PngHeader header;
+        std::uint64_t fileSize;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{16384, 16385, 8, 2, 0}, std::uint64_t{1} << 30, kTooLarge},
+        {{16385, 16385, 8, 6, 0}, std::uint64_t{1} << 30, kTooLarge},
+        {{(1u << 28) + 1, 1, 8, 2, 0}, std::uint64_t{1} << 30, kTooLarge},
+        {{10000, 10000, 8, 6, 0}, 100000, "unvollständig"},
+        {{16384, 16384, 1, 0, 0}, 1000, "unvollständig"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.header.Width) + " x " + std::to_string(c.header.Height));
+        std::vector<std::uint8_t> head{137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+        const auto ihdr = ChunkBytes({"IHDR", IhdrData(c.header)});
+        head.insert(head.end(), ihdr.begin(), ihdr.end());
+        const std::string path = sparseFile("large.png", head, c.fileSize);
+        for (const auto conversion : {PngConversion::Refuse, PngConversion::Convert})
+            expectRefusedBeforeAllocating([&] { LoadPngFile(path, conversion); }, c.message);
+        head.resize(std::min<std::uint64_t>(c.fileSize, 1 << 20));
+        expectRefusedBeforeAllocating([&] { DecodePng(head, PngConversion::Convert); }, c.message);
+    }
+}
+
 TEST_F(ResourceLimits, TextFilesBeyondTheBoundAreRefusedBeforeReading) {
     const std::vector<std::uint8_t> head{'H', 'a', 'l', 'l', 'o'};
     const std::string path = sparseFile("large.txt", head, kMaxTextFileBytes + 1);
@@ -220,6 +249,7 @@ TEST_F(ResourceLimits, TextFilesBeyondTheBoundAreRefusedBeforeReading) {
 TEST_F(ResourceLimits, EndlessDevicesAreNotReadAsFiles) {
     expectRefusedBeforeAllocating([] { LoadTextFile("/dev/zero"); }, "keine Datei");
     expectRefusedBeforeAllocating([] { LoadBmpFile("/dev/zero"); }, "keine Datei");
+    expectRefusedBeforeAllocating([] { LoadPngFile("/dev/zero"); }, "keine Datei");
     expectRefusedBeforeAllocating([] { ReadDeclaredBitCount("/dev/zero"); }, "keine Datei");
 }
 
@@ -229,6 +259,7 @@ TEST_F(ResourceLimits, NamedPipesAreRefusedWithoutWaitingForAWriter) {
     const std::vector<std::pair<const char*, std::function<void()>>> readers{
         {"text", [&] { LoadTextFile(pipe); }},
         {"picture", [&] { LoadBmpFile(pipe); }},
+        {"PNG picture", [&] { LoadPngFile(pipe); }},
         {"gate", [&] { ReadDeclaredBitCount(pipe); }},
     };
     for (const auto& [name, read] : readers) {

@@ -2,6 +2,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BmpCodec.h"
 #include "platform/PixtarnError.h"
+#include "platform/PngCodec.h"
 #include "tests/FileTestSupport.h"
 #include "platform/TextFile.h"
 
@@ -50,6 +51,7 @@ std::vector<Saver> savers() {
     static const std::vector<std::uint8_t> raw(70000, 0xA5);
     return {
         {"picture", [](const std::string& path) { SaveBmpFile(picture, path); }, EncodeBmp(picture).size()},
+        {"PNG picture", [](const std::string& path) { SavePngFile(picture, path); }, EncodePng(picture).size()},
         {"text", [](const std::string& path) { SaveTextFile(path, text); }, text.size()},
         {"bytes", [](const std::string& path) { WriteFileAtomically(path, raw); }, raw.size()},
     };

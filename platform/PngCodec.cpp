@@ -1,0 +1,459 @@
+#include "platform/PngCodec.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature{137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+// No side can be longer than the pixel limit allows for a picture one pixel high.
+constexpr std::uint32_t kLongestSide = static_cast<std::uint32_t>(kMaxPicturePixels);
+// Ancillary chunks are held in memory; real ICC profiles and texts stay far below these.
+constexpr std::size_t kLargestChunk = std::size_t{16} << 20;
+constexpr std::size_t kAllChunks = std::size_t{64} << 20;
+// Deflate turns one byte into at most 1032: two one-bit codes for a 258-byte match.
+constexpr std::uint64_t kDeflateMostExpansion = 1032;
+constexpr std::size_t kIoBlock = std::size_t{1} << 18;
+
+using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+
+Context newContext(int flags) {
+    Context context(spng_ctx_new(flags), &spng_ctx_free);
+    if (!context)
+        throw PixtarnError("Für das Lesen oder Schreiben der PNG-Datei ist nicht genug Speicher frei");
+    return context;
+}
+
+std::string describe(int error) {
+    switch (error) {
+    case SPNG_ESIGNATURE:
+        return "Die Datei ist keine PNG-Datei: Die PNG-Kennung fehlt";
+    case SPNG_IO_EOF:
+    case SPNG_EOF:
+    case SPNG_EIDAT_TOO_SHORT:
+        return "Die PNG-Datei ist unvollständig: Die Bilddaten fehlen ganz oder zum Teil";
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+        return "Die Breite oder Höhe des Bildes in der PNG-Datei ist ungültig";
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+        return "Das Bild ist zu groß; erlaubt sind höchstens " + std::to_string(kMaxPicturePixels) + " Pixel";
+    case SPNG_ECHUNK_CRC:
+        return "Die PNG-Datei ist beschädigt: Eine Prüfsumme stimmt nicht";
+    case SPNG_EZLIB:
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EFILTER:
+        return "Die PNG-Datei ist beschädigt: Die Bilddaten lassen sich nicht entpacken";
+    case SPNG_EMEM:
+    case SPNG_ECHUNK_LIMITS:
+        return "Die PNG-Datei enthält zu große Zusatzdaten und wird nicht gelesen";
+    case SPNG_EBIT_DEPTH:
+    case SPNG_ECOLOR_TYPE:
+    case SPNG_ECOMPRESSION_METHOD:
+    case SPNG_EFILTER_METHOD:
+    case SPNG_EINTERLACE_METHOD:
+    case SPNG_EIHDR_SIZE:
+    case SPNG_ENOIHDR:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf ist ungültig";
+    case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+        return "Die PNG-Datei enthält einen unbekannten notwendigen Abschnitt";
+    default:
+        return "Die PNG-Datei ist beschädigt und kann nicht gelesen werden (Fehlernummer " + std::to_string(error) +
+               ")";
+    }
+}
+
+// libspng is C: an error of our own file code must not unwind through it, so it waits here until libspng returns.
+class StreamFault {
+public:
+    template <typename Action> int Guard(const Action& action) noexcept {
+        try {
+            action();
+            return 0;
+        } catch (...) {
+            FError = std::current_exception();
+            return SPNG_IO_ERROR;
+        }
+    }
+    // Throws the saved error, or the libspng error, for a failed call.
+    void Check(int result, const std::function<std::string(int)>& message) const {
+        if (FError)
+            std::rethrow_exception(FError);
+        if (result != 0)
+            throw PixtarnError(message(result));
+    }
+
+private:
+    std::exception_ptr FError;
+};
+
+void check(int result) {
+    if (result != 0)
+        throw PixtarnError(describe(result));
+}
+
+// Hands libspng the file in large blocks, so each of its small reads is a copy and not a system call.
+class FileSource {
+public:
+    explicit FileSource(const InputFile& file) : FFile(file), FBlock(kIoBlock) {}
+
+    static int Read(spng_ctx*, void* user, void* into, std::size_t size) {
+        auto* self = static_cast<FileSource*>(user);
+        bool ended = false;
+        const int result = self->Fault.Guard([&] { ended = !self->read(static_cast<std::uint8_t*>(into), size); });
+        return result != 0 ? result : ended ? SPNG_IO_EOF : 0;
+    }
+
+    void Rewind() { FStart = FEnd = FOffset = 0; }
+
+    StreamFault Fault;
+
+private:
+    bool read(std::uint8_t* into, std::size_t size) {
+        while (size > 0) {
+            if (FStart == FEnd) {
+                FEnd = FFile.ReadAt(FOffset, FBlock.data(), FBlock.size());
+                FStart = 0;
+                FOffset += FEnd;
+                if (FEnd == 0)
+                    return false;
+            }
+            const std::size_t part = std::min(size, FEnd - FStart);
+            std::memcpy(into, FBlock.data() + FStart, part);
+            FStart += part;
+            into += part;
+            size -= part;
+        }
+        return true;
+    }
+
+    const InputFile& FFile;
+    std::vector<std::uint8_t> FBlock;
+    std::size_t FStart = 0, FEnd = 0;
+    std::uint64_t FOffset = 0;
+};
+
+bool needsConversion(const spng_ihdr& header) {
+    return header.bit_depth != 8 ||
+           (header.color_type != SPNG_COLOR_TYPE_TRUECOLOR && header.color_type != SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+}
+
+std::string kindOf(const spng_ihdr& header) {
+    const std::string bits = std::to_string(header.bit_depth) + " Bit";
+    switch (header.color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+        return "ein Graustufenbild mit " + bits;
+    case SPNG_COLOR_TYPE_INDEXED:
+        return "ein Palettenbild mit " + bits;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+        return "ein Graustufenbild mit Alphakanal und " + bits + " je Kanal";
+    default:
+        return "ein Farbbild mit " + bits + " je Kanal";
+    }
+}
+
+// Compressed data cannot fill more than this many bytes of rows, so larger claims are refused before allocating.
+void checkDataCanFillPicture(const spng_ihdr& header, std::uint64_t fileSize) {
+    const std::uint64_t channels = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR         ? 3
+                                   : header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
+                                   : header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                                          : 1;
+    const std::uint64_t pixelBits = std::uint64_t{header.width} * header.height * channels * header.bit_depth;
+    if (pixelBits / 8 > (fileSize + 1) * kDeflateMostExpansion)
+        throw PixtarnError("Die PNG-Datei ist unvollständig: Ihre " + std::to_string(fileSize) +
+                           " Byte können ein Bild von " + std::to_string(header.width) + " × " +
+                           std::to_string(header.height) + " Pixeln nicht enthalten");
+}
+
+PngColourChunks colourChunks(spng_ctx* context) {
+    PngColourChunks chunks;
+    spng_iccp iccp{};
+    if (spng_get_iccp(context, &iccp) == 0 && iccp.profile != nullptr) {
+        chunks.IccProfileName.assign(iccp.profile_name, strnlen(iccp.profile_name, sizeof iccp.profile_name));
+        const auto* profile = reinterpret_cast<const std::uint8_t*>(iccp.profile);
+        chunks.IccProfile.assign(profile, profile + iccp.profile_len);
+    }
+    std::uint8_t intent = 0;
+    if (spng_get_srgb(context, &intent) == 0)
+        chunks.SrgbIntent = intent;
+    std::uint32_t gamma = 0;
+    if (spng_get_gama_int(context, &gamma) == 0)
+        chunks.Gamma = gamma;
+    spng_chrm_int chrm{};
+    if (spng_get_chrm_int(context, &chrm) == 0)
+        chunks.Chromaticities = {chrm.white_point_x, chrm.white_point_y, chrm.red_x,  chrm.red_y,
+                                 chrm.green_x,       chrm.green_y,       chrm.blue_x, chrm.blue_y};
+    spng_phys phys{};
+    if (spng_get_phys(context, &phys) == 0)
+        chunks.Physical = PngPhysicalSize{phys.ppu_x, phys.ppu_y, phys.unit_specifier};
+    return chunks;
+}
+
+// PNG keeps R, G, B (, A), the picture B, G, R (, fourth byte); from and to may be the same row.
+void swapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, std::int32_t pixels, int bytesPerPixel) {
+    const auto step = static_cast<std::size_t>(bytesPerPixel);
+    for (std::int32_t x = 0; x < pixels; ++x, from += step, to += step) {
+        const std::uint8_t first = from[0], second = from[1], third = from[2];
+        to[0] = third;
+        to[1] = second;
+        to[2] = first;
+        if (bytesPerPixel == 4)
+            to[3] = from[3];
+    }
+}
+
+void toPictureOrder(TBitmap& picture, std::int32_t y) {
+    std::uint8_t* row = picture.Row(y);
+    swapRedAndBlue(row, row, picture.Width(), picture.BytesPerPixel());
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * picture.BytesPerPixel();
+    std::memset(row + rowBytes, 0, picture.Stride() - rowBytes);
+}
+
+// A fresh decoder at the file's start, with its limits set.
+using OpenDecoder = std::function<Context()>;
+
+void setLimits(spng_ctx* context, const StreamFault& fault) {
+    fault.Check(spng_set_image_limits(context, kLongestSide, kLongestSide), describe);
+    fault.Check(spng_set_chunk_limits(context, kLargestChunk, kAllChunks), describe);
+}
+
+std::uint32_t adam7Width(std::uint32_t width, int pass) {
+    constexpr std::array<std::uint32_t, 7> start{0, 4, 0, 2, 0, 1, 0};
+    constexpr std::array<std::uint32_t, 7> step{8, 8, 4, 4, 2, 2, 1};
+    const auto at = static_cast<std::size_t>(pass);
+    return width > start[at] ? (width - start[at] + step[at] - 1) / step[at] : 0;
+}
+
+// The PNG standard calls an index beyond the palette an error, and readers disagree on the colour it shows.
+void checkPaletteIndices(const OpenDecoder& open, const spng_ihdr& header, std::uint32_t entries,
+                         const StreamFault& fault) {
+    const Context context = open();
+    const auto checked = [&](int result) { fault.Check(result, describe); };
+    checked(spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    std::size_t imageBytes = 0;
+    checked(spng_decoded_image_size(context.get(), SPNG_FMT_PNG, &imageBytes));
+    std::vector<std::uint8_t> scanline(imageBytes / header.height);
+    const unsigned depth = header.bit_depth;
+    int status = 0;
+    do {
+        spng_row_info row{};
+        checked(spng_get_row_info(context.get(), &row));
+        const std::uint32_t width = header.interlace_method != 0 ? adam7Width(header.width, row.pass) : header.width;
+        status = spng_decode_scanline(context.get(), scanline.data(), scanline.size());
+        if (status != 0 && status != SPNG_EOI)
+            break;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t bit = std::size_t{x} * depth;
+            const unsigned index = (scanline[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+            if (index >= entries)
+                throw PixtarnError("Die PNG-Datei ist beschädigt: Ein Pixel verweist auf einen Paletteneintrag, den es "
+                                   "nicht gibt (Nummer " +
+                                   std::to_string(index) + " bei " + std::to_string(entries) + " Einträgen)");
+        }
+    } while (status == 0);
+    if (status != SPNG_EOI)
+        checked(status);
+}
+
+PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion conversion, const StreamFault& fault) {
+    const Context context = open();
+    const auto checked = [&](int result) { fault.Check(result, describe); };
+    spng_ihdr header{};
+    checked(spng_get_ihdr(context.get(), &header));
+    TBitmap::CheckSize(header.width, header.height);
+    checkDataCanFillPicture(header, fileSize);
+    checked(spng_decode_chunks(context.get()));
+    const bool convert = needsConversion(header);
+    if (convert && conversion == PngConversion::Refuse)
+        throw EPngNeedsConversion("Das Bild ist kein 24- oder 32-Bit-Farbbild, sondern " + kindOf(header));
+    spng_trns transparency{};
+    const bool hasTransparency = spng_get_trns(context.get(), &transparency) == 0;
+    const bool alpha = hasTransparency || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+                       header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+    PngPicture result{{}, colourChunks(context.get()), convert};
+    result.Picture =
+        TBitmap::Uninitialised(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height),
+                               alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    checked(spng_decode_image(context.get(), nullptr, 0, alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8,
+                              SPNG_DECODE_PROGRESSIVE | (hasTransparency ? SPNG_DECODE_TRNS : 0)));
+    const std::size_t rowBytes = static_cast<std::size_t>(header.width) * result.Picture.BytesPerPixel();
+    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    int status = 0;
+    do {
+        spng_row_info row{};
+        checked(spng_get_row_info(context.get(), &row));
+        const auto y = static_cast<std::int32_t>(row.row_num);
+        status = spng_decode_row(context.get(), result.Picture.Row(y), rowBytes);
+        // A row is whole at once unless interlaced; converting it then finds it still in the cache.
+        if (!interlaced && (status == 0 || status == SPNG_EOI))
+            toPictureOrder(result.Picture, y);
+    } while (status == 0);
+    if (status != SPNG_EOI)
+        checked(status);
+    for (std::int32_t y = 0; interlaced && y < result.Picture.Height(); ++y)
+        toPictureOrder(result.Picture, y);
+    spng_plte palette{};
+    // Only after the decoder is done: the check reads the file again from the start.
+    if (header.color_type == SPNG_COLOR_TYPE_INDEXED && spng_get_plte(context.get(), &palette) == 0 &&
+        palette.n_entries < (1u << header.bit_depth))
+        checkPaletteIndices(open, header, palette.n_entries, fault);
+    return result;
+}
+
+class ByteSink {
+public:
+    explicit ByteSink(std::function<void(const std::uint8_t*, std::size_t)> flush) : FFlush(std::move(flush)) {
+        FBlock.reserve(kIoBlock);
+    }
+
+    static int Write(spng_ctx*, void* user, void* data, std::size_t size) {
+        auto* self = static_cast<ByteSink*>(user);
+        return self->Fault.Guard([&] { self->write(static_cast<const std::uint8_t*>(data), size); });
+    }
+    void Finish() {
+        FFlush(FBlock.data(), FBlock.size());
+        FBlock.clear();
+    }
+
+    StreamFault Fault;
+
+private:
+    void write(const std::uint8_t* data, std::size_t size) {
+        if (FBlock.size() + size > kIoBlock) {
+            Finish();
+            if (size >= kIoBlock) {
+                FFlush(data, size);
+                return;
+            }
+        }
+        FBlock.insert(FBlock.end(), data, data + size);
+    }
+
+    std::function<void(const std::uint8_t*, std::size_t)> FFlush;
+    std::vector<std::uint8_t> FBlock;
+};
+
+std::string encodeError(int error) {
+    return "Das Bild kann nicht als PNG-Datei geschrieben werden (Fehlernummer " + std::to_string(error) + ")";
+}
+
+void setChunks(spng_ctx* context, const PngColourChunks& chunks, std::vector<char>& profile, const StreamFault& fault) {
+    const auto checked = [&](int result) { fault.Check(result, encodeError); };
+    if (!chunks.IccProfile.empty()) {
+        spng_iccp iccp{};
+        const std::size_t nameLength = std::min(chunks.IccProfileName.size(), sizeof iccp.profile_name - 1);
+        std::memcpy(iccp.profile_name, chunks.IccProfileName.data(), nameLength);
+        profile.assign(chunks.IccProfile.begin(), chunks.IccProfile.end());
+        iccp.profile = profile.data();
+        iccp.profile_len = profile.size();
+        checked(spng_set_iccp(context, &iccp));
+    }
+    if (chunks.SrgbIntent)
+        checked(spng_set_srgb(context, *chunks.SrgbIntent));
+    if (chunks.Gamma)
+        checked(spng_set_gama_int(context, *chunks.Gamma));
+    if (chunks.Chromaticities) {
+        const auto& c = *chunks.Chromaticities;
+        spng_chrm_int chrm{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+        checked(spng_set_chrm_int(context, &chrm));
+    }
+    if (chunks.Physical) {
+        spng_phys phys{chunks.Physical->PixelsPerUnitX, chunks.Physical->PixelsPerUnitY, chunks.Physical->Unit};
+        checked(spng_set_phys(context, &phys));
+    }
+}
+
+void encode(const TBitmap& picture, const PngColourChunks& chunks, ByteSink& sink) {
+    if (picture.Empty())
+        throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
+    const Context context = newContext(SPNG_CTX_ENCODER);
+    const auto checked = [&](int result) { sink.Fault.Check(result, encodeError); };
+    checked(spng_set_png_stream(context.get(), &ByteSink::Write, &sink));
+    const bool alpha = picture.PixelFormat() == TPixelFormat::pf32bit;
+    spng_ihdr header{static_cast<std::uint32_t>(picture.Width()),
+                     static_cast<std::uint32_t>(picture.Height()),
+                     8,
+                     static_cast<std::uint8_t>(alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR),
+                     0,
+                     0,
+                     SPNG_INTERLACE_NONE};
+    checked(spng_set_ihdr(context.get(), &header));
+    // Photos pick Paeth for nearly every row anyway: trying all five filters on each row costs a third of
+    // the writing time for files 0.1 % smaller.
+    checked(spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_PAETH));
+    std::vector<char> profile;
+    setChunks(context.get(), chunks, profile, sink.Fault);
+    checked(spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+
+    const int bytesPerPixel = picture.BytesPerPixel();
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * bytesPerPixel;
+    std::vector<std::uint8_t> row(rowBytes);
+    int status = 0;
+    for (std::int32_t y = 0; y < picture.Height() && status == 0; ++y) {
+        swapRedAndBlue(picture.Row(y), row.data(), picture.Width(), bytesPerPixel);
+        status = spng_encode_row(context.get(), row.data(), rowBytes);
+    }
+    if (status != SPNG_EOI)
+        checked(status == 0 ? SPNG_EINTERNAL : status);
+    sink.Finish();
+}
+
+} // namespace
+
+bool HasPngSignature(std::span<const std::uint8_t> fileHead) {
+    return fileHead.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), fileHead.begin());
+}
+
+PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion) {
+    if (!HasPngSignature(bytes))
+        throw PixtarnError(describe(SPNG_ESIGNATURE));
+    const StreamFault noFault;
+    const auto open = [&] {
+        Context context = newContext(0);
+        check(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()));
+        setLimits(context.get(), noFault);
+        return context;
+    };
+    return decode(open, bytes.size(), conversion, noFault);
+}
+
+PngPicture LoadPngFile(const std::string& path, PngConversion conversion) {
+    InputFile file(path);
+    std::array<std::uint8_t, kSignature.size()> head{};
+    if (!HasPngSignature(std::span(head.data(), file.ReadAt(0, head.data(), head.size()))))
+        throw PixtarnError(describe(SPNG_ESIGNATURE));
+    FileSource source(file);
+    const auto open = [&] {
+        source.Rewind();
+        Context context = newContext(0);
+        check(spng_set_png_stream(context.get(), &FileSource::Read, &source));
+        setLimits(context.get(), source.Fault);
+        return context;
+    };
+    return decode(open, file.Size(), conversion, source.Fault);
+}
+
+std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks) {
+    std::vector<std::uint8_t> bytes;
+    ByteSink sink([&](const std::uint8_t* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); });
+    encode(picture, chunks, sink);
+    return bytes;
+}
+
+void SavePngFile(const TBitmap& picture, const std::string& path, const PngColourChunks& chunks) {
+    if (picture.Empty())
+        throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
+    AtomicFile file(path);
+    ByteSink sink([&](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
+    encode(picture, chunks, sink);
+    file.Commit();
+}

@@ -1,0 +1,6 @@
+// Pictures of seeded noise for codec tests: every byte differs from its neighbours, so a misplaced one shows.
+#pragma once
+
+#include "platform/TBitmap.h"
+
+TBitmap RandomPicture(std::int32_t width, std::int32_t height, TPixelFormat format, unsigned seed);

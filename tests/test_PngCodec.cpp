@@ -1,0 +1,363 @@
+#include "platform/PngCodec.h"
+
+#include "platform/PixtarnError.h"
+#include "tests/CorpusCatalog.h"
+#include "tests/Md5.h"
+#include "tests/PngBytes.h"
+#include "tests/RandomPicture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+fs::path tempPath(const std::string& name) {
+    const auto folder = fs::temp_directory_path() / "pixtarn-png-test";
+    fs::create_directories(folder);
+    return folder / name;
+}
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Reading from memory and from a file must agree; returns the file's result.
+PngPicture loadBothWays(const std::string& path, PngConversion conversion) {
+    const PngPicture loaded = LoadPngFile(path, conversion);
+    const PngPicture decoded = DecodePng(readAll(path), conversion);
+    EXPECT_TRUE(decoded.Picture.SamePixels(loaded.Picture));
+    EXPECT_EQ(decoded.Chunks, loaded.Chunks);
+    return loaded;
+}
+
+std::optional<std::string> refusal(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const PixtarnError& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+bool hasTransparencyChunk(const std::string& path) {
+    const auto bytes = readAll(path);
+    const std::string tRNS = "tRNS";
+    return std::search(bytes.begin(), bytes.end(), tRNS.begin(), tRNS.end()) != bytes.end();
+}
+
+} // namespace
+
+TEST(PngCorpus, EveryCataloguedFileOpensConvertsOrFailsCleanly) {
+    const auto rows = ReadPngCorpusCatalog();
+    ASSERT_EQ(rows.size(), 199u);
+    int opened = 0, converted = 0, refusedAsBroken = 0, either = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Relative + " expect " + row.Expect + " (" + row.Header + ")");
+        if (row.Expect == "either") {
+            for (const auto conversion : {PngConversion::Refuse, PngConversion::Convert}) {
+                const auto fromFile = refusal([&] { LoadPngFile(row.Path, conversion); });
+                const auto fromMemory = refusal([&] { DecodePng(readAll(row.Path), conversion); });
+                EXPECT_EQ(fromFile, fromMemory);
+            }
+            ++either;
+            continue;
+        }
+        const std::string size = row.Header.substr(0, row.Header.find(' '));
+        if (row.Expect == "convert") {
+            EXPECT_THROW(LoadPngFile(row.Path), EPngNeedsConversion);
+            EXPECT_THROW(DecodePng(readAll(row.Path)), EPngNeedsConversion);
+        }
+        const auto conversion = row.Expect == "convert" ? PngConversion::Convert : PngConversion::Refuse;
+        // Palette indices beyond the palette break the PNG standard; readers disagree on what they show.
+        if (row.Relative.find("/badpal/") != std::string::npos) {
+            const auto fromFile = refusal([&] { LoadPngFile(row.Path, conversion); });
+            ASSERT_TRUE(fromFile.has_value());
+            EXPECT_THAT(*fromFile, HasSubstr("Paletteneintrag"));
+            EXPECT_EQ(refusal([&] { DecodePng(readAll(row.Path), conversion); }), fromFile);
+            ++refusedAsBroken;
+            continue;
+        }
+        const PngPicture png = loadBothWays(row.Path, conversion);
+        EXPECT_EQ(std::to_string(png.Picture.Width()) + "x" + std::to_string(png.Picture.Height()), size);
+        EXPECT_EQ(png.Converted, row.Expect == "convert");
+        const bool alpha = row.Header.find("colour=4") != std::string::npos ||
+                           row.Header.find("colour=6") != std::string::npos || hasTransparencyChunk(row.Path);
+        EXPECT_EQ(png.Picture.PixelFormat(), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+        if (!row.RgbMd5.empty()) {
+            EXPECT_EQ(RgbMd5Hex(png.Picture), row.RgbMd5);
+        }
+        (row.Expect == "open" ? opened : converted) += 1;
+    }
+    EXPECT_EQ(opened, 20);
+    EXPECT_EQ(converted, 147);
+    EXPECT_EQ(refusedAsBroken, 9);
+    EXPECT_EQ(either, 23);
+}
+
+TEST(PngCorpus, ColourChunksAreReadAsStored) {
+    const fs::path corpus = PIXTARN_TESTDATA_PNG;
+    const PngPicture gamma = LoadPngFile((corpus / "testpngs/rgb-8-1.8.png").string());
+    ASSERT_TRUE(gamma.Chunks.Gamma.has_value());
+    EXPECT_EQ(*gamma.Chunks.Gamma, 65909u); // the gAMA chunk's bytes 00 01 01 75
+    EXPECT_TRUE(gamma.Chunks.Chromaticities.has_value());
+    EXPECT_FALSE(gamma.Chunks.SrgbIntent.has_value());
+
+    const PngPicture srgb = LoadPngFile((corpus / "testpngs/rgb-8-sRGB.png").string());
+    EXPECT_TRUE(srgb.Chunks.SrgbIntent.has_value());
+    EXPECT_FALSE(srgb.Chunks.Gamma.has_value());
+}
+
+namespace {
+
+struct KindCase {
+    const char* name;
+    PngHeader header;
+    std::vector<std::uint8_t> rows; // filtered rows of a 2 x 1 picture
+    std::vector<PngChunk> chunks;
+    TPixelFormat format;
+    std::vector<std::uint8_t> pixels; // picture bytes of the row: B, G, R (, alpha)
+};
+
+std::vector<PngChunk> palette() {
+    return {{"PLTE", {10, 20, 30, 40, 50, 60}}};
+}
+
+const std::vector<KindCase> kKinds{
+    {"16-bit colour keeps each sample's high byte",
+     {2, 1, 16, 2, 0},
+     {0, 0x12, 0xFF, 0x34, 0x80, 0xAB, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x7F, 0xFF},
+     {},
+     TPixelFormat::pf24bit,
+     {0xAB, 0x34, 0x12, 0x7F, 0xFF, 0x00}},
+    {"16-bit colour with alpha keeps the alpha's high byte as the fourth byte",
+     {2, 1, 16, 6, 0},
+     {0, 1, 0xFF, 2, 0xFF, 3, 0xFF, 0x7F, 0xFF, 4, 0, 5, 0, 6, 0, 0x80, 0},
+     {},
+     TPixelFormat::pf32bit,
+     {3, 2, 1, 0x7F, 6, 5, 4, 0x80}},
+    {"8-bit grey becomes equal red, green and blue",
+     {2, 1, 8, 0, 0},
+     {0, 0x5A, 0xFF},
+     {},
+     TPixelFormat::pf24bit,
+     {0x5A, 0x5A, 0x5A, 0xFF, 0xFF, 0xFF}},
+    {"1-bit grey spreads to the full range",
+     {2, 1, 1, 0, 0},
+     {0, 0x40},
+     {},
+     TPixelFormat::pf24bit,
+     {0, 0, 0, 0xFF, 0xFF, 0xFF}},
+    {"grey with alpha keeps its alpha",
+     {2, 1, 8, 4, 0},
+     {0, 9, 200, 8, 0},
+     {},
+     TPixelFormat::pf32bit,
+     {9, 9, 9, 200, 8, 8, 8, 0}},
+    {"palette becomes its colours",
+     {2, 1, 8, 3, 0},
+     {0, 1, 0},
+     palette(),
+     TPixelFormat::pf24bit,
+     {60, 50, 40, 30, 20, 10}},
+    {"palette with transparency keeps it as alpha",
+     {2, 1, 8, 3, 0},
+     {0, 1, 0},
+     [] {
+         auto chunks = palette();
+         chunks.push_back({"tRNS", {255, 17}});
+         return chunks;
+     }(),
+     TPixelFormat::pf32bit,
+     {60, 50, 40, 17, 30, 20, 10, 255}},
+    {"16-bit grey with a transparent value gets alpha 0 there",
+     {2, 1, 16, 0, 0},
+     {0, 0x12, 0x34, 0x56, 0x78},
+     {{"tRNS", {0x56, 0x78}}},
+     TPixelFormat::pf32bit,
+     {0x12, 0x12, 0x12, 255, 0x56, 0x56, 0x56, 0}},
+};
+
+} // namespace
+
+TEST(PngCodec, OtherKindsAreRefusedUnlessConvertedAndThenFollowTheirRules) {
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const auto bytes = MakePng(kind.header, kind.rows, kind.chunks);
+        const auto refused = refusal([&] { DecodePng(bytes); });
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_THAT(*refused, HasSubstr("kein 24- oder 32-Bit-Farbbild"));
+        EXPECT_THROW(DecodePng(bytes), EPngNeedsConversion);
+
+        const PngPicture png = DecodePng(bytes, PngConversion::Convert);
+        EXPECT_TRUE(png.Converted);
+        ASSERT_EQ(png.Picture.PixelFormat(), kind.format);
+        const std::vector<std::uint8_t> row(png.Picture.Row(0), png.Picture.Row(0) + kind.pixels.size());
+        EXPECT_EQ(row, kind.pixels);
+    }
+}
+
+TEST(PngCodec, ColourWithATransparentColourOpensWithThatColoursAlphaZero) {
+    const auto bytes = MakePng({2, 1, 8, 2, 0}, {0, 1, 2, 3, 4, 5, 6}, {{"tRNS", {0, 4, 0, 5, 0, 6}}});
+    const PngPicture png = DecodePng(bytes);
+    EXPECT_FALSE(png.Converted);
+    ASSERT_EQ(png.Picture.PixelFormat(), TPixelFormat::pf32bit);
+    const std::vector<std::uint8_t> row(png.Picture.Row(0), png.Picture.Row(0) + 8);
+    EXPECT_EQ(row, (std::vector<std::uint8_t>{3, 2, 1, 255, 6, 5, 4, 0}));
+}
+
+TEST(PngCodec, RoundTripKeepsEveryByteAtBothDepths) {
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        for (const std::int32_t width : {1, 2, 3, 5, 17, 300}) {
+            for (const std::int32_t height : {1, 2, 7}) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " +
+                             std::to_string(static_cast<int>(format)));
+                const TBitmap original = RandomPicture(width, height, format, static_cast<unsigned>(width * height));
+                const auto bytes = EncodePng(original);
+                const PngPicture decoded = DecodePng(bytes);
+                EXPECT_TRUE(decoded.Picture.SamePixels(original));
+                EXPECT_FALSE(decoded.Converted);
+
+                const auto file = tempPath("roundtrip.png");
+                SavePngFile(original, file.string());
+                EXPECT_EQ(readAll(file.string()), bytes);
+                EXPECT_TRUE(LoadPngFile(file.string()).Picture.SamePixels(original));
+            }
+        }
+    }
+}
+
+TEST(PngCodec, WriterMakesEightBitColourWithoutInterlace) {
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        const auto bytes = EncodePng(RandomPicture(4, 3, format, 1));
+        ASSERT_GT(bytes.size(), 33u);
+        EXPECT_TRUE(HasPngSignature(bytes));
+        const std::vector<std::uint8_t> ihdr(bytes.begin() + 8, bytes.begin() + 33);
+        EXPECT_EQ(
+            ihdr,
+            ChunkBytes(
+                {"IHDR", IhdrData({4, 3, 8, format == TPixelFormat::pf32bit ? std::uint8_t{6} : std::uint8_t{2}, 0})}));
+    }
+}
+
+TEST(PngCodec, ColourChunksGoBackOutUnchanged) {
+    PngColourChunks chunks;
+    chunks.IccProfileName = "Testprofil";
+    chunks.IccProfile.assign(600, 0);
+    for (std::size_t i = 0; i < chunks.IccProfile.size(); ++i)
+        chunks.IccProfile[i] = static_cast<std::uint8_t>(i * 7);
+    chunks.SrgbIntent = 1;
+    chunks.Gamma = 45455;
+    chunks.Chromaticities = std::array<std::uint32_t, 8>{31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+    chunks.Physical = PngPhysicalSize{3780, 2835, 1};
+    const TBitmap picture = RandomPicture(9, 4, TPixelFormat::pf32bit, 3);
+    const PngPicture decoded = DecodePng(EncodePng(picture, chunks));
+    EXPECT_EQ(decoded.Chunks, chunks);
+    EXPECT_TRUE(decoded.Picture.SamePixels(picture));
+
+    const fs::path corpus = PIXTARN_TESTDATA_PNG;
+    const PngPicture original = LoadPngFile((corpus / "testpngs/rgb-8-1.8.png").string());
+    const auto file = tempPath("chunks.png");
+    SavePngFile(original.Picture, file.string(), original.Chunks);
+    EXPECT_EQ(LoadPngFile(file.string()).Chunks, original.Chunks);
+}
+
+TEST(PngCodec, EmptyPictureIsNotWritten) {
+    const auto file = tempPath("empty.png");
+    fs::remove(file);
+    EXPECT_THROW(SavePngFile(TBitmap(), file.string()), PixtarnError);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_THROW(EncodePng(TBitmap()), PixtarnError);
+}
+
+namespace {
+
+std::vector<std::uint8_t> plainRgb(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), std::size_t{width} * 3, 0x80);
+    }
+    return rows;
+}
+
+std::vector<std::uint8_t> withoutTail(std::vector<std::uint8_t> bytes, std::size_t count) {
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+} // namespace
+
+TEST(PngCodec, BrokenFilesAreRefusedAlikeFromMemoryAndFromDisk) {
+    const auto good = MakePng({3, 2, 8, 2, 0}, plainRgb(3, 2));
+    std::vector<std::uint8_t> badChecksum = good;
+    badChecksum[29] ^= 1; // inside the IHDR checksum
+    std::vector<std::uint8_t> notPng = good;
+    notPng[1] = 'Q';
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"not a PNG", notPng, "keine PNG-Datei"},
+        {"empty", {}, "keine PNG-Datei"},
+        {"header checksum wrong", badChecksum, "Prüfsumme"},
+        {"image data cut", withoutTail(good, 20), "unvollständig"},
+        {"image data missing", MakePng({3, 2, 8, 2, 0}, plainRgb(3, 1)), "unvollständig"},
+        {"a million pixels claimed in a few bytes", MakePng({1000, 1000, 8, 2, 0}, plainRgb(1, 1)), "unvollständig"},
+        {"beyond the pixel limit", MakePng({16385, 16384, 8, 6, 0}, plainRgb(1, 1)), "zu groß"},
+        {"wider than any side may be", MakePng({(1u << 28) + 1, 1, 8, 2, 0}, plainRgb(1, 1)), "zu groß"},
+        {"zero width", MakePng({0, 1, 8, 2, 0}, plainRgb(1, 1)), "ungültig"},
+        {"bit depth 3", MakePng({1, 1, 3, 0, 0}, {0, 0}), "ungültig"},
+        {"colour type 5", MakePng({1, 1, 8, 5, 0}, {0, 0}), "ungültig"},
+        {"palette index beyond the palette", MakePng({1, 1, 8, 3, 0}, {0, 9}, palette()), "Paletteneintrag"},
+    };
+    for (const Case& broken : cases) {
+        SCOPED_TRACE(broken.name);
+        const auto file = tempPath("broken.png");
+        writeAll(file, broken.bytes);
+        std::optional<std::string> fromMemory;
+        for (const auto conversion : {PngConversion::Refuse, PngConversion::Convert}) {
+            fromMemory = refusal([&] { DecodePng(broken.bytes, conversion); });
+            ASSERT_TRUE(fromMemory.has_value());
+            EXPECT_EQ(refusal([&] { LoadPngFile(file.string(), conversion); }), fromMemory);
+        }
+        EXPECT_THAT(*fromMemory, HasSubstr(broken.message));
+    }
+}
+
+TEST(PngCodec, TheDensestDeflateStillFillsThePicture) {
+    // The size check before allocating must not refuse a valid file that zlib packed as tightly as it can.
+    for (const std::uint8_t colourType : {std::uint8_t{0}, std::uint8_t{6}}) {
+        SCOPED_TRACE(static_cast<int>(colourType));
+        const std::uint32_t side = colourType == 0 ? 4096 : 2048;
+        const std::size_t rowBytes = colourType == 0 ? side : side * 4;
+        const std::vector<std::uint8_t> rows(std::size_t{side} * (rowBytes + 1), 0);
+        const auto bytes = MakePngFromStream({side, side, 8, colourType, 0}, DenseZlib(rows));
+        ASSERT_GT(rows.size() / bytes.size(), 1000u);
+        const PngPicture png = DecodePng(bytes, PngConversion::Convert);
+        EXPECT_EQ(png.Picture.Width(), static_cast<std::int32_t>(side));
+        EXPECT_EQ(png.Picture.Pixel(side - 1, side - 1), RGB(0, 0, 0));
+    }
+}
+
+TEST(PngCodec, MissingFileAndFolderAreRefused) {
+    const auto folder = tempPath("folder.png");
+    fs::create_directories(folder);
+    EXPECT_THROW(LoadPngFile(folder.string()), PixtarnError);
+    EXPECT_THROW(LoadPngFile(tempPath("no-such-file.png").string()), PixtarnError);
+}
