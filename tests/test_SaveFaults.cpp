@@ -3,8 +3,8 @@
 #include "platform/BmpCodec.h"
 #include "platform/PixtarnError.h"
 #include "platform/PngCodec.h"
-#include "tests/FileTestSupport.h"
 #include "platform/TextFile.h"
+#include "tests/FileTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
