@@ -3,6 +3,7 @@
 #include "cli/CliErrors.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -60,9 +61,42 @@ std::optional<std::string> CliArguments::Option(std::string_view name) const {
     return found->second;
 }
 
+namespace {
+
+bool asksForHelp(std::string_view token) {
+    return token == "--help" || token == "-h";
+}
+
+// A word that looks like a negative number is a value, so "-1" gets the number's message, not the option's.
+bool looksLikeOption(const std::string& token) {
+    return token.size() > 1 && token.front() == '-' && !std::isdigit(static_cast<unsigned char>(token[1]));
+}
+
+// "--help" asks for help where an option may stand: not behind "--" and not as the value of an option.
+bool helpWanted(const std::vector<std::string>& args, std::span<const CommandShape> commands) {
+    if (args.empty())
+        return false;
+    if (asksForHelp(args.front()))
+        return true;
+    const auto shape =
+        std::find_if(commands.begin(), commands.end(), [&](const CommandShape& s) { return s.Name == args.front(); });
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& token = args[i];
+        if (token == "--")
+            return false;
+        if (asksForHelp(token))
+            return true;
+        if (shape != commands.end() && token.find('=') == std::string::npos && listed(shape->ValuedOptions, token))
+            ++i;
+    }
+    return false;
+}
+
+} // namespace
+
 CliArguments ParseArguments(const std::vector<std::string>& args, std::span<const CommandShape> commands) {
     CliArguments parsed;
-    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    if (helpWanted(args, commands)) {
         parsed.Command = "help";
         return parsed;
     }
@@ -81,7 +115,7 @@ CliArguments ParseArguments(const std::vector<std::string>& args, std::span<cons
         const std::string& token = args[i];
         if (!optionsEnded && token == "--")
             optionsEnded = true;
-        else if (!optionsEnded && token.size() > 1 && token.front() == '-')
+        else if (!optionsEnded && looksLikeOption(token))
             i = takeOption(args, i, shape, parsed);
         else
             parsed.Arguments.push_back(token);

@@ -28,6 +28,7 @@ struct CliArguments {
     std::optional<std::string> Option(std::string_view name) const;
 };
 
-// "--help" or "-h" anywhere asks for help; "-" alone and everything behind "--" are arguments.
+// "--help" or "-h" where an option may stand asks for help; "-" alone, negative numbers and everything
+// behind "--" are arguments.
 // Throws UsageError with the German message for anything the command does not accept.
 CliArguments ParseArguments(const std::vector<std::string>& args, std::span<const CommandShape> commands);

@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "analysis/PictureCheck.h"
+#include "cipher/UKTxtVerschluesseln.h"
 #include "cli/CheckReport.h"
 #include "cli/CliArguments.h"
 #include "cli/CliErrors.h"
@@ -11,6 +12,7 @@
 #include "engine/UKManage.h"
 #include "platform/ColourNames.h"
 #include "platform/RandomGenerator.h"
+#include "platform/TBitmap.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -19,6 +21,9 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,7 +34,7 @@ Aufruf:
   pixtarn-cli reveal BILD.bmp [AUSDATEI] [--all]
   pixtarn-cli capacity BILD.bmp
   pixtarn-cli check BILD.bmp... [--json]
-  pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] EINDATEI AUSDATEI
+  pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
   pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
   pixtarn-cli grey BILD.bmp AUS.bmp
   pixtarn-cli random BREITE HÖHE AUS.bmp [--seed N]
@@ -49,8 +54,10 @@ Befehle:
             Einbettung nach dem Chi-Quadrat-Test (Pixel auf dem Weg). --json gibt je Bild ein
             JSON-Objekt aus. Nicht lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft.
   encrypt   verschlüsselt bzw. entschlüsselt einen Text. Der Schlüssel sind die Bytes der
-  decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende; ohne --key-file wird er am Terminal
-            verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
+  decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende (UTF-8 wird zu Windows-1252); ohne
+            --key-file wird er am Terminal verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
+            Eine Verschlüsselung, die sich nicht genau zurückholen lässt, wird abgelehnt, außer
+            mit --allow-lossy.
   grey      macht eine Graustufenkopie des Bildes.
   random    macht ein Bild aus Zufallsfarben; mit --seed N immer dasselbe.
   gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
@@ -95,13 +102,14 @@ Number parseNumber(const std::string& text, Number lowest, Number highest, const
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
-        throw UsageError("„" + text + "“ ist keine gültige Angabe für " + what +
-                         " (erlaubt: " + std::to_string(lowest) + " bis " + std::to_string(highest) + ")");
+        throw UsageError("„" + text + "“ ist keine gültige Angabe für " + what + ": Das muss eine Zahl von " +
+                         std::to_string(lowest) + " bis " + std::to_string(highest) + " sein");
     return value;
 }
 
+// A side can be as long as the pixel limit allows with the other side 1; the area is checked when both are known.
 std::int32_t parseSide(const std::string& text, const std::string& what) {
-    return parseNumber<std::int32_t>(text, 1, std::numeric_limits<std::int32_t>::max(), what);
+    return parseNumber<std::int32_t>(text, 1, static_cast<std::int32_t>(kMaxPicturePixels), what);
 }
 
 TColor parseColour(const std::string& text) {
@@ -122,6 +130,21 @@ struct Run {
     CliConsole& Console;
     CliFiles& Files;
 };
+
+bool sameFile(const std::string& first, const std::string& second) {
+    if (first == kStandardStream || second == kStandardStream)
+        return false;
+    struct stat a {
+    }, b{};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// Writing over the file another input comes from would destroy it; the input rewritten in place is fine.
+void refuseOutputOver(const std::string& output, const std::string& input, const std::string& what) {
+    if (sameFile(output, input))
+        throw UsageError("Die Ausgabedatei „" + output + "“ ist " + what + "; sie würde überschrieben");
+}
 
 // The engine hands its picture over only during the callback, so it is written out right there.
 void writeDeliveredPicture(KManage& manage, CliFiles& files, const std::string& name) {
@@ -158,6 +181,7 @@ void checkFits(const Run& run, std::uint64_t length, std::uint64_t capacity) {
 }
 
 void hideText(const Run& run) {
+    refuseOutputOver(run.Args.Arguments[2], run.Args.Arguments[1], "die Textdatei");
     const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     if (run.Args.Has("--crlf"))
@@ -216,45 +240,111 @@ void checkPictures(const Run& run) {
                            (refused == 1 ? "" : "n") + " nicht geprüft werden");
 }
 
-std::string dropFinalLineBreak(std::string key) {
+void dropFinalLineBreak(std::string& key) {
     if (key.ends_with("\r\n"))
         key.resize(key.size() - 2);
     else if (key.ends_with('\n'))
         key.pop_back();
-    return key;
+}
+
+// Clears a string's whole buffer, so a key does not linger in freed memory.
+void wipe(std::string& secret) {
+    secret.resize(secret.capacity());
+    ::explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+// Holds a string and clears it whichever way the command ends.
+class Wiped {
+public:
+    explicit Wiped(std::string& secret) : FSecret(secret) {}
+    Wiped(const Wiped&) = delete;
+    Wiped& operator=(const Wiped&) = delete;
+    ~Wiped() { wipe(FSecret); }
+
+private:
+    std::string& FSecret;
+};
+
+// The window takes a key as code page 1252 characters: UTF-8 (from a terminal or an editor) is turned
+// into them; anything else already is code page 1252.
+std::string keyInCp1252(std::string& raw) {
+    Cp1252Reading reading = ReadUtf8AsCp1252(raw);
+    const Wiped readingWiped(reading.Bytes);
+    if (!reading.ValidUtf8)
+        return raw;
+    if (!reading.Missing.empty())
+        throw PixtarnError("Der Schlüssel enthält Zeichen, die es in Windows-1252 nicht gibt: " + reading.Missing);
+    return reading.Bytes;
 }
 
 std::string readKey(const Run& run) {
-    std::string key;
+    std::string raw;
+    const Wiped rawWiped(raw);
     if (const auto keyFile = run.Args.Option("--key-file")) {
-        key = dropFinalLineBreak(run.Files.ReadText(*keyFile));
+        raw = run.Files.ReadSecret(*keyFile);
+        dropFinalLineBreak(raw);
     } else {
-        const auto typed = run.Console.AskSecret("Schlüssel: ");
+        auto typed = run.Console.AskSecret("Schlüssel: ");
         if (!typed)
             throw UsageError("Ohne Terminal kann der Schlüssel nicht abgefragt werden; bitte --key-file angeben");
-        // The window takes a typed key in code page 1252; a terminal that is not UTF-8 already sends that.
-        key = Utf8ToCp1252(*typed).value_or(*typed);
+        raw = std::move(*typed);
     }
+    std::string key = keyInCp1252(raw);
     if (key.empty())
         throw PixtarnError("Der Schlüssel ist leer");
     return key;
 }
 
-void cipher(const Run& run, void (KManage::*operation)(std::string&, std::string)) {
+// The window's warning, as a refusal: the command line cannot ask back.
+void refuseLossyEncryption(const Run& run, const std::string& text, const std::string& key) {
+    if (run.Args.Has("--allow-lossy"))
+        return;
+    const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
+    if (check.ChangedCharacters == 0 && !check.HoldsZeroByte)
+        return;
+    std::string problem = "Der verschlüsselte Text lässt sich mit diesem Schlüssel nicht genau wieder entschlüsseln:";
+    if (check.ChangedCharacters > 0)
+        problem +=
+            " " + std::to_string(check.ChangedCharacters) + " Zeichen kämen beim Entschlüsseln verändert zurück.";
+    if (check.HoldsZeroByte)
+        problem += " Die Verschlüsselung enthält ein Zeichen mit dem Code 0; alles dahinter ginge beim Verstecken "
+                   "im Bild verloren.";
+    const std::string uniform = NormaliseLineBreaks(text);
+    if (uniform != text && KTxtVerschluesseln::RoundTripsExactly(uniform, key))
+        problem += " Die Ursache sind Zeilenumbrüche ohne CR; --crlf macht sie einheitlich und vermeidet das.";
+    throw PixtarnError(problem + " Mit --allow-lossy wird trotzdem verschlüsselt");
+}
+
+void cipher(const Run& run, bool encrypting) {
+    refuseOutputOver(run.Args.Arguments[1], run.Args.Option("--key-file").value_or(std::string(kStandardStream)),
+                     "die Schlüsseldatei");
+    // Nothing of the key may end up in a core dump.
+    ::prctl(PR_SET_DUMPABLE, 0);
     std::string text = run.Files.ReadText(run.Args.Arguments[0]);
-    if (run.Args.Has("--crlf"))
+    if (run.Args.Has("--crlf")) {
         text = NormaliseLineBreaks(text);
-    const std::string key = readKey(run);
+        if (text.size() > kMaxTextFileBytes)
+            throw PixtarnError("Mit einheitlichen Zeilenumbrüchen ist der Text " + std::to_string(text.size()) +
+                               " Byte lang; erlaubt sind höchstens " + std::to_string(kMaxTextFileBytes) + " Byte");
+    }
+    std::string key = readKey(run);
+    const Wiped keyWiped(key);
     KManage manage;
-    (manage.*operation)(text, key);
+    if (encrypting) {
+        refuseLossyEncryption(run, text, key);
+        manage.EncryptText(text, key);
+    } else {
+        manage.DecryptText(text, key);
+    }
     run.Files.WriteText(text, run.Args.Arguments[1]);
 }
 
 void encryptText(const Run& run) {
-    cipher(run, &KManage::EncryptText);
+    cipher(run, true);
 }
 void decryptText(const Run& run) {
-    cipher(run, &KManage::DecryptText);
+    cipher(run, false);
 }
 
 void makeGrey(const Run& run) {
@@ -298,7 +388,7 @@ const std::vector<Command>& commands() {
         {{"reveal", 1, 2, {"--all"}, {}}, revealText},
         {{"capacity", 1, 1, {}, {}}, printCapacity},
         {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json"}, {}}, checkPictures},
-        {{"encrypt", 2, 2, {"--crlf"}, {"--key-file"}}, encryptText},
+        {{"encrypt", 2, 2, {"--crlf", "--allow-lossy"}, {"--key-file"}}, encryptText},
         {{"decrypt", 2, 2, {}, {"--key-file"}}, decryptText},
         {{"grey", 2, 2, {}, {}}, makeGrey},
         {{"random", 3, 3, {}, {"--seed"}}, makeRandom},

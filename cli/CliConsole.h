@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,12 @@ class CliConsole {
 public:
     virtual ~CliConsole() = default;
 
-    // All of standard input; throws PixtarnError when it holds more than maxBytes.
-    virtual std::string ReadInput(std::uint64_t maxBytes) = 0;
+    // Sees the first bytes of standard input before more is read, and throws to refuse the rest.
+    using HeadCheck = std::function<void(std::string_view head)>;
+
+    // All of standard input; throws PixtarnError when it holds more than maxBytes. A checkHead is given the
+    // first headBytes (all of the input when it is shorter) as soon as they have arrived.
+    virtual std::string ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) = 0;
     // Throws PixtarnError when the bytes cannot be written.
     virtual void WriteOutput(std::string_view bytes) = 0;
     virtual void WriteError(std::string_view text) = 0;

@@ -3,9 +3,11 @@
 #include "cli/CliErrors.h"
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
+#include "platform/InputFile.h"
 #include "platform/TextFile.h"
 
 #include <span>
+#include <string.h>
 
 namespace {
 
@@ -23,11 +25,11 @@ void passGate(std::uint16_t bitCount) {
 
 } // namespace
 
-std::string CliFiles::readInput(std::uint64_t maxBytes) {
+std::string CliFiles::readInput(std::uint64_t maxBytes, std::size_t headBytes, const CliConsole::HeadCheck& checkHead) {
     if (FInputTaken)
         throw UsageError("Die Standardeingabe („-“) kann nur einmal gelesen werden");
     FInputTaken = true;
-    return FConsole.ReadInput(maxBytes);
+    return FConsole.ReadInput(maxBytes, headBytes, checkHead);
 }
 
 TBitmap CliFiles::ReadPicture(const std::string& name) {
@@ -35,8 +37,12 @@ TBitmap CliFiles::ReadPicture(const std::string& name) {
         passGate(ReadDeclaredBitCount(name));
         return LoadBmpFile(name);
     }
-    const std::string bytes = readInput(kMaxPictureInputBytes);
-    passGate(DeclaredBitCount(asBytes(bytes)));
+    // Standard input is judged by its first bytes, so an endless or huge stream of something else is not read first.
+    const std::string bytes = readInput(kMaxPictureInputBytes, kGateMinimumFileSize, [](std::string_view head) {
+        passGate(DeclaredBitCount(asBytes(head)));
+        if (!head.starts_with("BM"))
+            throw PixtarnError("Die Standardeingabe ist keine BMP-Datei: Die Kennung „BM“ fehlt");
+    });
     return DecodeBmp(asBytes(bytes));
 }
 
@@ -44,6 +50,15 @@ std::string CliFiles::ReadText(const std::string& name) {
     if (name == kStandardStream)
         return readInput(kMaxTextFileBytes);
     return LoadTextFile(name);
+}
+
+std::string CliFiles::ReadSecret(const std::string& name) {
+    if (name == kStandardStream)
+        return readInput(kMaxTextFileBytes);
+    std::vector<std::uint8_t> bytes = ReadWholeFile(name, kMaxTextFileBytes);
+    std::string secret(bytes.begin(), bytes.end());
+    ::explicit_bzero(bytes.data(), bytes.size());
+    return secret;
 }
 
 void CliFiles::WritePicture(const TBitmap& picture, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -54,18 +55,33 @@ std::optional<char32_t> decodeOne(std::string_view text, std::size_t& position) 
 
 } // namespace
 
-std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
-    std::string result;
-    result.reserve(utf8.size());
+Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8) {
+    Cp1252Reading reading;
+    reading.Bytes.reserve(utf8.size());
     std::size_t position = 0;
     while (position < utf8.size()) {
+        const std::size_t start = position;
         const auto codePoint = decodeOne(utf8, position);
-        if (!codePoint)
-            return std::nullopt;
-        const auto byte = cp1252Byte(*codePoint);
-        if (!byte)
-            return std::nullopt;
-        result += *byte;
+        if (!codePoint) {
+            reading.Bytes.clear();
+            reading.Missing.clear();
+            return reading;
+        }
+        if (const auto byte = cp1252Byte(*codePoint))
+            reading.Bytes += *byte;
+        else if (const auto character = utf8.substr(start, position - start);
+                 reading.Missing.find(character) == std::string::npos)
+            reading.Missing += character;
     }
-    return result;
+    reading.ValidUtf8 = true;
+    if (!reading.Missing.empty())
+        reading.Bytes.clear();
+    return reading;
+}
+
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
+    Cp1252Reading reading = ReadUtf8AsCp1252(utf8);
+    if (!reading.ValidUtf8 || !reading.Missing.empty())
+        return std::nullopt;
+    return std::move(reading.Bytes);
 }

@@ -5,5 +5,12 @@
 #include <string>
 #include <string_view>
 
+struct Cp1252Reading {
+    bool ValidUtf8 = false;
+    std::string Bytes;   // the text in code page 1252, when it is valid UTF-8 and nothing is missing
+    std::string Missing; // the characters (in UTF-8, each once) that code page 1252 lacks
+};
+Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8);
+
 // nullopt when the bytes are no valid UTF-8 or name a character that code page 1252 lacks.
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);

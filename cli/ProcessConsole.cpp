@@ -72,8 +72,9 @@ std::string readLine(int terminal) {
 
 } // namespace
 
-std::string ProcessConsole::ReadInput(std::uint64_t maxBytes) {
+std::string ProcessConsole::ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) {
     std::string bytes;
+    bool headChecked = !checkHead;
     for (;;) {
         const std::size_t before = bytes.size();
         bytes.resize(before + kReadChunk);
@@ -83,7 +84,11 @@ std::string ProcessConsole::ReadInput(std::uint64_t maxBytes) {
         if (got < 0 && error == EINTR)
             continue;
         if (got < 0)
-            throw PixtarnError(std::string("Die Standardeingabe kann nicht gelesen werden: ") + SystemMessage(error));
+            throw PixtarnError("Die Standardeingabe kann nicht gelesen werden: " + SystemMessage(error));
+        if (!headChecked && (bytes.size() >= headBytes || got == 0)) {
+            checkHead(std::string_view(bytes).substr(0, headBytes));
+            headChecked = true;
+        }
         if (got == 0)
             return bytes;
         if (bytes.size() > maxBytes)

@@ -5,7 +5,7 @@
 
 class ProcessConsole : public CliConsole {
 public:
-    std::string ReadInput(std::uint64_t maxBytes) override;
+    std::string ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) override;
     void WriteOutput(std::string_view bytes) override;
     void WriteError(std::string_view text) override;
     bool ErrorIsTerminal() const override;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ios>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -26,7 +28,9 @@ public:
     bool OutputFails = false;
     bool OutputFailsInTheLibrary = false;
 
-    std::string ReadInput(std::uint64_t maxBytes) override {
+    std::string ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) override {
+        if (checkHead)
+            checkHead(std::string_view(Input).substr(0, headBytes));
         if (Input.size() > maxBytes)
             throw PixtarnError("zu groß");
         return Input;
@@ -223,10 +227,11 @@ TEST_F(CliCommandsTest, KeyFilesLoseOneFinalLineBreakAndMustNotBeEmpty) {
         const char* file;
         std::string key; // the key the engine must have been given; empty: refused
     } cases[] = {
-        {"Schlüssel", "Schlüssel"},
-        {"Schlüssel\n", "Schlüssel"},
-        {"Schlüssel\r\n", "Schlüssel"},
-        {"Schlüssel\n\n", "Schlüssel\n"},
+        {"Schlüssel", "Schl\xFCssel"}, // UTF-8 from an editor becomes the typed key's code page 1252
+        {"Schlüssel\n", "Schl\xFCssel"},
+        {"Schl\xFCssel\r\n", "Schl\xFCssel"}, // not UTF-8: already code page 1252
+        {"Schlüssel\n\n", "Schl\xFCssel\n"},
+        {"\xE2\x82\xAC", "\x80"}, // the euro sign
         {"\n", ""},
         {"", ""},
         {"\r\n", ""},
@@ -245,6 +250,73 @@ TEST_F(CliCommandsTest, KeyFilesLoseOneFinalLineBreakAndMustNotBeEmpty) {
         KManage().EncryptText(expected, c.key);
         EXPECT_EQ(ReadBytes(path("out")), expected);
     }
+}
+
+TEST_F(CliCommandsTest, EdgesOfTheCommandLineAreRefusedOrHandled) {
+    WriteBytes(path("text"), "Zeile eins\nZeile zwei");
+    WriteBytes(path("key"), "Sommer");
+    WriteBytes(path("e0"), "\xE0");
+    WriteBytes(path("ff"), "\xFF");
+    WriteBytes(path("omega"), "Gr\xC3\xBC\xC3\x9F \xCE\xA9");
+    const std::string picture = savePicture("p.bmp", PatternPicture(30, 30));
+    std::ifstream versionFile("/proc/version");
+    const std::string version(std::istreambuf_iterator<char>(versionFile), {});
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string message; // part of standard error
+        std::string input = {};
+    } cases[] = {
+        {"LF line breaks that do not decrypt back",
+         {"encrypt", "--key-file", path("key"), path("text"), path("out")},
+         kExitRefused,
+         "kämen beim Entschlüsseln verändert zurück. Die Ursache sind Zeilenumbrüche ohne CR; --crlf"},
+        {"a byte 0 in the encryption",
+         {"encrypt", "--key-file", path("ff"), path("e0"), path("out")},
+         kExitRefused,
+         "Zeichen mit dem Code 0"},
+        {"lossy allowed",
+         {"encrypt", "--allow-lossy", "--key-file", path("ff"), path("e0"), path("out")},
+         kExitSuccess,
+         ""},
+        {"help behind --", {"capacity", "--", "-h"}, kExitRefused, "„-h“"},
+        {"help as an option's value", {"encrypt", "--key-file", "-h", path("text"), path("out")}, kExitRefused, "„-h“"},
+        {"output over the key file",
+         {"encrypt", "--key-file", path("key"), path("text"), path("key")},
+         kExitUsage,
+         "ist die Schlüsseldatei"},
+        {"output over the text to hide",
+         {"hide", picture, path("text"), path("text")},
+         kExitUsage,
+         "ist die Textdatei"},
+        {"picture written back over itself", {"hide", picture, path("text"), picture}, kExitSuccess, ""},
+        {"a file the system reports as empty", {"hide", picture, "/proc/version", path("out.bmp")}, kExitSuccess, ""},
+        {"negative size",
+         {"random", "-1", "5", path("out.bmp")},
+         kExitUsage,
+         "„-1“ ist keine gültige Angabe für die Breite: Das muss eine Zahl von 1 bis 268435456 sein"},
+        {"key character missing from code page 1252",
+         {"encrypt", "--key-file", path("omega"), path("text"), path("out")},
+         kExitRefused,
+         "Zeichen, die es in Windows-1252 nicht gibt: Ω"},
+        {"standard input that is no BMP",
+         {"capacity", "-"},
+         kExitRefused,
+         "zu geringe Farbdichte",
+         std::string(1 << 20, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runWithInput(c.args, c.input), c.status) << console.Errors;
+        EXPECT_NE(console.Errors.find(c.message), std::string::npos) << console.Errors;
+        EXPECT_EQ(console.Output, "");
+    }
+    EXPECT_EQ(ReadBytes(path("key")), "Sommer");
+    EXPECT_EQ(ReadBytes(path("text")), "Zeile eins\nZeile zwei");
+    ASSERT_EQ(run({"reveal", path("out.bmp")}), kExitSuccess);
+    EXPECT_EQ(console.Output, version);
+    EXPECT_FALSE(version.empty());
 }
 
 TEST_F(CliCommandsTest, EncryptThenDecryptGivesBackATextOfPrintableCharacters) {
