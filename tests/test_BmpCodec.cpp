@@ -294,7 +294,7 @@ TEST(BmpCodec, TallPicturesLoadInFewReadsWithTheirRowsInOrder) {
     const auto file = tempPath("tall.bmp");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.topDown ? " top-down" : ""));
-        const TBitmap original = randomPicture(c.width, c.height, c.format, static_cast<unsigned>(c.width));
+        const TBitmap original = RandomPicture(c.width, c.height, c.format, static_cast<unsigned>(c.width));
         const std::vector<std::uint8_t> bytes = c.topDown ? topDownBytes(original) : EncodeBmp(original);
         std::FILE* out = std::fopen(file.c_str(), "wb");
         ASSERT_NE(out, nullptr);
