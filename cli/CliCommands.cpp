@@ -30,15 +30,16 @@ namespace {
 constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP-Bild und liest ihn wieder aus.
 
 Aufruf:
-  pixtarn-cli hide BILD.bmp TEXTDATEI AUS.bmp [--allow-cut] [--crlf] [--no-end-mark]
-  pixtarn-cli reveal BILD.bmp [AUSDATEI] [--all]
-  pixtarn-cli capacity BILD.bmp
-  pixtarn-cli check BILD.bmp... [--json]
+  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark]
+  pixtarn-cli reveal BILD [AUSDATEI] [--all]
+  pixtarn-cli capacity BILD
+  pixtarn-cli check BILD... [--json]
   pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
   pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli grey BILD.bmp AUS.bmp
-  pixtarn-cli random BREITE HÖHE AUS.bmp [--seed N]
-  pixtarn-cli gradient BREITE HÖHE VON NACH AUS.bmp
+  pixtarn-cli grey BILD AUSBILD
+  pixtarn-cli random BREITE HÖHE AUSBILD [--seed N]
+  pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD
+  pixtarn-cli convert BILD AUSBILD
   pixtarn-cli --help | --version
 
 Befehle:
@@ -61,6 +62,11 @@ Befehle:
   grey      macht eine Graustufenkopie des Bildes.
   random    macht ein Bild aus Zufallsfarben; mit --seed N immer dasselbe.
   gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
+
+Bilder sind BMP- oder PNG-Dateien; ein Ausgabebild bekommt das Format seiner Endung (.bmp oder
+.png), sonst das des gelesenen Bildes, mit --format bmp|png das genannte. PNG-Bilder, die keine
+8-Bit-Farbbilder sind (Palette, Graustufen, 16 Bit), wandelt --convert um. convert schreibt ein
+Bild im anderen Format mit denselben Pixeln.
 
 „-“ als Dateiname steht für die Standardeingabe bzw. die Standardausgabe. Bilder brauchen
 mindestens 24 Bit pro Pixel. Ausgabedateien werden erst ersetzt, wenn sie vollständig
@@ -377,6 +383,10 @@ void makeGradient(const Run& run) {
     manage.ColourGradient(from, to, TRect{0, 0, width, height});
 }
 
+void convertPicture(const Run& run) {
+    run.Files.WritePicture(run.Files.ReadPicture(run.Args.Arguments[0]), run.Args.Arguments[1]);
+}
+
 struct Command {
     CommandShape Shape;
     void (*Action)(const Run&);
@@ -384,15 +394,16 @@ struct Command {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table{
-        {{"hide", 3, 3, {"--allow-cut", "--crlf", "--no-end-mark"}, {}}, hideText},
-        {{"reveal", 1, 2, {"--all"}, {}}, revealText},
-        {{"capacity", 1, 1, {}, {}}, printCapacity},
-        {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json"}, {}}, checkPictures},
+        {{"hide", 3, 3, {"--allow-cut", "--crlf", "--no-end-mark", "--convert"}, {"--format"}}, hideText},
+        {{"reveal", 1, 2, {"--all", "--convert"}, {}}, revealText},
+        {{"capacity", 1, 1, {"--convert"}, {}}, printCapacity},
+        {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json", "--convert"}, {}}, checkPictures},
         {{"encrypt", 2, 2, {"--crlf", "--allow-lossy"}, {"--key-file"}}, encryptText},
         {{"decrypt", 2, 2, {}, {"--key-file"}}, decryptText},
-        {{"grey", 2, 2, {}, {}}, makeGrey},
-        {{"random", 3, 3, {}, {"--seed"}}, makeRandom},
-        {{"gradient", 5, 5, {}, {}}, makeGradient},
+        {{"grey", 2, 2, {"--convert"}, {"--format"}}, makeGrey},
+        {{"random", 3, 3, {}, {"--seed", "--format"}}, makeRandom},
+        {{"gradient", 5, 5, {}, {"--format"}}, makeGradient},
+        {{"convert", 2, 2, {"--convert"}, {"--format"}}, convertPicture},
     };
     return table;
 }
@@ -407,6 +418,7 @@ void runCommand(const CliArguments& args, CliConsole& console) {
         return;
     }
     CliFiles files(console);
+    files.UsePictureOptions(args.Has("--convert"), args.Option("--format").value_or(""));
     const Run run{args, console, files};
     for (const Command& command : commands())
         if (command.Shape.Name == args.Command)

@@ -6,6 +6,10 @@
 #include "platform/InputFile.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <functional>
 #include <span>
 #include <string.h>
 
@@ -23,7 +27,32 @@ void passGate(std::uint16_t bitCount) {
         throw PixtarnError(kBitDepthTooLowMessage);
 }
 
+std::string lowerExtension(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+        return {};
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+PngPicture readPng(const std::function<PngPicture()>& read) {
+    try {
+        return read();
+    } catch (const EPngNeedsConversion& refused) {
+        throw PixtarnError(std::string(refused.what()) + "; mit --convert wird es in ein 24-Bit-Bild umgewandelt");
+    }
+}
+
 } // namespace
+
+void CliFiles::UsePictureOptions(bool convert, const std::string& format) {
+    FConversion = convert ? PngConversion::Convert : PngConversion::Refuse;
+    if (!format.empty() && format != "bmp" && format != "png")
+        throw UsageError("Das Bildformat „" + format + "“ gibt es nicht; erlaubt sind bmp und png");
+    FFormat = format;
+}
 
 std::string CliFiles::readInput(std::uint64_t maxBytes, std::size_t headBytes, const CliConsole::HeadCheck& checkHead) {
     if (FInputTaken)
@@ -33,17 +62,32 @@ std::string CliFiles::readInput(std::uint64_t maxBytes, std::size_t headBytes, c
 }
 
 TBitmap CliFiles::ReadPicture(const std::string& name) {
+    PngPicture png;
     if (name != kStandardStream) {
-        passGate(ReadDeclaredBitCount(name));
-        return LoadBmpFile(name);
+        std::array<std::uint8_t, 8> head{};
+        const std::size_t got = InputFile(name).ReadAt(0, head.data(), head.size());
+        if (!HasPngSignature(std::span(head.data(), got))) {
+            passGate(ReadDeclaredBitCount(name));
+            return LoadBmpFile(name);
+        }
+        png = readPng([&] { return LoadPngFile(name, FConversion); });
+    } else {
+        // Standard input is judged by its first bytes, so an endless or huge stream of something else is not read
+        // first.
+        const std::string bytes = readInput(kMaxPictureInputBytes, kGateMinimumFileSize, [](std::string_view head) {
+            if (HasPngSignature(asBytes(head)))
+                return;
+            passGate(DeclaredBitCount(asBytes(head)));
+            if (!head.starts_with("BM"))
+                throw PixtarnError("Die Standardeingabe ist keine BMP- oder PNG-Datei");
+        });
+        if (!HasPngSignature(asBytes(bytes)))
+            return DecodeBmp(asBytes(bytes));
+        png = readPng([&] { return DecodePng(asBytes(bytes), FConversion); });
     }
-    // Standard input is judged by its first bytes, so an endless or huge stream of something else is not read first.
-    const std::string bytes = readInput(kMaxPictureInputBytes, kGateMinimumFileSize, [](std::string_view head) {
-        passGate(DeclaredBitCount(asBytes(head)));
-        if (!head.starts_with("BM"))
-            throw PixtarnError("Die Standardeingabe ist keine BMP-Datei: Die Kennung „BM“ fehlt");
-    });
-    return DecodeBmp(asBytes(bytes));
+    FReadPng = true;
+    FReadChunks = std::move(png.Chunks);
+    return std::move(png.Picture);
 }
 
 std::string CliFiles::ReadText(const std::string& name) {
@@ -61,12 +105,26 @@ std::string CliFiles::ReadSecret(const std::string& name) {
     return secret;
 }
 
+bool CliFiles::writesPng(const std::string& name) const {
+    if (!FFormat.empty())
+        return FFormat == "png";
+    const std::string extension = name == kStandardStream ? std::string() : lowerExtension(name);
+    if (extension == "jpg" || extension == "jpeg" || extension == "webp" || extension == "gif")
+        throw PixtarnError("Bilder im Format JPEG, WebP oder GIF verändern beim Speichern die Farben und zerstören so "
+                           "den versteckten Text; speichern Sie als BMP oder PNG");
+    if (extension == "png" || extension == "bmp")
+        return extension == "png";
+    return FReadPng;
+}
+
 void CliFiles::WritePicture(const TBitmap& picture, const std::string& name) {
+    const bool png = writesPng(name);
+    const PngColourChunks chunks = FReadPng ? FReadChunks : PngColourChunks{};
     if (name != kStandardStream) {
-        SaveBmpFile(picture, name);
+        png ? SavePngFile(picture, name, chunks) : SaveBmpFile(picture, name);
         return;
     }
-    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+    const std::vector<std::uint8_t> bytes = png ? EncodePng(picture, chunks) : EncodeBmp(picture);
     FConsole.WriteOutput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

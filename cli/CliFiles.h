@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/CliConsole.h"
+#include "platform/PngCodec.h"
 #include "platform/TBitmap.h"
 
 #include <string>
@@ -13,12 +14,17 @@ class CliFiles {
 public:
     explicit CliFiles(CliConsole& console) : FConsole(console) {}
 
-    // Applies the window's bit-depth gate with its message before the BMP reader sees the file.
+    // With convert, PNGs of other kinds are converted instead of refused; format ("bmp" or "png", empty for
+    // none) names the format of every picture written.
+    void UsePictureOptions(bool convert, const std::string& format);
+    // A PNG by its signature, else a BMP behind the window's bit-depth gate with its message.
     TBitmap ReadPicture(const std::string& name);
     std::string ReadText(const std::string& name);
     // Like ReadText, but the buffers it passes through are cleared.
     std::string ReadSecret(const std::string& name);
-    // A named file is replaced only once it is whole.
+    // As PNG or BMP: the format given, else the one the name's extension names, else the format of the
+    // picture read (BMP when none was); a PNG keeps the colour chunks of a PNG read. A named file is
+    // replaced only once it is whole.
     void WritePicture(const TBitmap& picture, const std::string& name);
     void WriteText(std::string_view text, const std::string& name);
 
@@ -27,6 +33,12 @@ private:
     std::string readInput(std::uint64_t maxBytes, std::size_t headBytes = 0,
                           const CliConsole::HeadCheck& checkHead = {});
 
+    bool writesPng(const std::string& name) const;
+
     CliConsole& FConsole;
     bool FInputTaken = false;
+    PngConversion FConversion = PngConversion::Refuse;
+    std::string FFormat;
+    bool FReadPng = false;
+    PngColourChunks FReadChunks;
 };

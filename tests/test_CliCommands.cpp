@@ -5,11 +5,14 @@
 #include "platform/BmpGate.h"
 #include "platform/ColourNames.h"
 #include "platform/PixtarnError.h"
+#include "platform/PngCodec.h"
 #include "platform/RandomGenerator.h"
 #include "tests/CliTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ios>
 #include <iterator>
@@ -471,3 +474,52 @@ TEST_F(CliCommandsTest, LongRunsShowProgressOnlyOnATerminal) {
 }
 
 } // namespace
+
+using ::testing::HasSubstr;
+
+TEST_F(CliCommandsTest, PngPicturesAreReadAndWrittenLikeBmpOnes) {
+    const std::string text = "Grüße";
+    for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const TBitmap picture = PatternPicture(20, 9, format);
+        PngColourChunks chunks;
+        chunks.Gamma = 45455;
+        const std::vector<std::uint8_t> png = EncodePng(picture, chunks);
+        WriteBytes(path("in.png"), std::string(png.begin(), png.end()));
+        WriteBytes(path("text"), text);
+        ASSERT_EQ(run({"hide", path("in.png"), path("text"), path("out.png")}), kExitSuccess) << console.Errors;
+        const PngPicture made = LoadPngFile(path("out.png"));
+        EXPECT_EQ(made.Chunks, chunks) << "colour chunks carried over";
+        EXPECT_TRUE(made.Picture.SamePixels(engineHidden(picture, text + '\0')));
+        ASSERT_EQ(run({"reveal", path("out.png")}), kExitSuccess) << console.Errors;
+        EXPECT_EQ(console.Output, text);
+
+        ASSERT_EQ(run({"convert", path("out.png"), path("back.bmp")}), kExitSuccess) << console.Errors;
+        EXPECT_TRUE(loadPicture("back.bmp").SamePixels(made.Picture));
+        ASSERT_EQ(run({"convert", path("back.bmp"), path("again.png")}), kExitSuccess) << console.Errors;
+        EXPECT_TRUE(LoadPngFile(path("again.png")).Picture.SamePixels(made.Picture));
+
+        ASSERT_EQ(run({"grey", path("out.png"), "-"}), kExitSuccess);
+        EXPECT_TRUE(console.Output.starts_with("\x89PNG")) << "standard output keeps the input's format";
+        ASSERT_EQ(run({"grey", path("out.png"), "-", "--format", "bmp"}), kExitSuccess);
+        EXPECT_TRUE(console.Output.starts_with("BM"));
+        ASSERT_EQ(runWithInput({"capacity", "-"}, ReadBytes(path("out.png"))), kExitSuccess);
+        EXPECT_EQ(console.Output, std::to_string(HidingCodec::Capacity(picture)) + "\n");
+    }
+    for (const char* lossy : {"out.jpg", "out.JPEG", "out.webp", "out.gif"}) {
+        SCOPED_TRACE(lossy);
+        EXPECT_EQ(run({"convert", path("in.png"), path(lossy)}), kExitRefused);
+        EXPECT_THAT(console.Errors, HasSubstr("zerstören so den versteckten Text"));
+        EXPECT_FALSE(std::filesystem::exists(path(lossy)));
+    }
+}
+
+TEST_F(CliCommandsTest, PngsOfOtherKindsAreConvertedOnlyWhenAsked) {
+    const std::string palette = std::string(PIXTARN_TESTDATA_PNG) + "/pngsuite/basn3p08.png";
+    EXPECT_EQ(run({"capacity", palette}), kExitRefused);
+    EXPECT_THAT(console.Errors, HasSubstr("Palettenbild"));
+    EXPECT_THAT(console.Errors, HasSubstr("--convert"));
+    ASSERT_EQ(run({"capacity", palette, "--convert"}), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.Output, std::to_string(32 * 32 / 3) + "\n");
+    EXPECT_EQ(run({"convert", palette, path("x.png"), "--format", "gif"}), kExitUsage);
+}
