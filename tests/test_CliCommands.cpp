@@ -432,7 +432,7 @@ TEST_F(CliCommandsTest, WrongUseIsRefusedWithStatusOneAndAHint) {
 TEST_F(CliCommandsTest, HelpAndVersionGoToStandardOutput) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"hide", "--help"}}) {
         ASSERT_EQ(run(args), kExitSuccess);
-        EXPECT_NE(console.Output.find("pixtarn-cli hide BILD.bmp TEXTDATEI AUS.bmp"), std::string::npos);
+        EXPECT_NE(console.Output.find("pixtarn-cli hide BILD TEXTDATEI AUSBILD"), std::string::npos);
         for (const NamedColour& colour : ColourNames())
             EXPECT_NE(console.Output.find(" " + std::string(colour.Name)), std::string::npos) << colour.Name;
     }
