@@ -441,6 +441,10 @@ int fail(CliConsole& console, const std::string& message, int status) {
 
 } // namespace
 
+std::vector<CommandShape> CliCommandShapes() {
+    return commandShapes();
+}
+
 int RunCli(const std::vector<std::string>& args, CliConsole& console) {
     try {
         runCommand(ParseArguments(args, commandShapes()), console);

@@ -1,6 +1,7 @@
 // pixtarn-cli's commands: the engine's operations on files, with German messages and exit statuses.
 #pragma once
 
+#include "cli/CliArguments.h"
 #include "cli/CliConsole.h"
 
 #include <cstdint>
@@ -19,3 +20,6 @@ inline constexpr std::uint64_t kProgressMinimumPixels = 10'000'000;
 
 // args without the program's name; everything the user reads goes through console.
 int RunCli(const std::vector<std::string>& args, CliConsole& console);
+
+// What each command accepts, for the shell completion written at build time.
+std::vector<CommandShape> CliCommandShapes();

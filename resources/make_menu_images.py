@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the main window's menu images (37 x 36 and 21 x 20) and window icon as PNG files (standard library only).
+"""Draws the main window's menu images (37 x 36 and 21 x 20) and the program icon as PNG files, the icon also as
+SVG for the desktop's icon theme (standard library only).
 
 Every picture is described once in fractions of its size; edges of rectangles are snapped to whole pixels
 at each size, so both sizes stay crisp, and slanted edges are smoothed by 4 x 4 supersampling.
@@ -107,6 +108,39 @@ class Canvas:
         header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
                 + chunk(b"IEND", b""))
+
+
+class SvgCanvas(Canvas):
+    """Takes the same drawing calls and keeps them as vector shapes; edges stay where the fractions put them."""
+
+    def __init__(self, side):
+        self.width = self.height = side
+        self.shapes = []
+
+    def snap(self, u, v):
+        return u * self.width, v * self.height
+
+    @staticmethod
+    def fill(colour):
+        return "#%02x%02x%02x" % tuple(round(c) for c in colour)
+
+    def rect(self, u0, v0, u1, v1, colour):
+        (x0, y0), (x1, y1) = self.snap(u0, v0), self.snap(u1, v1)
+        self.shapes.append(f'<rect x="{x0:g}" y="{y0:g}" width="{x1 - x0:g}" height="{y1 - y0:g}" '
+                           f'fill="{self.fill(colour)}"/>')
+
+    def polygon(self, points, colour):
+        corners = " ".join(f"{x:g},{y:g}" for x, y in (self.snap(u, v) for u, v in points))
+        self.shapes.append(f'<polygon points="{corners}" fill="{self.fill(colour)}"/>')
+
+    def ellipse(self, cu, cv, ru, rv, colour):
+        (cx, cy), (rx, ry) = self.snap(cu, cv), self.snap(ru, rv)
+        self.shapes.append(f'<ellipse cx="{cx:g}" cy="{cy:g}" rx="{rx:g}" ry="{ry:g}" fill="{self.fill(colour)}"/>')
+
+    def svg(self):
+        side = self.width
+        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{side}" height="{side}" '
+                f'viewBox="0 0 {side} {side}">\n' + "".join(f"  {shape}\n" for shape in self.shapes) + "</svg>\n")
 
 
 def landscape(c, u0, v0, u1, v1, grey=False):
@@ -241,10 +275,14 @@ def main():
             draw(canvas)
             (folder_path / f"{name}.png").write_bytes(canvas.png())
     (root / "window").mkdir(parents=True, exist_ok=True)
-    for side in (16, 32, 48, 64):
+    # The window takes 16 to 64; the desktop's icon theme takes every size up to 256 and the SVG.
+    for side in (16, 24, 32, 48, 64, 128, 256):
         canvas = Canvas(side, side)
         window_icon(canvas)
         (root / "window" / f"{side}.png").write_bytes(canvas.png())
+    vector = SvgCanvas(64)
+    window_icon(vector)
+    (root / "window" / "scalable.svg").write_text(vector.svg())
 
 
 if __name__ == "__main__":

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pixtarn needs to build and test, skipping those already present.
+# Installs the Debian packages Pixtarn needs to build and test, skipping those already present;
+# "install-deps.sh packaging" adds what building, checking and showing the Debian package needs.
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libsodium-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-symbola
           libspng-dev zlib1g-dev libjpeg-dev qt6-image-formats-plugins)
+if [ "${1:-}" = packaging ]; then
+    packages+=(dpkg-dev fakeroot file gzip lintian desktop-file-utils appstream man-db bash-completion
+               xvfb xauth x11-utils imagemagick)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,8 +2,11 @@ pixtarn_add_test(test_mainwindow_pane GUI
     SOURCES test_TextPaneCodec.cpp test_TextPane.cpp
     LIBS pixtarn_mainwindow)
 pixtarn_add_test(test_mainwindow GUI
-    SOURCES test_UFmStegano.cpp test_TGauge.cpp ProgramTestSupport.cpp
+    SOURCES test_UFmStegano.cpp test_TGauge.cpp test_StartArguments.cpp ProgramTestSupport.cpp ProcessRunner.cpp
     LIBS pixtarn_mainwindow)
+target_compile_definitions(test_mainwindow PRIVATE PIXTARN_VERSION="${PROJECT_VERSION}"
+    PIXTARN_WINDOW_EXECUTABLE="$<TARGET_FILE:pixtarn>")
+add_dependencies(test_mainwindow pixtarn)
 pixtarn_add_test(test_check_window GUI
     SOURCES test_UFmCheck.cpp ProgramTestSupport.cpp PhotoFile.cpp
     LIBS pixtarn_mainwindow PkgConfig::SPNG JPEG::JPEG)

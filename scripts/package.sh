@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Debian package pixtarn_VERSION_ARCH.deb in build-package/ and prints its path as the last line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh packaging >&2
+# The hardening flags a Debian package build gets.
+eval "$(dpkg-buildflags --export=sh)"
+export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DPIXTARN_BUILD_TESTS=OFF -DPIXTARN_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >&2
+cmake --build build-package -j"$(nproc)" >&2
+rm -f build-package/pixtarn_*.deb
+(cd build-package && cpack -G DEB) >&2
+ls "$PWD"/build-package/pixtarn_*.deb
