@@ -11,7 +11,7 @@ trap 'rm -rf "$scratch"' EXIT
 echo "== $deb ($(du -k "$deb" | cut -f1) kB)"
 dpkg-deb --field "$deb" Depends
 # Errors fail the check; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 dpkg-deb -x "$deb" "$scratch/tree"
 desktop-file-validate "$scratch"/tree/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$scratch"/tree/usr/share/metainfo/*.metainfo.xml
