@@ -8,7 +8,7 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           libspng-dev zlib1g-dev libjpeg-dev qt6-image-formats-plugins)
 if [ "${1:-}" = packaging ]; then
     packages+=(dpkg-dev fakeroot file gzip lintian desktop-file-utils appstream man-db bash-completion
-               xvfb xauth x11-utils imagemagick)
+               fonts-dejavu-extra xvfb xauth x11-utils imagemagick)
 fi
 
 missing=()
