@@ -8,7 +8,7 @@ if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-echo "== $deb ($(du -k "$deb" | cut -f1) kB)"
+echo "== $deb ($(du -k "$deb" | cut -f1) kB, $(dpkg-deb --field "$deb" Installed-Size) kB installed)"
 dpkg-deb --field "$deb" Depends
 # Errors fail the check; warnings are shown.
 lintian --fail-on error --tag-display-limit 0 "$deb"
@@ -28,9 +28,10 @@ cmp brief.txt zurueck.txt
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM pixtarn --version
 man -w pixtarn pixtarn-cli
 cd - >/dev/null
-"${sudo[@]}" apt-get remove -y -qq -o DPkg::Lock::Timeout=300 pixtarn
-if command -v pixtarn-cli >/dev/null; then
-    echo "pixtarn-cli is still installed after removing the package" >&2
+"${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=300 pixtarn
+hash -r
+if command -v pixtarn-cli pixtarn >/dev/null; then
+    echo "pixtarn is still installed after removing the package" >&2
     exit 1
 fi
 echo "== package checked, installed, run and removed"
