@@ -7,8 +7,7 @@ scripts/install-deps.sh packaging >&2
 eval "$(dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DPIXTARN_BUILD_TESTS=OFF -DPIXTARN_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >&2
+    -DPIXTARN_BUILD_TESTS=OFF -DPIXTARN_BUILD_BENCH=OFF >&2
 cmake --build build-package -j"$(nproc)" >&2
 rm -f build-package/pixtarn_*.deb
 (cd build-package && cpack -G DEB) >&2
