@@ -188,9 +188,13 @@ RoundTripCheck KTxtVerschluesseln::CheckRoundTrip(const std::string& text, const
     RoundTripCheck check;
     check.HoldsZeroByte = back.find('\0') != std::string::npos;
     DecryptText(back, key);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (back[i] != text[i])
-            ++check.ChangedCharacters;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (back[i] == text[i])
+            continue;
+        ++check.ChangedCharacters;
+        if (check.ChangedKinds.find(text[i]) == std::string::npos)
+            check.ChangedKinds.push_back(text[i]);
+    }
     return check;
 }
 

@@ -5,12 +5,17 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace {
 
 constexpr int kEntryHeight = 16;
 constexpr int kSwatchSide = 12;
+// The style draws the name this far right of the swatch, and keeps a pixel free on either side of it.
+constexpr int kSwatchToText = 4;
+constexpr int kTextPadding = 2;
 
 class EntryDelegate : public QStyledItemDelegate {
 public:
@@ -43,6 +48,24 @@ ColourBox::ColourBox(QWidget* parent) : QComboBox(parent) {
 
 TColor ColourBox::Selected() const {
     return currentData().value<quint32>();
+}
+
+QString ColourBox::ShownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int room = field.width() - iconSize().width() - kSwatchToText - kTextPadding;
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, room);
+}
+
+void ColourBox::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = ShownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void ColourBox::showEvent(QShowEvent* event) {

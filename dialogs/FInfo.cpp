@@ -5,20 +5,36 @@
 #include "dialogs/WebAddress.h"
 #include "resources/PixtarnResources.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
 namespace {
 
 constexpr int kLogoBoxSide = 57;
+constexpr int kBadgeBandTop = 28;
+constexpr int kBadgeBandHeight = 20;
+constexpr int kBadgeLetterHeight = 15;
+// The design's gaps below the two wrapped texts and its margins at the right and bottom edges.
+constexpr int kGapBelowDonationText = 7;
+constexpr int kGapBelowInfoText = 6;
+constexpr int kRightMargin = 6;
+constexpr int kBottomMargin = 5;
+
+void moveDownTo(QWidget* component, int top) {
+    component->move(component->x(), std::max(component->y(), top));
+}
 
 // A picture that reports a click of the left mouse button.
 class ClickablePicture : public QLabel {
@@ -51,6 +67,19 @@ QPixmap transparentLogo(const QImage& logo, int boxSide) {
     return QPixmap::fromImage(keyed.scaled(boxSide, boxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// The badge's lettering, drawn with a real font into the band the artwork leaves free below the heart.
+QIcon donationBadge() {
+    QPixmap badge(QStringLiteral(":/images/donation-badge.png"));
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(FormFont(kBadgeLetterHeight, true));
+    painter.setPen(QColor(20, 45, 110));
+    painter.drawText(QRect(0, kBadgeBandTop, badge.width(), kBadgeBandHeight), Qt::AlignCenter,
+                     QStringLiteral("SPENDEN"));
+    painter.end();
+    return QIcon(badge);
+}
+
 QString oneBreakPerLine(QString text) {
     text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -72,7 +101,7 @@ TFormularInfo::TFormularInfo(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     Button1 = new QPushButton(this);
     PlaceComponent(Button1, "Button1", 285, 96, 135, 73);
     Button1->setFocusPolicy(Qt::NoFocus);
-    Button1->setIcon(QIcon(QStringLiteral(":/images/donation-badge.png")));
+    Button1->setIcon(donationBadge());
     Button1->setIconSize(QSize(110, 53));
     LInfo = MakeLabel(this, "LInfo", QStringLiteral("Beschreibung/Info"), 8, 41, 265, 65);
     LVersion = MakeAutoSizeLabel(this, "LVersion", QStringLiteral("Version: 1.0.0"), 8, 25, font());
@@ -88,29 +117,60 @@ TFormularInfo::TFormularInfo(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     PlaceComponent(ImPic, "ImPic", 8, 112, kLogoBoxSide, kLogoBoxSide);
     ImPic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImPic->setPixmap(transparentLogo(QImage(QStringLiteral(":/images/logo.png")), kLogoBoxSide));
+    fitTexts();
     connect(BtClose, &QPushButton::clicked, this, &TFormularInfo::BtCloseClick);
     connect(Button1, &QPushButton::clicked, this, &TFormularInfo::Button1Click);
 }
 
 void TFormularInfo::SetProgramName(const QString& text) {
     LName->setText(text);
+    fitTexts();
+}
+
+// Texts in a wider face than the layout was made for push what lies below them down and widen the window.
+void TFormularInfo::fitTexts() {
+    LName->resize(std::max(LName->width(), LName->sizeHint().width()), LName->height());
+    for (QLabel* label : {LVersion, LInfo, Label1})
+        FitLabel(label);
+    moveDownTo(Button1, Label1->geometry().bottom() + 1 + kGapBelowDonationText);
+    moveDownTo(ImPic, LInfo->geometry().bottom() + 1 + kGapBelowInfoText);
+    moveDownTo(BtClose, LInfo->geometry().bottom() + 1 + kGapBelowInfoText);
+    resize(SizeToHoldComponents(this, kRightMargin, kBottomMargin));
 }
 
 void TFormularInfo::SetVersion(const QString& text) {
     LVersion->setText(text);
-    LVersion->adjustSize();
+    fitTexts();
 }
 
 void TFormularInfo::AppendToDonationText(const QString& text) {
     Label1->setText(Label1->text() + QLatin1Char(' ') + text + QLatin1Char('!'));
+    fitTexts();
 }
 
 void TFormularInfo::SetInfoText(const QString& text) {
     LInfo->setText(oneBreakPerLine(text));
+    fitTexts();
 }
 
 void TFormularInfo::SetFormIcon(const QIcon& icon) {
     setWindowIcon(icon);
+}
+
+bool TFormularInfo::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+        stayOnTop(event->type() == QEvent::WindowUnblocked);
+    return QWidget::event(event);
+}
+
+// While a modal window runs, this one gives up its place on top, or it would cover the window that
+// waits for the user, and the program would look hung.
+void TFormularInfo::stayOnTop(bool onTop) {
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
 void TFormularInfo::BtCloseClick() {

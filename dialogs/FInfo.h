@@ -22,11 +22,16 @@ public:
     void SetInfoText(const QString& text);
     void SetFormIcon(const QIcon& icon);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void stayOnTop(bool onTop);
     void BtCloseClick();
     void Button1Click();
     void ImPicClick();
     void openOrComplain(const QString& address);
+    void fitTexts();
 
     QPushButton* BtClose = nullptr;
     QLabel* LName = nullptr;

@@ -1,14 +1,34 @@
 #include "dialogs/FormLook.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+QStringList& chosenFaces() {
+    static QStringList faces;
+    return faces;
+}
+
+} // namespace
+
+void SetFormFaces(const QStringList& families) {
+    chosenFaces() = families;
+}
 
 QFont FormFont(int pixelHeight, bool bold) {
     QFont font = QApplication::font();
     // The layout was made for a narrow face; metric look-alikes come first, then a condensed one.
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"), font.family()});
+    const QStringList faces =
+        chosenFaces().isEmpty()
+            ? QStringList{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),       QStringLiteral("Arimo"),
+                          QStringLiteral("Arial"),  QStringLiteral("DejaVu Sans Condensed"), font.family()}
+            : chosenFaces();
+    font.setFamilies(faces);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -18,6 +38,26 @@ void SetUpForm(QWidget* form, const QString& caption, int outerWidth, int outerH
     form->setWindowTitle(caption);
     form->setFont(FormFont(11));
     form->resize(outerWidth - kFrameExtraWidth, outerHeight - kFrameExtraHeight);
+}
+
+void SetUpDialog(QDialog* dialog, const QString& caption, int outerWidth, int outerHeight) {
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpForm(dialog, caption, outerWidth, outerHeight);
+}
+
+void FitLabel(QLabel* label) {
+    if (label->wordWrap())
+        label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
+    else
+        label->resize(label->sizeHint());
+}
+
+QSize SizeToHoldComponents(const QWidget* form, int rightMargin, int bottomMargin) {
+    QRect held = form->rect();
+    for (const QWidget* component : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!component->isWindow() && !component->isHidden())
+            held |= component->geometry().adjusted(0, 0, rightMargin, bottomMargin);
+    return held.size();
 }
 
 void PlaceComponent(QWidget* component, const char* name, int left, int top, int width, int height) {
@@ -39,7 +79,7 @@ QLabel* MakeAutoSizeLabel(QWidget* parent, const char* name, const QString& text
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->move(left, top);
-    label->adjustSize();
+    FitLabel(label);
     return label;
 }
 

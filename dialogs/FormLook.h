@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 #include <QStyle>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QString;
@@ -20,8 +22,21 @@ constexpr int kFrameExtraHeight = 39;
 // The desktop's standard UI font at the given pixel height, standing in for the narrow sans-serif face.
 QFont FormFont(int pixelHeight, bool bold = false);
 
+// Test seam: the faces FormFont tries, in order; an empty list restores the program's own.
+void SetFormFaces(const QStringList& families);
+
 // Window caption, 11-pixel font, and the client size that gives the outer size.
 void SetUpForm(QWidget* form, const QString& caption, int outerWidth, int outerHeight);
+
+// A modal dialog: as SetUpForm, with a caption and a close button only (no minimise or maximise).
+void SetUpDialog(QDialog* dialog, const QString& caption, int outerWidth, int outerHeight);
+
+// Labels take their measured size: a word-wrapped label grows downwards to hold its text, any other takes
+// the size of its text. Call again after changing a label's text.
+void FitLabel(QLabel* label);
+
+// The client size (never below the present one) at which every component lies inside it with these margins.
+QSize SizeToHoldComponents(const QWidget* form, int rightMargin, int bottomMargin);
 
 // Every component is named so tests and the window code find it by name.
 void PlaceComponent(QWidget* component, const char* name, int left, int top, int width, int height);

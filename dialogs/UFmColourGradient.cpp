@@ -9,9 +9,12 @@
 
 TFmColGrad::TFmColGrad(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FmColGrad"));
-    SetUpForm(this, QStringLiteral("Farbverlauf"), 179, 144);
+    // Eight pixels more than the design's 144, so OK does not touch the bottom edge.
+    SetUpDialog(this, QStringLiteral("Farbverlauf"), 179, 152);
     BtOk = new QPushButton(QStringLiteral("OK"), this);
     PlaceComponent(BtOk, "BtOk", 40, 80, 75, 25);
+    // Enter must not close the dialog: OK is no default button, not even while it has the focus.
+    BtOk->setAutoDefault(false);
     LVon = MakeAutoSizeLabel(this, "LVon", QStringLiteral("Von:"), 8, 0, FormFont(13, true));
     LNach = MakeAutoSizeLabel(this, "LNach", QStringLiteral("Nach:"), 8, 40, FormFont(13, true));
     CoBoFrom = new ColourBox(this);

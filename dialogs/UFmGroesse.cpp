@@ -7,7 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
+
+// The design's gap between the two columns and its margin right of the height column.
+constexpr int kColumnGap = 14;
+constexpr int kRightMargin = 9;
 
 std::optional<std::int32_t> numberIn(const QLineEdit* edit) {
     if (edit->text().isEmpty())
@@ -19,7 +25,7 @@ std::optional<std::int32_t> numberIn(const QLineEdit* edit) {
 
 TFmGroesse::TFmGroesse(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FmGroesse"));
-    SetUpForm(this, QStringLiteral("Bildgröße"), 298, 115);
+    SetUpDialog(this, QStringLiteral("Bildgröße"), 298, 115);
     EdWidth = new QLineEdit(this);
     PlaceComponent(EdWidth, "EdWidth", 16, 24, 121, 21);
     LWidth = MakeAutoSizeLabel(this, "LWidth", QStringLiteral("Breite des Bildes (in Pixel)"), 16, 8, font());
@@ -31,9 +37,20 @@ TFmGroesse::TFmGroesse(QWidget* parent) : QDialog(parent) {
     BtBOk->setDefault(true);
     connect(BtBOk, &QPushButton::clicked, this, &TFmGroesse::BtBOkClick);
     connect(BtBCancel, &QPushButton::clicked, this, &TFmGroesse::reject);
+    keepLabelsApart();
     setTabOrder(EdWidth, EdHeight);
     setTabOrder(EdHeight, BtBOk);
     setTabOrder(BtBOk, BtBCancel);
+}
+
+// A wider face than the layout was made for moves the height column right and widens the dialog.
+void TFmGroesse::keepLabelsApart() {
+    const int heightColumn = std::max(EdHeight->x(), LWidth->geometry().right() + 1 + kColumnGap);
+    const int shift = heightColumn - EdHeight->x();
+    for (QWidget* component :
+         {static_cast<QWidget*>(LHeight), static_cast<QWidget*>(EdHeight), static_cast<QWidget*>(BtBOk)})
+        component->move(component->x() + shift, component->y());
+    resize(SizeToHoldComponents(this, kRightMargin, 0));
 }
 
 void TFmGroesse::SetPicWidth(std::int32_t value) {

@@ -30,6 +30,7 @@ protected:
 
 private:
     void BtBOkClick();
+    void keepLabelsApart();
 
     QLineEdit* EdWidth = nullptr;
     QLabel* LWidth = nullptr;

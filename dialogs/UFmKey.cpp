@@ -1,6 +1,7 @@
 #include "dialogs/UFmKey.h"
 
 #include "dialogs/FormLook.h"
+#include "platform/CodePage1252.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -9,11 +10,33 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+// The prompt keeps the distance from the right edge that it has from the left one.
+constexpr int kPromptMargin = 8;
+
+// The key is used as code page 1252 bytes; a character the code page lacks would silently become "?",
+// so such characters are refused as they are typed or pasted.
+class CodePage1252Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& /*position*/) const override {
+        for (const QChar character : input)
+            if (!CodePage1252::ByteOf(character.unicode()))
+                return Invalid;
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 TFmKey::TFmKey(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FmKey"));
-    SetUpForm(this, QStringLiteral("Key"), 289, 152);
+    SetUpDialog(this, QStringLiteral("Key"), 289, 152);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -46,6 +69,8 @@ void TFmKey::buildMenu() {
 void TFmKey::buildClientArea(QWidget* client) {
     EdKey = new QLineEdit(client);
     PlaceComponent(EdKey, "EdKey", 72, 40, 121, 21);
+    EdKey->setValidator(new CodePage1252Validator(EdKey));
+    connect(EdKey, &QLineEdit::inputRejected, this, &TFmKey::explainRefusedCharacter);
     // Hidden letters show one asterisk each, whatever the style's own mask character is.
     EdKey->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     LbKey = MakeAutoSizeLabel(client, "LbKey", QStringLiteral("Text bei create"), 8, 0, FormFont(13));
@@ -61,7 +86,9 @@ void TFmKey::buildClientArea(QWidget* client) {
 void TFmKey::FormCreate() {
     LbKey->setText(QStringLiteral("Bitte geben Sie den Key ein, mittels welcher\r\n"
                                   "der Text ver-/entschlüsselt werden soll."));
-    LbKey->adjustSize();
+    FitLabel(LbKey);
+    // A wider face than the layout was made for widens the dialog, so the prompt is never cut.
+    LbKey->parentWidget()->setMinimumSize(SizeToHoldComponents(LbKey->parentWidget(), kPromptMargin, 0));
     // A key is a secret, so its letters start hidden.
     Ja1->setChecked(true);
     Ja1Click();
@@ -88,6 +115,10 @@ void TFmKey::BtBOkClick() {
         setResult(kKeyAccepted);
     }
     done(result());
+}
+
+void TFmKey::explainRefusedCharacter() {
+    QToolTip::showText(EdKey->mapToGlobal(QPoint(0, EdKey->height())), QString::fromUtf8(kRefusedCharacterHint), EdKey);
 }
 
 void TFmKey::Ja1Click() {

@@ -15,6 +15,9 @@ class TFmKey : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kKeyAccepted = 500;
+    // Shown under the edit when a typed or pasted character cannot be part of a key.
+    static constexpr const char* kRefusedCharacterHint =
+        "Dieses Zeichen kann ein Key nicht enthalten (nur westeuropäische Zeichen, Codepage 1252).";
 
     explicit TFmKey(QWidget* parent = nullptr);
 
@@ -32,6 +35,7 @@ private:
     void BtBOkClick();
     void Ja1Click();
     void Nein1Click();
+    void explainRefusedCharacter();
     void buildMenu();
     void buildClientArea(QWidget* client);
 

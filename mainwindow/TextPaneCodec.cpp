@@ -1,5 +1,7 @@
 #include "mainwindow/TextPaneCodec.h"
 
+#include "platform/CodePage1252.h"
+
 #include <algorithm>
 #include <array>
 
@@ -11,19 +13,10 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kReplacement = '?';
 
-// Code page 1252 from 0x80 to 0x9F; its five undefined bytes keep their C1 control code points.
-constexpr std::array<char16_t, 32> kHighControlRange = {
-    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
-    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
-
 constexpr std::array<char16_t, 256> makeByteTable() {
     std::array<char16_t, 256> table{};
     for (int byte = 0; byte < 256; ++byte)
-        table[byte] = static_cast<char16_t>(byte);
-    for (int index = 0; index < 32; ++index)
-        table[0x80 + index] = kHighControlRange[index];
+        table[byte] = CodePage1252::CharacterOf(static_cast<unsigned char>(byte));
     table[static_cast<unsigned char>(kCr)] = kLoneCarriageReturn;
     table[static_cast<unsigned char>(kLf)] = kLoneLineFeed;
     return table;
@@ -35,16 +28,12 @@ constexpr std::array<char16_t, 256> kByteToPane = makeByteTable();
 char byteOf(char16_t unit) {
     if (unit == 0)
         return kReplacement;
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
-        return static_cast<char>(unit);
     if (unit == kLoneCarriageReturn)
         return kCr;
     if (unit == kLoneLineFeed)
         return kLf;
-    for (int index = 0; index < 32; ++index)
-        if (kHighControlRange[index] == unit)
-            return static_cast<char>(0x80 + index);
-    return kReplacement;
+    const std::optional<unsigned char> byte = CodePage1252::ByteOf(unit);
+    return byte ? static_cast<char>(*byte) : kReplacement;
 }
 
 bool isLineBreak(char16_t unit) {

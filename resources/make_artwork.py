@@ -22,36 +22,14 @@ def write_png(path, width, height, pixel):
                      + chunk(b"IEND", b""))
 
 
-# 5 x 7 letters, enough for the badge's one word.
-GLYPHS = {
-    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
-    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
-    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
-    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
-    "D": ["11100", "10010", "10001", "10001", "10001", "10010", "11100"],
-}
-
-
-def text_mask(word, scale, gap):
-    cells = set()
-    for index, letter in enumerate(word):
-        for row, bits in enumerate(GLYPHS[letter]):
-            for col, bit in enumerate(bits):
-                if bit == "1":
-                    cells.add((index * (5 + gap) + col, row))
-    width = len(word) * (5 + gap) - gap
-    return cells, width * scale, 7 * scale
-
-
 def in_heart(u, v):
     # Implicit heart curve on u, v in about -1.3 .. 1.3, v pointing up.
     return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
 
 
 def badge_pixel_function():
+    # The lettering is drawn by the info window with a real font into the band below the heart.
     width, height, radius = 110, 53, 10
-    cells, text_w, text_h = text_mask("SPENDEN", 2, 1)
-    text_left, text_top = (width - text_w) // 2, 30
 
     def pixel(x, y):
         cx = min(max(x, radius), width - 1 - radius)
@@ -61,9 +39,6 @@ def badge_pixel_function():
             return (240, 240, 240)
         if distance > radius - 2 or x in (0, width - 1) or y in (0, height - 1):
             return (150, 95, 0)
-        tx, ty = x - text_left, y - text_top
-        if 0 <= tx < text_w and 0 <= ty < text_h and (tx // 2, ty // 2) in cells:
-            return (20, 45, 110)
         if in_heart((x - width / 2) / 10.0, (15 - y) / 10.0 + 0.2):
             return (205, 30, 45)
         shade = int(30 * y / height)

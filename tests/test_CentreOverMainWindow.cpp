@@ -1,5 +1,7 @@
 #include "dialogs/CentreOverMainWindow.h"
 
+#include <QDialog>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,31 @@ TEST(CentreOverMainWindow, HalvesAreTruncatedAndOuterSizesUsed) {
         CentreOverMainWindow(&dialog, &mainWindow);
         EXPECT_EQ(dialog.frameGeometry().topLeft(), c.expectedTopLeft);
         EXPECT_EQ(dialog.frameGeometry().size(), c.dialog);
+    }
+}
+
+QPoint centredTopLeft(const QRect& mainWindow, const QSize& dialog) {
+    return {mainWindow.width() / 2 + mainWindow.left() - dialog.width() / 2,
+            mainWindow.height() / 2 + mainWindow.top() - dialog.height() / 2};
+}
+
+// A window never shown has no frame yet; its first placement already counts the frame it will get.
+TEST(CentreOverMainWindow, FirstPlacementCountsTheFrameToCome) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 80, 575, 574);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    ASSERT_NE(mainWindow.frameGeometry(), mainWindow.geometry()) << "the test needs windows with frames";
+    QDialog dialog;
+    dialog.resize(273, 113);
+    for (const char* use : {"first show", "second show"}) {
+        SCOPED_TRACE(use);
+        CentreOverMainWindow(&dialog, &mainWindow);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.frameGeometry().topLeft(),
+                  centredTopLeft(mainWindow.frameGeometry(), dialog.frameGeometry().size()));
+        dialog.hide();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,39 @@ TEST_F(InfoWindow, IsModelessAndStaysOnTop) {
     EXPECT_TRUE(info.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(info.isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A modal window must never be hidden behind the info window: while one runs, Info is not on top.
+TEST_F(InfoWindow, GivesUpStayingOnTopWhileAModalWindowRuns) {
+    auto onTop = [this] {
+        return info.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+               info.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    auto offTop = [this] {
+        return !info.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+               !info.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    ASSERT_TRUE(onTop());
+    QDialog modal;
+    bool offWhileModal = false;
+    RunModal(modal, [&] {
+        offWhileModal = offTop();
+        modal.done(2);
+    });
+    EXPECT_TRUE(offWhileModal);
+    EXPECT_TRUE(onTop()) << "back on top once the modal window has closed";
+    EXPECT_TRUE(info.isVisible());
+
+    // Its own failure message is modal too, and is not covered either.
+    bool offWhileBoxShown = false;
+    QTimer::singleShot(0, [&] {
+        offWhileBoxShown = offTop();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QTest::mouseClick(Component<QPushButton>(info, "Button1"), Qt::LeftButton);
+    EXPECT_TRUE(offWhileBoxShown);
+    EXPECT_TRUE(onTop());
 }
 
 TEST_F(InfoWindow, LogoAndBadgeOpenTheirAddresses) {

@@ -1,7 +1,9 @@
+#include "dialogs/DesktopColours.h"
 #include "dialogs/UFmColourGradient.h"
 #include "platform/TColor.h"
 #include "tests/DialogTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -124,6 +126,26 @@ TEST(TFmColGrad, KeepsTheSelectionsAndIgnoresEscape) {
     EXPECT_EQ(dialog.GetColourFrom(), RGB(0, 255, 0));
 }
 
+// OK is no default button: Enter, wherever the focus is, leaves the dialog open and hands out nothing.
+TEST(TFmColGrad, EnterNeverClosesTheDialog) {
+    TFmColGrad dialog;
+    QStringList openAfterEnter;
+    EXPECT_EQ(RunModal(dialog,
+                       [&] {
+                           for (int step = 0; step < 3; ++step) {
+                               PressKey(Qt::Key_Return);
+                               PressKey(Qt::Key_Enter);
+                               if (dialog.isVisible())
+                                   openAfterEnter << FocusedWidget()->objectName();
+                               PressKey(Qt::Key_Tab);
+                           }
+                           dialog.close();
+                       }),
+              2);
+    EXPECT_EQ(openAfterEnter, (QStringList{"CoBoFrom", "CoBoTo", "BtOk"}));
+    EXPECT_FALSE(Component<QPushButton>(dialog, "BtOk")->isDefault());
+}
+
 bool containsColour(const QImage& image, QRgb colour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -134,8 +156,14 @@ bool containsColour(const QImage& image, QRgb colour) {
 
 // The swatch of a system colour shows the desktop's colour at the time the dialog is shown.
 TEST(TFmColGrad, SystemColourSwatchFollowsTheDesktop) {
-    TColor buttonFace = RGB(1, 2, 3);
-    SetSystemColourResolver([&](int index) { return index == 15 ? buttonFace : DefaultSystemColour(index); });
+    InstallDesktopColours();
+    const QPalette original = QApplication::palette();
+    auto useButtonFace = [&](const QColor& face) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Button, face);
+        QApplication::setPalette(palette);
+    };
+    useButtonFace(QColor(1, 2, 3));
     TFmColGrad dialog;
     auto swatchShown = [&](QRgb wanted) {
         bool found = false;
@@ -147,10 +175,55 @@ TEST(TFmColGrad, SystemColourSwatchFollowsTheDesktop) {
         return found;
     };
     EXPECT_TRUE(swatchShown(qRgb(1, 2, 3)));
-    buttonFace = RGB(200, 10, 99);
+    useButtonFace(QColor(200, 10, 99));
     EXPECT_TRUE(swatchShown(qRgb(200, 10, 99)));
     EXPECT_EQ(dialog.GetColourFrom(), SystemColourReference(15));
-    SetSystemColourResolver({});
+    EXPECT_EQ(ColorToRGB(dialog.GetColourFrom()), RGB(200, 10, 99));
+    QApplication::setPalette(original);
+}
+
+struct DesktopColourCase {
+    const char* name;
+    int index;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+// Each system colour with a palette role follows that role; one without keeps the default table's colour.
+TEST(DesktopColours, SystemColoursFollowThePalette) {
+    const DesktopColourCase cases[] = {
+        {"clBtnFace", 15, QPalette::Active, QPalette::Button},
+        {"clBtnText", 18, QPalette::Active, QPalette::ButtonText},
+        {"clWindow", 5, QPalette::Active, QPalette::Base},
+        {"clWindowText", 8, QPalette::Active, QPalette::Text},
+        {"clHighlight", 13, QPalette::Active, QPalette::Highlight},
+        {"clHighlightText", 14, QPalette::Active, QPalette::HighlightedText},
+        {"clInfoBk", 24, QPalette::Active, QPalette::ToolTipBase},
+        {"clInfoText", 23, QPalette::Active, QPalette::ToolTipText},
+        {"clBtnHighlight", 20, QPalette::Active, QPalette::Light},
+        {"clBtnShadow", 16, QPalette::Active, QPalette::Dark},
+        {"cl3DDkShadow", 21, QPalette::Active, QPalette::Shadow},
+        {"clGrayText", 17, QPalette::Disabled, QPalette::Text},
+        {"clMenuBar", 30, QPalette::Active, QPalette::Window},
+    };
+    InstallDesktopColours();
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled, QPalette::Inactive})
+            dark.setColor(group, static_cast<QPalette::ColorRole>(role), QColor(10 + role, 20 + group, 30));
+    for (const QPalette& palette : {original, dark}) {
+        QApplication::setPalette(palette);
+        for (const DesktopColourCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QColor expected = palette.color(c.group, c.role);
+            EXPECT_EQ(ColorToRGB(SystemColourReference(static_cast<std::uint8_t>(c.index))),
+                      RGB(static_cast<std::uint8_t>(expected.red()), static_cast<std::uint8_t>(expected.green()),
+                          static_cast<std::uint8_t>(expected.blue())));
+        }
+        EXPECT_EQ(ColorToRGB(SystemColourReference(2)), DefaultSystemColour(2)) << "clActiveCaption has no role";
+    }
+    QApplication::setPalette(original);
 }
 
 TEST(TFmColGrad, ShowsItsCaptionAndLabels) {

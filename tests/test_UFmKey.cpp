@@ -2,10 +2,12 @@
 #include "tests/DialogTestSupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,53 @@ TEST(TFmKey, ShowsItsPromptCaptionAndButtons) {
         QStringLiteral("Bitte geben Sie den Key ein, mittels welcher\r\nder Text ver-/entschlüsselt werden soll."));
     EXPECT_EQ(Component<QPushButton>(dialog, "BtBOk")->text(), QStringLiteral("OK"));
     EXPECT_EQ(Component<QPushButton>(dialog, "BtBCancel")->text(), QStringLiteral("Abbrechen"));
+}
+
+// Characters go in with their text, as a keyboard layout that has them would send them.
+void typeCharacters(const QString& text) {
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, FocusedWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// A key is used as code page 1252 bytes, so what the code page lacks is refused as it is typed,
+// with a hint, and never silently becomes "?".
+TEST(TFmKey, RefusesCharactersTheCodePageLacks) {
+    TFmKey dialog;
+    const struct {
+        const char* label;
+        QString typed;
+        bool pasted;
+        QString kept;
+    } cases[] = {
+        {"Greek letters", QStringLiteral("Ωπ"), false, QString()},
+        {"Latin letters with and without marks", QStringLiteral("äß€Šx?"), false, QStringLiteral("äß€Šx?")},
+        {"a letter the code page lacks between others", QStringLiteral("aŁb"), false, QStringLiteral("ab")},
+        {"pasted text with a Greek letter", QStringLiteral("aΩ"), true, QString()},
+        {"pasted text within the code page", QStringLiteral("Grüße"), true, QStringLiteral("Grüße")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString kept;
+        QString hint;
+        RunModal(dialog, [&] {
+            QToolTip::hideText();
+            if (c.pasted) {
+                QApplication::clipboard()->setText(c.typed);
+                QTest::keyClick(FocusedWidget(), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                typeCharacters(c.typed);
+            }
+            kept = edKey(dialog)->text();
+            hint = QToolTip::isVisible() ? QToolTip::text() : QString();
+            finish(dialog, Finish::ClickOk);
+        });
+        EXPECT_EQ(kept, c.kept);
+        if (!c.kept.isEmpty()) {
+            EXPECT_EQ(dialog.GetKey(), c.kept);
+        }
+        const bool refused = c.kept != c.typed;
+        EXPECT_EQ(hint, refused ? QString::fromUtf8(TFmKey::kRefusedCharacterHint) : QString());
+    }
 }
 
 TEST(TFmKey, TabRunsFromTheEditToOkToCancel) {

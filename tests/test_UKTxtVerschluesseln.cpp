@@ -216,20 +216,23 @@ TEST(KTxtVerschluesseln, CheckRoundTripCountsChangedCharactersAndZeroBytes) {
         std::string text;
         std::string key;
         std::size_t changed;
+        std::string kinds;
         bool zeroByte;
     } cases[] = {
-        {"plain text", "Guten Tag\r\nWelt", "Schlüssel", 0, false},
-        {"tabs with a small key", "a\tb\tc", "a", 2, false},
-        {"tab with a large key", "a\tb", bytes({250}), 0, false},
-        {"255 under a small key", bytes({255, 'x', 255}), "k", 2, false},
-        {"sum of 479", bytes({255, 'x'}), bytes({224}), 0, true},
-        {"accidental line break", bytes({255, 255, 'M', 'N'}), bytes({237, 234, 'a'}), 4, false},
-        {"empty text", "", "abc", 0, false},
+        {"plain text", "Guten Tag\r\nWelt", "Schlüssel", 0, "", false},
+        {"tabs with a small key", "a\tb\tc", "a", 2, "\t", false},
+        {"tab with a large key", "a\tb", bytes({250}), 0, "", false},
+        {"255 under a small key", bytes({255, 'x', 255}), "k", 2, bytes({255}), false},
+        {"sum of 479", bytes({255, 'x'}), bytes({224}), 0, "", true},
+        {"accidental line break", bytes({255, 255, 'M', 'N'}), bytes({237, 234, 'a'}), 4, bytes({255, 'M', 'N'}),
+         false},
+        {"empty text", "", "abc", 0, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(c.text, c.key);
         EXPECT_EQ(check.ChangedCharacters, c.changed);
+        EXPECT_EQ(check.ChangedKinds, c.kinds);
         EXPECT_EQ(check.HoldsZeroByte, c.zeroByte);
         EXPECT_EQ(KTxtVerschluesseln::RoundTripsExactly(c.text, c.key), c.changed == 0);
     }
