@@ -1,9 +1,15 @@
 // The text pane with 4 million characters: filling it and typing into it, one paragraph against lines of 80.
+// Hiding 15 MB from the window against the engine's own run of the same work, with and without typing.
 #include "bench/BenchRatio.h"
+#include "engine/UKManage.h"
+#include "mainwindow/ProgramWindows.h"
+#include "mainwindow/TImageView.h"
 #include "mainwindow/TextPane.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 
@@ -79,6 +85,56 @@ void BM_TypeOneCharacter(benchmark::State& state) {
         });
 }
 
+constexpr std::size_t kHiddenCharacters = 15'000'000;
+
+std::string textOfLines(std::size_t characters) {
+    std::string text;
+    text.reserve(characters);
+    while (text.size() < characters) {
+        text.append(std::min<std::size_t>(78, characters - text.size()), 'w');
+        if (text.size() + 2 <= characters)
+            text += "\r\n";
+    }
+    return text;
+}
+
+// Baseline: the engine hides the text (with its end mark) itself; subject: "Text zu Bild" in the window,
+// which copies the text, reports progress on the gauge and shows the result. Argument 1: a key is typed
+// into the pane every time the window processes events during the run, so the gauge's maximum follows a
+// changing pane.
+void BM_HideFromTheWindow(benchmark::State& state) {
+    const bool typing = state.range(0) != 0;
+    const std::string text = textOfLines(kHiddenCharacters);
+    const TBitmap picture(8000, 6000);
+    ProgramWindows windows;
+    windows.FmStegano.show();
+    auto* pane = windows.FmStegano.findChild<TextPane*>(QStringLiteral("MText"));
+    auto* view = windows.FmStegano.findChild<TImageView*>(QStringLiteral("ImCutOut"));
+    auto* hide = windows.FmStegano.findChild<QAction*>(QStringLiteral("TextzuBild1"));
+    KManage engine;
+    engine.SetShowProgress(true);
+    engine.FOnProgress = [](std::uint8_t) {};
+    engine.FOnResult = [](const TBitmap*, const std::string&, bool) {};
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] { QTest::keyClick(pane, Qt::Key_X); });
+    RunAgainstBaseline(
+        state,
+        [&] {
+            pane->SetBytes(text);
+            view->SetPicture(picture);
+            pane->setFocus();
+            QApplication::processEvents();
+        },
+        [&] { engine.TextToPicture(text + '\0', &picture); },
+        [&] {
+            if (typing)
+                typist.start(0);
+            hide->trigger();
+            typist.stop();
+        });
+}
+
+BENCHMARK(BM_HideFromTheWindow)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FillPane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeOneCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -33,6 +33,13 @@ int TGauge::PercentDone() const {
     return static_cast<int>(100 * (std::int64_t{FProgress} - FMinValue) / span);
 }
 
+// The bar is painted at the next event processing, not at once: during a run the percentage can change
+// at every report, and painting each change would cost more than the run itself.
 void TGauge::showPercent() {
-    setValue(std::clamp(PercentDone(), 0, 100));
+    const int percent = std::clamp(PercentDone(), 0, 100);
+    if (percent == value())
+        return;
+    setUpdatesEnabled(false);
+    setValue(percent);
+    setUpdatesEnabled(true);
 }

@@ -50,17 +50,34 @@ void TextPane::SetParagraphLimits(qsizetype longParagraph, qsizetype piece) {
 void TextPane::SetBytes(std::string_view bytes) {
     const TextPaneCodec::PieceText pieces =
         TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece);
-    FSoftBreaks = std::count(pieces.softBreaks.begin(), pieces.softBreaks.end(), true);
+    const qint64 softBreaks = std::count(pieces.softBreaks.begin(), pieces.softBreaks.end(), true);
+    // Without pieces before or after, the new text replaces the old as one step that Ctrl+Z takes back.
+    const bool undoable = FSoftBreaks == 0 && softBreaks == 0 && document()->isUndoRedoEnabled();
+    FSoftBreaks = softBreaks;
     {
         const SettingScope setting(FSetting);
-        document()->setUndoRedoEnabled(false);
-        setPlainText(pieces.text);
+        if (undoable) {
+            replaceAllUndoably(pieces.text);
+        } else {
+            document()->setUndoRedoEnabled(false);
+            setPlainText(pieces.text);
+        }
         if (FSoftBreaks > 0)
             markBreaks(document()->firstBlock(), pieces.softBreaks);
     }
     FBlockCount = document()->blockCount();
     document()->setUndoRedoEnabled(FSoftBreaks == 0);
     emit BytesChanged();
+}
+
+void TextPane::replaceAllUndoably(const QString& text) {
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    setTextCursor(cursor);
 }
 
 void TextPane::markBreaks(const QTextBlock& first, const std::vector<bool>& softBreaks) {

@@ -43,6 +43,7 @@ protected:
 private:
     void onContentsChange(int position, int removed, int added);
     std::string bytesBetween(int from, int to) const;
+    void replaceAllUndoably(const QString& text);
     void markBreaks(const QTextBlock& first, const std::vector<bool>& softBreaks);
     void recountSoftBreaks();
     void keepUndoOnlyWithoutPieces();

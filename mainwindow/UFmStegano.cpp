@@ -21,24 +21,29 @@
 #include "mainwindow/TextPaneCodec.h"
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
+#include "platform/CodePage1252.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
 #include "platform/TextFile.h"
 #include "platform/TickCounter.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <string_view>
@@ -46,6 +51,8 @@
 namespace {
 
 constexpr int kTextBoxHeight = 218;
+constexpr int kEdgeMargin = 6;
+constexpr QSize kFileDialogSize(820, 500);
 // Widths of the status bar's panels 0 to 6; panel 7 takes the rest and holds the gauge.
 constexpr std::array<int, 7> kPanelWidths = {35, 50, 125, 50, 75, 50, 50};
 const std::array<QString, 7> kPanelStartTexts = {QStringLiteral("Pixel:"),
@@ -84,6 +91,24 @@ private:
     int& FDepth;
     bool& FClosing;
 };
+
+// Characters as the reader of a message recognises them: blanks and invisible ones by name or code.
+QString characterNames(const std::string& characters) {
+    QStringList names;
+    for (const char byte : characters) {
+        const auto code = static_cast<unsigned char>(byte);
+        const QChar shown(CodePage1252::CharacterOf(code));
+        if (code == ' ')
+            names << QStringLiteral("Leerzeichen");
+        else if (code == '\t')
+            names << QStringLiteral("Tabulator");
+        else if (!shown.isPrint() || shown.isSpace())
+            names << QStringLiteral("Code %1").arg(code);
+        else
+            names << QString(shown);
+    }
+    return names.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -151,7 +176,8 @@ void TFmStegano::FormCreate() {
 void TFmStegano::createComponents() {
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The group boxes' captions keep a small distance from the window's edges.
+    layout->setContentsMargins(kEdgeMargin, kEdgeMargin, kEdgeMargin, 0);
     layout->setSpacing(0);
 
     GrBoBild = new QGroupBox(QStringLiteral("Bild"), client);
@@ -162,7 +188,8 @@ void TFmStegano::createComponents() {
     SBScroll->setFrameShape(QFrame::NoFrame);
     ImCutOut = new TImageView;
     ImCutOut->setObjectName(QStringLiteral("ImCutOut"));
-    ImCutOut->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The picture's pop-up opens anywhere over the scroll box, so it is reachable even when the view is empty.
+    SBScroll->setContextMenuPolicy(Qt::CustomContextMenu);
     // The view first fills the scroll box and follows its size.
     SBScroll->setWidgetResizable(true);
     SBScroll->setWidget(ImCutOut);
@@ -191,8 +218,17 @@ void TFmStegano::createComponents() {
     SaDia->setAcceptMode(QFileDialog::AcceptSave);
     SaDia->setFileMode(QFileDialog::AnyFile);
     SaDia->setOption(QFileDialog::DontConfirmOverwrite);
-    for (QFileDialog* dialog : {OpDia, SaDia})
+    for (QFileDialog* dialog : {OpDia, SaDia}) {
         dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        // Large enough that name, size, type and date columns show unclipped: the name takes what the
+        // others leave, each of them the width of its caption and contents.
+        dialog->resize(kFileDialogSize);
+        if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+    }
 }
 
 void TFmStegano::createStatusBar() {
@@ -202,7 +238,10 @@ void TFmStegano::createStatusBar() {
     for (std::size_t index = 0; index < FPanels.size(); ++index) {
         auto* panel = new QLabel(kPanelStartTexts[index], StatusBar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(index));
-        panel->setMinimumWidth(kPanelWidths[index]);
+        // A panel is at least as wide as its label's text or the longest number it can show, in any font.
+        const int needed =
+            std::max(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance(QStringLiteral("-2147483648")));
+        panel->setMinimumWidth(std::max(kPanelWidths[index], index % 2 == 0 ? panel->sizeHint().width() : needed));
         StatusBar->addWidget(panel);
         FPanels[index] = panel;
     }
@@ -331,8 +370,8 @@ void TFmStegano::createPopupMenus() {
     for (QMenu* popup : {PopMenBild, PopMenText})
         for (QAction* item : popup->actions())
             item->setShortcutContext(Qt::WidgetShortcut);
-    connect(ImCutOut, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopMenBild->popup(ImCutOut->mapToGlobal(at)); });
+    connect(SBScroll, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopMenBild->popup(SBScroll->viewport()->mapToGlobal(at)); });
     connect(MText, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopMenText->popup(MText->viewport()->mapToGlobal(at)); });
 }
@@ -386,7 +425,12 @@ void TFmStegano::Loeschen1Click() {
 QString TFmStegano::chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix) {
     dialog->setNameFilter(filter);
     dialog->setDefaultSuffix(defaultSuffix);
-    if (dialog->exec() != QDialog::Accepted)
+    const int answer = dialog->exec();
+    // A name suggestion list left open would stay over the window and take the next key press.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (completer->popup() != nullptr)
+            completer->popup()->hide();
+    if (answer != QDialog::Accepted)
         return {};
     return dialog->selectedFiles().value(0);
 }
@@ -478,15 +522,26 @@ void TFmStegano::MTextChange() {
     UpdateCapacity();
 }
 
-void TFmStegano::EngineProgress(std::uint8_t Kind) {
+void TFmStegano::setEventInterval(int milliseconds) {
+    FEventInterval = milliseconds;
+}
+
+void TFmStegano::processPendingEvents() {
+    if (FEventsProcessed.isValid() && FEventsProcessed.elapsed() < FEventInterval)
+        return;
     QCoreApplication::processEvents();
+    FEventsProcessed.start();
+}
+
+void TFmStegano::EngineProgress(std::uint8_t Kind) {
+    processPendingEvents();
     if (FClosing)
         throw CommandGuard::CommandAborted{};
     if (Kind == 0) {
         GStatus->SetMaxValue(ImCutOut->CurrentPicture().Width());
         GStatus->AddProgress(1);
     } else if (Kind == 1) {
-        GStatus->SetMaxValue(static_cast<std::int32_t>(MText->ByteCount() / 10));
+        GStatus->SetMaxValue(static_cast<std::int32_t>((MText->ByteCount() + FEndMarkBytes) / 10));
         GStatus->AddProgress(1);
     }
     if (GStatus->PercentDone() == 100)
@@ -525,6 +580,7 @@ void TFmStegano::showRunTime() {
 
 void TFmStegano::cmdPictureToText() {
     const RunScope run(FRunDepth, FClosing);
+    FEventsProcessed.invalidate();
     FStartTicks = GetTickCount();
     FManage.PictureToText(&ImCutOut->CurrentPicture());
     showRunTime();
@@ -542,16 +598,25 @@ bool TFmStegano::confirmHidingLongText(std::size_t length, std::uint64_t capacit
 
 // A byte 0 behind the text ends it for every reader, so reading shows exactly the text and not
 // what the rest of the picture happens to spell; a text that fills the picture gets none.
+// The question is asked before the clock starts; the copy of the text, which takes long for a long text,
+// is part of the measured run.
 void TFmStegano::cmdTextToPicture() {
-    std::string text = MText->Bytes();
+    const auto length = static_cast<std::uint64_t>(MText->ByteCount());
+    if (length > 0 && (!ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty()))
+        throw RefusedInput("Es ist kein Bild geladen.");
     const std::uint64_t capacity = HidingCodec::Capacity(ImCutOut->CurrentPicture());
-    if (text.size() > capacity && !confirmHidingLongText(text.size(), capacity))
+    if (length > capacity && !confirmHidingLongText(length, capacity))
         return;
-    if (text.size() < capacity)
-        text.push_back('\0');
     const RunScope run(FRunDepth, FClosing);
+    FEventsProcessed.invalidate();
     FStartTicks = GetTickCount();
+    std::string text = MText->Bytes();
+    const int outerEndMark = FEndMarkBytes;
+    FEndMarkBytes = text.size() < capacity ? 1 : 0;
+    if (FEndMarkBytes > 0)
+        text.push_back('\0');
     FManage.TextToPicture(text, &ImCutOut->CurrentPicture());
+    FEndMarkBytes = outerEndMark;
     showRunTime();
 }
 
@@ -572,8 +637,9 @@ bool TFmStegano::confirmLossyEncryption(const std::string& text, const std::stri
     QString problem = QStringLiteral("Der verschlüsselte Text lässt sich mit diesem Key nicht genau wieder "
                                      "entschlüsseln:");
     if (check.ChangedCharacters > 0)
-        problem +=
-            QStringLiteral("\n%1 Zeichen kämen beim Entschlüsseln verändert zurück.").arg(check.ChangedCharacters);
+        problem += QStringLiteral("\n%1 Zeichen kämen beim Entschlüsseln verändert zurück: %2.")
+                       .arg(check.ChangedCharacters)
+                       .arg(characterNames(check.ChangedKinds));
     if (check.HoldsZeroByte)
         problem += QStringLiteral("\nDie Verschlüsselung enthält ein Zeichen mit dem Code 0; alles dahinter ginge "
                                   "im Textfeld verloren.");

@@ -4,6 +4,7 @@
 #include "engine/UKManage.h"
 #include "mainwindow/MenuImages.h"
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QMainWindow>
 
@@ -37,6 +38,10 @@ public:
 
     // The three dialogs created once at start-up, after the main window.
     void useDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse);
+
+    // During a hide or recover run, pending events are processed at most every this many milliseconds
+    // (and at a run's first report). Tests that follow every single report set 0.
+    void setEventInterval(int milliseconds);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +101,7 @@ private:
     void UpdateCapacity();
     void MTextChange();
     void EngineProgress(std::uint8_t Kind);
+    void processPendingEvents();
     void EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText);
 
     QString chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix);
@@ -132,4 +138,9 @@ private:
     // Hide and recover runs in progress; a close during one ends them at their next report.
     int FRunDepth = 0;
     bool FClosing = false;
+    // The end mark (a byte 0) the running hide adds to the pane's text, counted in the gauge's maximum.
+    int FEndMarkBytes = 0;
+    // Often enough that the window reacts at once, rarely enough that a long run is not slowed down.
+    int FEventInterval = 10;
+    QElapsedTimer FEventsProcessed;
 };

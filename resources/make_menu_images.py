@@ -193,7 +193,8 @@ def padlock(c, opened):
         c.ring(0.5, 0.4, 0.22, 0.3, 0.16 * c.width / 1.0 * 0.2, METAL, upper_only=True)
         c.rect(0.28, 0.4, 0.36, 0.5, METAL)
         c.rect(0.64, 0.4, 0.72, 0.5, METAL)
-    c.framed(0.18, 0.46, 0.82, 0.94, GOLD)
+    # Closed red, open green: the two commands must differ at a glance, not only by the shackle.
+    c.framed(0.18, 0.46, 0.82, 0.94, GO if opened else STOP)
     c.ellipse(0.5, 0.64, 0.06, 0.07, OUTLINE)
     c.rect(0.47, 0.66, 0.53, 0.84, OUTLINE)
 

@@ -11,3 +11,7 @@ pixtarn_add_test(test_check_window GUI
     SOURCES test_UFmCheck.cpp ProgramTestSupport.cpp PhotoFile.cpp
     LIBS pixtarn_mainwindow PkgConfig::SPNG JPEG::JPEG)
 target_compile_definitions(test_check_window PRIVATE PIXTARN_TESTDATA_PHOTOS="${PIXTARN_TESTDATA_PHOTOS}")
+
+# Not a test: scripts/screenshots.sh runs it to render every window headless.
+add_executable(screenshots ScreenshotsMain.cpp)
+target_link_libraries(screenshots PRIVATE pixtarn_mainwindow Qt6::Test pixtarn_warnings)

@@ -7,8 +7,11 @@
 #include "tests/DeepCopy.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <vector>
 
 namespace {
 
@@ -290,6 +293,12 @@ TEST_F(CommandsTest, TheGaugeFollowsTheReportsOfEachRun) {
              t.setPaneText(std::string(25, 'a'));
          },
          Qt::Key_F3, percents({0, 50, 0})},
+        {"hiding 29 characters that fit: with the end mark 30 bytes, three reports",
+         [](CommandsTest& t) {
+             t.openPicture(t.writePicture("gross.bmp", 30, 30));
+             t.setPaneText(std::string(29, 'a'));
+         },
+         Qt::Key_F3, percents({0, 33, 66, 0})},
         {"hiding 9 characters", [](CommandsTest& t) { t.setPaneText("neun Zchn"); }, Qt::Key_F3, percents({0})},
         {"reading with reports switched off",
          [](CommandsTest& t) {
@@ -298,6 +307,7 @@ TEST_F(CommandsTest, TheGaugeFollowsTheReportsOfEachRun) {
          },
          Qt::Key_F2, percents({0})},
     };
+    window().setEventInterval(0);
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
         run.prepare(*this);
@@ -315,6 +325,7 @@ TEST_F(CommandsTest, AnInterruptedHideLeavesTheGaugePartWayForTheNextRun) {
     EXPECT_EQ(gauge().text(), QStringLiteral("40%"));
 
     openPicture(writePicture(QStringLiteral("breit.bmp"), 100, 1));
+    window().setEventInterval(0);
     GaugeWatch watch(gauge());
     press(Qt::Key_F2);
     QStringList expected = percents({40});
@@ -322,6 +333,103 @@ TEST_F(CommandsTest, AnInterruptedHideLeavesTheGaugePartWayForTheNextRun) {
         expected << QString::number(value) + u'%';
     expected << percents({0, 1, 2});
     EXPECT_EQ(watch.seen(), expected);
+}
+
+// Events are processed at a run's first report and then at most every few milliseconds, not at every report.
+TEST_F(CommandsTest, ALongRunProcessesEventsOnlyEveryFewMilliseconds) {
+    openPicture(writePicture(QStringLiteral("gross.bmp"), 300, 300));
+    setPaneText(std::string(20'000, 'a'));
+    const int reports = 20'001 / 10;
+    for (const int interval : {0, 10}) {
+        SCOPED_TRACE(interval);
+        window().setEventInterval(interval);
+        int passes = 0;
+        QTimer counter;
+        QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+        counter.start(0);
+        QElapsedTimer run;
+        run.start();
+        press(Qt::Key_F3);
+        const qint64 elapsed = run.elapsed();
+        counter.stop();
+        if (interval == 0) {
+            EXPECT_GE(passes, reports) << "every report lets the window work";
+        } else {
+            EXPECT_GE(passes, 1) << "the first report lets the window work";
+            EXPECT_LE(passes, 2 + elapsed / interval);
+        }
+    }
+}
+
+// The question comes before the clock starts, so the time the user takes to answer is not counted.
+TEST_F(CommandsTest, TheRunTimeStartsAfterTheQuestion) {
+    openPicture(writePicture(QStringLiteral("klein.bmp"), 5, 6));
+    setPaneText("zwoelf Zeichen");
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    std::vector<int> questionsAtReading;
+    SetTickSource([&] {
+        questionsAtReading.push_back(MessageBox::shownCount());
+        return 1000u;
+    });
+    press(Qt::Key_F3);
+    SetTickSource({});
+    EXPECT_EQ(questionsAtReading, (std::vector<int>{1, 1}));
+    EXPECT_EQ(panel(6), QStringLiteral("0 ms"));
+}
+
+TEST_F(CommandsTest, HidingATextWithoutAPictureSaysSoAndChangesNothing) {
+    setPaneText("Hallo");
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    press(Qt::Key_F3);
+    ASSERT_EQ(MessageBox::shownCount(), 1);
+    EXPECT_EQ(lastBox()->text, QStringLiteral("Es ist kein Bild geladen."));
+    EXPECT_EQ(lastBox()->icon, QMessageBox::Critical);
+    EXPECT_EQ(panel(1), QStringLiteral("0"));
+    EXPECT_EQ(panel(3), QStringLiteral("Zu Lang"));
+    EXPECT_EQ(panel(6), QString());
+    EXPECT_FALSE(view().HasPicture());
+}
+
+// A result replaces the pane's text as one step that Ctrl+Z takes back.
+TEST_F(CommandsTest, AResultInThePaneCanBeUndone) {
+    const struct {
+        const char* name;
+        std::function<void(CommandsTest&)> command;
+    } cases[] = {
+        {"recovering without a picture", [](CommandsTest& t) { t.press(Qt::Key_F2); }},
+        {"decrypting",
+         [](CommandsTest& t) {
+             AnswerKeyDialog(QStringLiteral("k"));
+             t.press(Qt::Key_F5);
+         }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        setPaneText("");
+        focusPane(true);
+        TypeText(&pane(), QStringLiteral("getippt"));
+        entry.command(*this);
+        ASSERT_NE(pane().Bytes(), "getippt");
+        focusPane(true);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(pane().Bytes(), "getippt");
+        EXPECT_EQ(panel(5), QStringLiteral("7"));
+    }
+}
+
+// A key is typed in the code page the text uses: "Ωπ" cannot be typed, so it never becomes "??" unnoticed,
+// and "??" does not decrypt a text encrypted with another key.
+TEST_F(CommandsTest, KeyLettersOutsideTheCodePageCannotBeTyped) {
+    const std::string text = "Geheime Nachricht";
+    setPaneText(text);
+    AnswerKeyDialog(QStringLiteral("Ωπab"));
+    press(Qt::Key_F4);
+    std::string expected = text;
+    KTxtVerschluesseln::EncryptText(expected, "ab");
+    EXPECT_EQ(pane().Bytes(), expected) << "only the letters the code page has were typed";
+    AnswerKeyDialog(QStringLiteral("??ab"));
+    press(Qt::Key_F5);
+    EXPECT_NE(pane().Bytes(), text);
 }
 
 TEST_F(CommandsTest, EncryptAndDecryptAskForTheKeyOnlyWhenThereIsText) {
@@ -373,8 +481,8 @@ TEST_F(CommandsTest, EncryptingAsksFirstWhenDecryptingCouldNotGiveTheTextBack) {
         {"umlauts",
          "gr\xFC\xDF"
          "e",
-         QStringLiteral("Key"), "2 Zeichen"},
-        {"a tab", "a\tb", QStringLiteral("Key"), "1 Zeichen"},
+         QStringLiteral("Key"), "2 Zeichen kämen beim Entschlüsseln verändert zurück: ü, ß."},
+        {"a tab", "a\tb", QStringLiteral("Key"), "1 Zeichen kämen beim Entschlüsseln verändert zurück: Tabulator."},
         {"an encrypted byte 0", "\xFFz", QString::fromUtf8("\xC3\xA0"), "Code 0"},
     };
     for (const auto& entry : cases) {
@@ -395,7 +503,7 @@ TEST_F(CommandsTest, EncryptingAsksFirstWhenDecryptingCouldNotGiveTheTextBack) {
             }
             ASSERT_EQ(MessageBox::shownCount(), 1);
             EXPECT_EQ(lastBox()->buttons, QMessageBox::Yes | QMessageBox::No);
-            EXPECT_TRUE(lastBox()->text.contains(QLatin1String(entry.mentions))) << utf8(lastBox()->text);
+            EXPECT_TRUE(lastBox()->text.contains(QString::fromUtf8(entry.mentions))) << utf8(lastBox()->text);
             std::string encrypted = entry.text;
             KTxtVerschluesseln::EncryptText(encrypted, TextPaneCodec::FromPaneText(entry.key));
             EXPECT_EQ(pane().Bytes(), yes ? encrypted.substr(0, encrypted.find('\0')) : entry.text);

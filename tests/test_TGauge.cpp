@@ -1,5 +1,8 @@
 #include "mainwindow/TGauge.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -69,6 +72,35 @@ TEST(GaugeTest, KeepsItsRulesForValueMaximumAndPercentage) {
         EXPECT_EQ(gauge.PercentDone(), entry.percent);
         EXPECT_EQ(gauge.text(), QString::number(entry.percent) + u'%');
     }
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// During a run the percentage may change at every report; the bar is painted when events are next
+// processed, once, never at each change.
+TEST(GaugeTest, ChangesArePaintedAtTheNextEventProcessingNotAtOnce) {
+    TGauge gauge;
+    gauge.resize(200, 20);
+    gauge.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
+    QApplication::processEvents();
+    PaintCounter counter;
+    gauge.installEventFilter(&counter);
+    gauge.SetMaxValue(100);
+    for (int step = 0; step < 99; ++step)
+        gauge.AddProgress(1);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(gauge.text(), QStringLiteral("99%"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
 }
 
 } // namespace

@@ -13,13 +13,16 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -511,6 +514,30 @@ TEST_F(MainWindowTest, DroppedFilesOpenAsTheirMenuCommandsWould) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+
+    // A refused file changes nothing: a picture of too few bits, a text file that is not there.
+    const TBitmap before = view().CurrentPicture();
+    const struct {
+        QString path;
+        const char* name;
+    } refused[] = {{kCorpus + "bmpsuite/g/rgb16.bmp", "16-bit picture"},
+                   {inFolder(QStringLiteral("fehlt.txt")), "missing text file"}};
+    for (const auto& entry : refused) {
+        SCOPED_TRACE(entry.name);
+        MessageBox::resetRecord();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(entry.path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+        EXPECT_EQ(MessageBox::shownCount(), 1);
+        EXPECT_TRUE(view().CurrentPicture().SamePixels(before));
+        EXPECT_EQ(view().size(), QSize(6, 4));
+        EXPECT_EQ(panel(1), QStringLiteral("24"));
+        EXPECT_EQ(pane().Bytes(), "aus der Datei\r\n");
+    }
 }
 
 TEST_F(MainWindowTest, InfoShowsOneWindowCentredOverTheMainWindow) {
@@ -536,6 +563,144 @@ TEST_F(MainWindowTest, InfoShowsOneWindowCentredOverTheMainWindow) {
                            QStringLiteral("Geschrieben von Drosvik!")}));
 }
 
+// Start-up installs the desktop's colours and gives every window the program's icon.
+TEST_F(MainWindowTest, StartUpFollowsTheDesktopsColoursAndGivesEveryWindowTheIcon) {
+    const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    EXPECT_EQ(ColorToRGB(SystemColourReference(15)),
+              RGB(static_cast<std::uint8_t>(face.red()), static_cast<std::uint8_t>(face.green()),
+                  static_cast<std::uint8_t>(face.blue())));
+    const QImage icon = window().windowIcon().pixmap(32, 32).toImage();
+    for (QWidget* other :
+         {static_cast<QWidget*>(&windows->FmKey), static_cast<QWidget*>(&windows->FmGroesse),
+          static_cast<QWidget*>(&windows->FmColGrad), static_cast<QWidget*>(window().findChild<TFormularInfo*>())}) {
+        SCOPED_TRACE(other->objectName().toStdString());
+        EXPECT_EQ(other->windowIcon().pixmap(32, 32).toImage(), icon);
+    }
+}
+
+// With Info open, a modal dialog is not hidden behind it: Info gives up its place on top meanwhile.
+TEST_F(MainWindowTest, AModalDialogOpenedWhileInfoIsShownIsNotCoveredByIt) {
+    item("Info1").trigger();
+    auto* info = window().findChild<TFormularInfo*>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(info));
+    setPaneText("Text");
+    bool infoOnTopMeanwhile = true;
+    WhenModalShown<TFmKey>([&](TFmKey* dialog) {
+        infoOnTopMeanwhile = info->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        dialog->close();
+    });
+    press(Qt::Key_F4);
+    EXPECT_FALSE(infoOnTopMeanwhile);
+    EXPECT_TRUE(info->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(info->isVisible());
+}
+
+// Narrowed to its smallest width, the window still shows every panel's text and the longest number whole.
+TEST_F(MainWindowTest, StatusPanelsStayReadableInTheNarrowestWindow) {
+    window().resize(1, window().height());
+    QApplication::processEvents();
+    for (int index = 0; index < 7; ++index) {
+        auto* label = window().findChild<QLabel*>(QStringLiteral("Panel%1").arg(index));
+        SCOPED_TRACE(index);
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        if (index % 2 == 1) {
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("2147483647")));
+        }
+    }
+    EXPECT_GE(gauge().width(), gauge().fontMetrics().horizontalAdvance(QStringLiteral("100%")));
+}
+
+TEST_F(MainWindowTest, GroupBoxCaptionsKeepAMarginFromTheWindowsEdge) {
+    for (const char* name : {"GrBoBild", "GrBoText"}) {
+        SCOPED_TRACE(name);
+        auto* box = window().findChild<QGroupBox*>(QLatin1String(name));
+        const QPoint topLeft = box->mapTo(&window(), QPoint(0, 0));
+        EXPECT_GE(topLeft.x(), 4);
+        EXPECT_LE(box->mapTo(&window(), QPoint(box->width(), 0)).x(), window().width() - 4);
+    }
+    EXPECT_GE(window().findChild<QGroupBox*>(QStringLiteral("GrBoBild"))->mapTo(&window(), QPoint(0, 0)).y(),
+              window().menuBar()->height() + 4);
+}
+
+// The encrypt and decrypt pictures differ at a glance, not only in a few pixels.
+TEST_F(MainWindowTest, EncryptAndDecryptPicturesDifferAtAGlance) {
+    const QImage encrypt = item("Verschlsseln1").icon().pixmap(QSize(37, 36)).toImage();
+    const QImage decrypt = item("Entschlsseln1").icon().pixmap(QSize(37, 36)).toImage();
+    ASSERT_EQ(encrypt.size(), decrypt.size());
+    int differing = 0;
+    for (int y = 0; y < encrypt.height(); ++y)
+        for (int x = 0; x < encrypt.width(); ++x)
+            differing += encrypt.pixel(x, y) != decrypt.pixel(x, y) ? 1 : 0;
+    EXPECT_GE(differing, encrypt.width() * encrypt.height() / 4);
+}
+
+QWidget* visiblePopup() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Popup)
+            return top;
+    return nullptr;
+}
+
+// Typing a name lets the file dialog suggest names; once the dialog is closed, no suggestion list stays
+// over the window to take the next key.
+TEST_F(MainWindowTest, NoNameSuggestionStaysAfterAFileDialog) {
+    const QString path = writePicture(QStringLiteral("gezogen.bmp"), 6, 4);
+    writePicture(QStringLiteral("gezeichnet.bmp"), 3, 3);
+    bool suggested = false;
+    WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        dialog->setDirectory(folder.path());
+        (void)QTest::qWaitFor([&] { return model->index(path).isValid(); }, 3000);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QApplication::setActiveWindow(dialog);
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(name, QStringLiteral("gez"));
+        suggested = QTest::qWaitFor([] { return visiblePopup() != nullptr; }, 2000);
+        name->setText(QStringLiteral("gezogen.bmp"));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(suggested) << "the dialog suggested names while the name was typed";
+    EXPECT_EQ(panel(1), QStringLiteral("24"));
+    EXPECT_EQ(visiblePopup(), nullptr);
+    setPaneText("weg");
+    press(Qt::Key_F2);
+    EXPECT_NE(pane().Bytes(), "weg") << "the next key reached the window";
+}
+
+TEST_F(MainWindowTest, FileDialogsOpenLargeEnoughForTheirColumns) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_O, Qt::KeyboardModifiers(Qt::ControlModifier)},
+          std::pair{Qt::Key_S, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(key);
+        int columns = 0;
+        int columnsWidth = 0;
+        int room = 0;
+        WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(folder.path());
+            auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(list, nullptr);
+            (void)QTest::qWaitForWindowExposed(dialog);
+            QApplication::processEvents();
+            for (int section = 0; section < list->header()->count(); ++section) {
+                if (list->header()->isSectionHidden(section))
+                    continue;
+                ++columns;
+                columnsWidth += list->header()->sectionSize(section);
+                EXPECT_GE(list->header()->sectionSize(section), list->header()->sectionSizeHint(section));
+            }
+            room = list->viewport()->width();
+            EXPECT_TRUE(list->isVisible()) << "the detail view with its columns is shown";
+            dialog->reject();
+        });
+        press(key, modifiers);
+        EXPECT_EQ(columns, 4);
+        EXPECT_LE(columnsWidth, room);
+    }
+}
+
 TEST_F(MainWindowTest, TheGaugeFillsTheLastPanelAndFollowsTheWindowsWidth) {
     auto* statusBar = window().findChild<QStatusBar*>(QStringLiteral("StatusBar"));
     auto* lastLabel = window().findChild<QLabel*>(QStringLiteral("Panel6"));
@@ -558,11 +723,24 @@ TEST_F(MainWindowTest, RightClicksOpenThePopUpMenusOfViewAndPane) {
     const struct {
         QWidget* target;
         const char* menu;
-    } cases[] = {{&view(), "PopMenBild"}, {pane().viewport(), "PopMenText"}};
+        std::function<void()> before;
+    } cases[] = {{&view(), "PopMenBild", [] {}},
+                 {pane().viewport(), "PopMenText", [] {}},
+                 // Anywhere over the scroll box, also where no picture is, even after a resize to 0.
+                 {scrollBox().viewport(), "PopMenBild", [this] {
+                      WhenModalShown<TFmGroesse>([](TFmGroesse* dialog) {
+                          for (const char* name : {"EdWidth", "EdHeight"})
+                              dialog->findChild<QLineEdit*>(QLatin1String(name))->setText(QStringLiteral("0"));
+                          QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("EdHeight")), Qt::Key_Return);
+                      });
+                      press(Qt::Key_B, Qt::ControlModifier);
+                      ASSERT_EQ(view().size(), QSize(0, 0));
+                  }}};
     // Where the whole menu fits on the screen, so it opens right at the click.
     window().move(0, 0);
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.menu);
+        entry.before();
         const QPoint at(5, 5);
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, entry.target->mapToGlobal(at));
         QApplication::sendEvent(entry.target, &click);
