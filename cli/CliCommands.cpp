@@ -30,16 +30,16 @@ namespace {
 constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP-Bild und liest ihn wieder aus.
 
 Aufruf:
-  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark]
-  pixtarn-cli reveal BILD [AUSDATEI] [--all]
-  pixtarn-cli capacity BILD
-  pixtarn-cli check BILD... [--json]
+  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png]
+  pixtarn-cli reveal BILD [AUSDATEI] [--all] [--convert]
+  pixtarn-cli capacity BILD [--convert]
+  pixtarn-cli check BILD... [--json] [--convert]
   pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
   pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli grey BILD AUSBILD
-  pixtarn-cli random BREITE HÖHE AUSBILD [--seed N]
-  pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD
-  pixtarn-cli convert BILD AUSBILD
+  pixtarn-cli grey BILD AUSBILD [--convert] [--format bmp|png]
+  pixtarn-cli random BREITE HÖHE AUSBILD [--seed N] [--format bmp|png]
+  pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD [--format bmp|png]
+  pixtarn-cli convert BILD AUSBILD [--convert] [--format bmp|png]
   pixtarn-cli --help | --version
 
 Befehle:
