@@ -295,7 +295,7 @@ std::vector<std::uint8_t> plainRgb(std::uint32_t width, std::uint32_t height) {
 }
 
 std::vector<std::uint8_t> withoutTail(std::vector<std::uint8_t> bytes, std::size_t count) {
-    bytes.resize(bytes.size() - count);
+    bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(std::min(count, bytes.size())), bytes.end());
     return bytes;
 }
 
