@@ -65,7 +65,7 @@ ByteModel proseModel() {
     return withFloor(model, 0.1);
 }
 
-// The spec cipher adds a typed key character to each text character and folds the sum into a byte;
+// The key cipher adds a typed key character to each text character and folds the sum into a byte;
 // line breaks pass through.
 ByteModel cipherModel(const ByteModel& prose) {
     ByteModel model{};

@@ -145,7 +145,8 @@ std::vector<TargetKind> targetKinds() {
              WriteAllBytes(f / "b/drin", kOldContent);
              return f / "b";
          },
-         [](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadAllBytes(f / "b/drin"), kOldContent); }, "ist ein Ordner"},
+         [](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadAllBytes(f / "b/drin"), kOldContent); },
+         "ist ein Ordner"},
     };
 }
 

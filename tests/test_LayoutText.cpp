@@ -172,7 +172,7 @@ TEST(LayoutText, TextFollowedByNoiseEndsAtTheText) {
                 ASSERT_TRUE(finding.HasText);
                 const auto error = static_cast<std::size_t>(
                     std::abs(static_cast<std::int64_t>(finding.Characters) - static_cast<std::int64_t>(length)));
-                // The spec cipher's output is close to random bytes: noise that happens to look like it
+                // The key cipher's output is close to random bytes: noise that happens to look like it
                 // lengthens the estimate by a few characters, now and then by about 30.
                 EXPECT_LE(error, kind == TKind::Cipher ? 40 : allowedLengthError(length));
                 EXPECT_FALSE(finding.EndMark);
