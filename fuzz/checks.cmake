@@ -17,3 +17,7 @@ if(TARGET pixtarn_mainwindow AND NOT TARGET pixtarn_fuzz_pane_checks)
     target_link_libraries(pixtarn_fuzz_pane_checks PUBLIC pixtarn_fuzz_checks pixtarn_mainwindow Qt6::Test
         PRIVATE pixtarn_warnings)
 endif()
+if(NOT TARGET pixtarn_fuzz_cli_checks)
+    add_library(pixtarn_fuzz_cli_checks STATIC ${CMAKE_CURRENT_LIST_DIR}/CliChecks.cpp)
+    target_link_libraries(pixtarn_fuzz_cli_checks PUBLIC pixtarn_fuzz_checks pixtarn_cli PRIVATE pixtarn_warnings)
+endif()

@@ -7,10 +7,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 seconds=${1:-60}
 shift $(( $# > 0 ? 1 : 0 ))
-build=build-fuzz
+# Absolute paths throughout: the command line's target works in a folder of its own.
+root=$PWD
+build=$root/build-fuzz
 shared_bmp=${PIXTARN_TESTDATA_BMP:-$(cd .. && pwd)/shared/testdata/bmp}
 shared_png=${PIXTARN_TESTDATA_PNG:-$(cd .. && pwd)/shared/testdata/png}
-all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_hiding_codec fuzz_text_pane)
+all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_hiding_codec fuzz_text_pane fuzz_cli)
 read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_FUZZ=ON \
@@ -20,17 +22,19 @@ cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 # Seeds are read from where they lie; only the first folder, the fuzzer's own corpus, is written to.
 seeds_for() {
     case "$1" in
-        fuzz_bmp_reader | fuzz_bmp_gate) echo "$shared_bmp tests/data/crashers" ;;
-        fuzz_png_reader) echo "$shared_png tests/data/crashers/png_reader" ;;
-        *) echo "tests/data" ;;
+        fuzz_bmp_reader | fuzz_bmp_gate) echo "$shared_bmp $root/tests/data/crashers" ;;
+        fuzz_png_reader) echo "$shared_png $root/tests/data/crashers/png_reader" ;;
+        fuzz_cli) echo "$root/tests/data/crashers/cli" ;;
+        *) echo "$root/tests/data" ;;
     esac
 }
 options_for() {
     case "$1" in
-        fuzz_bmp_reader | fuzz_bmp_gate) echo "-dict=fuzz/bmp.dict -max_len=100000" ;;
-        fuzz_png_reader) echo "-dict=fuzz/png.dict -max_len=100000" ;;
+        fuzz_bmp_reader | fuzz_bmp_gate) echo "-dict=$root/fuzz/bmp.dict -max_len=100000" ;;
+        fuzz_png_reader) echo "-dict=$root/fuzz/png.dict -max_len=100000" ;;
         fuzz_cipher) echo "-max_len=20000" ;;
         fuzz_text_pane) echo "-max_len=2048" ;;
+        fuzz_cli) echo "-dict=$root/fuzz/cli.dict -max_len=4096" ;;
         *) echo "-max_len=8192" ;;
     esac
 }

@@ -15,7 +15,7 @@ pixtarn_add_test(test_save_faults
 include(${PROJECT_SOURCE_DIR}/fuzz/checks.cmake)
 pixtarn_add_test(test_crashers
     SOURCES test_Crashers.cpp FuzzReplay.cpp
-    LIBS pixtarn_fuzz_checks)
+    LIBS pixtarn_fuzz_cli_checks)
 if(PIXTARN_BUILD_GUI)
     pixtarn_add_test(test_text_pane_crashers GUI
         SOURCES test_TextPaneCrashers.cpp FuzzReplay.cpp

@@ -7,6 +7,7 @@
 #include "platform/PixtarnError.h"
 #include "platform/PngCodec.h"
 #include "platform/RandomGenerator.h"
+#include "platform/TextFile.h"
 #include "tests/CliTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -262,6 +263,8 @@ TEST_F(CliCommandsTest, EdgesOfTheCommandLineAreRefusedOrHandled) {
     WriteBytes(path("ff"), "\xFF");
     WriteBytes(path("omega"), "Gr\xC3\xBC\xC3\x9F \xCE\xA9");
     const std::string picture = savePicture("p.bmp", PatternPicture(30, 30));
+    // Within the text limit as it is, twice as long once every LF has become CR LF.
+    WriteBytes(path("breaks"), std::string(kMaxTextFileBytes / 2 + 1, '\n'));
     std::ifstream versionFile("/proc/version");
     const std::string version(std::istreambuf_iterator<char>(versionFile), {});
     const struct {
@@ -283,6 +286,10 @@ TEST_F(CliCommandsTest, EdgesOfTheCommandLineAreRefusedOrHandled) {
          {"encrypt", "--allow-lossy", "--key-file", path("ff"), path("e0"), path("out")},
          kExitSuccess,
          ""},
+        {"uniform line breaks beyond the text limit",
+         {"encrypt", "--crlf", "--key-file", path("key"), path("breaks"), path("long.out")},
+         kExitRefused,
+         "Mit einheitlichen Zeilenumbrüchen ist der Text 268435458 Byte lang; erlaubt sind höchstens 268435456"},
         {"help behind --", {"capacity", "--", "-h"}, kExitRefused, "„-h“"},
         {"help as an option's value", {"encrypt", "--key-file", "-h", path("text"), path("out")}, kExitRefused, "„-h“"},
         {"output over the key file",
@@ -317,6 +324,7 @@ TEST_F(CliCommandsTest, EdgesOfTheCommandLineAreRefusedOrHandled) {
     }
     EXPECT_EQ(ReadBytes(path("key")), "Sommer");
     EXPECT_EQ(ReadBytes(path("text")), "Zeile eins\nZeile zwei");
+    EXPECT_FALSE(std::filesystem::exists(path("long.out")));
     ASSERT_EQ(run({"reveal", path("out.bmp")}), kExitSuccess);
     EXPECT_EQ(console.Output, version);
     EXPECT_FALSE(version.empty());

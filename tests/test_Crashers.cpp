@@ -1,4 +1,5 @@
 // Hostile files, hand-made or found by fuzzing, are handled cleanly by every way in.
+#include "fuzz/CliChecks.h"
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
 #include "platform/PixtarnError.h"
@@ -68,6 +69,7 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
         {"bmp_reader", CheckBmpReader}, {"bmp_gate", CheckBmpGate},
         {"png_reader", CheckPngReader}, {"text_file", CheckTextFile},
         {"cipher", CheckCipher},        {"hiding_codec", CheckHidingCodec},
+        {"cli", CheckCliRun},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.folder);
