@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -88,4 +90,14 @@ QPushButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& c
     auto* button = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
     PlaceComponent(button, name, left, top, 81, 25);
     return button;
+}
+
+QWidget* AddClientBelowMenuBar(QWidget* form, QMenuBar* menuBar) {
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    auto* client = new QWidget(form);
+    layout->addWidget(client);
+    return client;
 }

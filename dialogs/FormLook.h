@@ -7,6 +7,7 @@
 
 class QDialog;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QString;
 class QWidget;
@@ -49,3 +50,6 @@ QLabel* MakeAutoSizeLabel(QWidget* parent, const char* name, const QString& text
 // A button with the toolkit's glyph for its kind (OK or cancel).
 QPushButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap glyph,
                              int left, int top);
+
+// The form's menu bar on top and, below it, the client area on which the components are placed.
+QWidget* AddClientBelowMenuBar(QWidget* form, QMenuBar* menuBar);

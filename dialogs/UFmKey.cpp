@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <QValidator>
 
 namespace {
@@ -37,14 +36,8 @@ public:
 TFmKey::TFmKey(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FmKey"));
     SetUpDialog(this, QStringLiteral("Key"), 289, 152);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     buildMenu();
-    layout->setMenuBar(MainMenu1);
-    auto* client = new QWidget(this);
-    layout->addWidget(client);
-    buildClientArea(client);
+    buildClientArea(AddClientBelowMenuBar(this, MainMenu1));
     FormCreate();
 }
 

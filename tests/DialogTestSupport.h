@@ -35,9 +35,19 @@ inline QWidget* FocusedWidget() {
     return focused;
 }
 
+// Letters outside ASCII go in with their text, as a keyboard layout that has them would send them.
+inline void TypeText(QWidget* target, const QString& text) {
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80 && character.isPrint())
+            QTest::keyClick(target, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
 inline void TypeIntoFocus(const QString& text) {
     if (QWidget* focused = FocusedWidget())
-        QTest::keyClicks(focused, text);
+        TypeText(focused, text);
 }
 
 inline void PressKey(Qt::Key key) {

@@ -9,6 +9,7 @@
 #include "mainwindow/TextPane.h"
 #include "platform/AtomicFile.h"
 #include "platform/TickCounter.h"
+#include "tests/DialogTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,16 +81,6 @@ inline void AnswerFileDialog(const QString& path) {
             dialog->reject();
         }
     });
-}
-
-// Letters outside ASCII go in with their text, as a keyboard layout that has them would send them.
-inline void TypeText(QWidget* target, const QString& text) {
-    for (const QChar character : text) {
-        if (character.unicode() < 0x80 && character.isPrint())
-            QTest::keyClick(target, character.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
-    }
 }
 
 std::string ReadFileBytes(const QString& path);

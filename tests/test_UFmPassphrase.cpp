@@ -1,0 +1,130 @@
+#include "dialogs/UFmPassphrase.h"
+#include "tests/DialogTestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QLineEdit* edit(const TFmPassphrase& dialog, const char* name) {
+    return Component<QLineEdit>(dialog, name);
+}
+
+struct SealingRun {
+    const char* label;
+    QString first;
+    QString repeated;
+    bool accepted;
+};
+
+// Types the passphrase, Tab, the repetition, then Enter; a refused input leaves the dialog open, so Escape follows.
+TEST(TFmPassphrase, SealingTakesThePassphraseOnlyWhenBothEntriesMatch) {
+    const SealingRun runs[] = {
+        {"matching", QStringLiteral("Kühle Brise über dem Hafen"), QStringLiteral("Kühle Brise über dem Hafen"), true},
+        {"short but matching", QStringLiteral("abc"), QStringLiteral("abc"), true},
+        {"repetition one letter short", QStringLiteral("Sommerregen"), QStringLiteral("Sommerrege"), false},
+        {"repetition in other case", QStringLiteral("Sommerregen"), QStringLiteral("sommerregen"), false},
+        {"repetition missing", QStringLiteral("Sommerregen"), QString(), false},
+        {"nothing typed", QString(), QString(), false},
+    };
+    for (const SealingRun& run : runs) {
+        SCOPED_TRACE(run.label);
+        TFmPassphrase dialog;
+        dialog.SetSealing(true);
+        bool stayedOpen = false;
+        const int code = RunModal(dialog, [&] {
+            TypeIntoFocus(run.first);
+            PressKey(Qt::Key_Tab);
+            TypeIntoFocus(run.repeated);
+            PressKey(Qt::Key_Return);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_FALSE(Component<QPushButton>(dialog, "BtBOk")->isEnabled());
+                PressKey(Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(code, run.accepted ? TFmPassphrase::kPassphraseAccepted : 2);
+        EXPECT_EQ(stayedOpen, !run.accepted);
+        EXPECT_EQ(dialog.TakePassphrase(), run.accepted ? run.first : QString());
+        // Nothing of the passphrase stays in the dialog.
+        EXPECT_EQ(dialog.TakePassphrase(), QString());
+        EXPECT_EQ(edit(dialog, "EdPassphrase")->text(), QString());
+        EXPECT_EQ(edit(dialog, "EdRepeat")->text(), QString());
+    }
+}
+
+TEST(TFmPassphrase, UnsealingAsksOnce) {
+    TFmPassphrase dialog;
+    dialog.SetSealing(false);
+    bool repeatShown = true;
+    const int code = RunModal(dialog, [&] {
+        repeatShown = edit(dialog, "EdRepeat")->isVisible();
+        TypeIntoFocus(QStringLiteral("Sommerregen"));
+        PressKey(Qt::Key_Return);
+    });
+    EXPECT_EQ(code, TFmPassphrase::kPassphraseAccepted);
+    EXPECT_FALSE(repeatShown);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sicher entschlüsseln"));
+    EXPECT_EQ(dialog.TakePassphrase(), QStringLiteral("Sommerregen"));
+}
+
+TEST(TFmPassphrase, ShowsStrengthAndMismatchWhileTyping) {
+    struct Row {
+        QString first, repeated, strength;
+        bool mismatchShown;
+    };
+    const Row rows[] = {
+        {QStringLiteral("abc"), QString(),
+         QStringLiteral("Stärke: schwach – unter 10 Zeichen ist eine Passphrase leicht zu erraten."), false},
+        {QStringLiteral("abcdefghijk"), QStringLiteral("abcdefghijk"),
+         QStringLiteral("Stärke: schwach – Groß- und Kleinbuchstaben, Ziffern oder Zeichen mischen."), false},
+        {QStringLiteral("Sommerregen7"), QStringLiteral("Sommer"), QStringLiteral("Stärke: mittel"), true},
+        {QStringLiteral("Kühle Brise über dem Hafen"), QStringLiteral("x"), QStringLiteral("Stärke: stark"), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.first.toStdString());
+        TFmPassphrase dialog;
+        dialog.SetSealing(true);
+        QString strength;
+        bool mismatchShown = false;
+        RunModal(dialog, [&] {
+            TypeIntoFocus(row.first);
+            PressKey(Qt::Key_Tab);
+            TypeIntoFocus(row.repeated);
+            strength = Component<QLabel>(dialog, "LbStrength")->text();
+            mismatchShown = Component<QLabel>(dialog, "LbMismatch")->isVisible();
+            PressKey(Qt::Key_Escape);
+        });
+        EXPECT_EQ(strength, row.strength);
+        EXPECT_EQ(mismatchShown, row.mismatchShown);
+    }
+}
+
+TEST(TFmPassphrase, LettersStartHiddenInBothEntriesAndTheSwitchShowsThem) {
+    TFmPassphrase dialog;
+    dialog.SetSealing(true);
+    EXPECT_TRUE(Component<QAction>(dialog, "Ja1")->isChecked());
+    EXPECT_EQ(Component<QMenu>(dialog, "Buchstabenverstecken1")->title(), QStringLiteral("Buchstaben verstecken?"));
+    QStringList shown;
+    auto typeAndLook = [&] {
+        RunModal(dialog, [&] {
+            TypeIntoFocus(QStringLiteral("ab"));
+            PressKey(Qt::Key_Tab);
+            TypeIntoFocus(QStringLiteral("cd"));
+            shown = {edit(dialog, "EdPassphrase")->displayText(), edit(dialog, "EdRepeat")->displayText()};
+            PressKey(Qt::Key_Escape);
+        });
+    };
+    typeAndLook();
+    EXPECT_EQ(shown, (QStringList{"**", "**"}));
+    Component<QAction>(dialog, "Nein1")->trigger();
+    typeAndLook();
+    EXPECT_EQ(shown, (QStringList{"ab", "cd"}));
+}
+
+} // namespace
