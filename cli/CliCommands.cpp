@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 
 #include "analysis/PictureCheck.h"
+#include "cipher/PassphraseStrength.h"
+#include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "cli/CheckReport.h"
 #include "cli/CliArguments.h"
@@ -36,6 +38,8 @@ Aufruf:
   pixtarn-cli check BILD... [--json] [--convert]
   pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
   pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
+  pixtarn-cli seal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
+  pixtarn-cli unseal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
   pixtarn-cli grey BILD AUSBILD [--convert] [--format bmp|png]
   pixtarn-cli random BREITE HÖHE AUSBILD [--seed N] [--format bmp|png]
   pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD [--format bmp|png]
@@ -59,6 +63,10 @@ Befehle:
             --key-file wird er am Terminal verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
             Eine Verschlüsselung, die sich nicht genau zurückholen lässt, wird abgelehnt, außer
             mit --allow-lossy.
+  seal      verschlüsselt bzw. entschlüsselt einen Text sicher mit einer Passphrase (Argon2id,
+  unseal    XChaCha20-Poly1305) als Textblock „-----BEGIN PIXTARN-----“. Die Passphrase kommt wie
+            der Schlüssel aus der Schlüsseldatei oder vom Terminal, bei seal zweimal. Falsche
+            Passphrase oder veränderter Text: Exit-Status 2, keine Ausgabedatei.
   grey      macht eine Graustufenkopie des Bildes.
   random    macht ein Bild aus Zufallsfarben; mit --seed N immer dasselbe.
   gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
@@ -322,6 +330,57 @@ void refuseLossyEncryption(const Run& run, const std::string& text, const std::s
     throw PixtarnError(problem + " Mit --allow-lossy wird trotzdem verschlüsselt");
 }
 
+std::string askPassphrase(const Run& run, std::string_view prompt) {
+    auto typed = run.Console.AskSecret(prompt);
+    if (!typed)
+        throw UsageError("Ohne Terminal kann die Passphrase nicht abgefragt werden; bitte --key-file angeben");
+    return std::move(*typed);
+}
+
+// Taken like a key, then held in locked memory; every ordinary buffer it passed through is wiped.
+SecretBytes readPassphrase(const Run& run, bool askTwice) {
+    refuseOutputOver(run.Args.Arguments[1], run.Args.Option("--key-file").value_or(std::string(kStandardStream)),
+                     "die Schlüsseldatei");
+    ::prctl(PR_SET_DUMPABLE, 0);
+    std::string raw;
+    const Wiped rawWiped(raw);
+    if (const auto keyFile = run.Args.Option("--key-file")) {
+        raw = run.Files.ReadSecret(*keyFile);
+        dropFinalLineBreak(raw);
+    } else {
+        raw = askPassphrase(run, "Passphrase: ");
+        if (askTwice) {
+            std::string again = askPassphrase(run, "Passphrase wiederholen: ");
+            const Wiped againWiped(again);
+            if (again != raw)
+                throw PixtarnError("Die beiden Eingaben der Passphrase stimmen nicht überein");
+        }
+    }
+    std::string bytes = keyInCp1252(raw);
+    const Wiped bytesWiped(bytes);
+    if (bytes.empty())
+        throw PixtarnError("Die Passphrase ist leer");
+    return SecretBytes(bytes);
+}
+
+void sealText(const Run& run) {
+    const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
+    const SecretBytes passphrase = readPassphrase(run, true);
+    if (passphrase.size() < kWeakPassphraseBelow)
+        run.Console.WriteError("Hinweis: Eine Passphrase mit weniger als " + std::to_string(kWeakPassphraseBelow) +
+                               " Zeichen ist leicht zu erraten.\n");
+    run.Files.WriteText(StrongCipher::Seal(text, passphrase), run.Args.Arguments[1]);
+}
+
+void unsealText(const Run& run) {
+    const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
+    // A text without a sealed block is refused before anyone is asked for a passphrase.
+    if (!StrongCipher::HoldsSealedText(text))
+        throw NoSealedTextError();
+    const SecretBytes passphrase = readPassphrase(run, false);
+    run.Files.WriteText(StrongCipher::Unseal(text, passphrase), run.Args.Arguments[1]);
+}
+
 void cipher(const Run& run, bool encrypting) {
     refuseOutputOver(run.Args.Arguments[1], run.Args.Option("--key-file").value_or(std::string(kStandardStream)),
                      "die Schlüsseldatei");
@@ -400,6 +459,8 @@ const std::vector<Command>& commands() {
         {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json", "--convert"}, {}}, checkPictures},
         {{"encrypt", 2, 2, {"--crlf", "--allow-lossy"}, {"--key-file"}}, encryptText},
         {{"decrypt", 2, 2, {}, {"--key-file"}}, decryptText},
+        {{"seal", 2, 2, {}, {"--key-file"}}, sealText},
+        {{"unseal", 2, 2, {}, {"--key-file"}}, unsealText},
         {{"grey", 2, 2, {"--convert"}, {"--format"}}, makeGrey},
         {{"random", 3, 3, {}, {"--seed", "--format"}}, makeRandom},
         {{"gradient", 5, 5, {}, {"--format"}}, makeGradient},

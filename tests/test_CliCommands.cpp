@@ -1,3 +1,4 @@
+#include "cipher/StrongCipher.h"
 #include "cli/CliCommands.h"
 #include "engine/HidingCodec.h"
 #include "engine/UKManage.h"
@@ -50,8 +51,17 @@ public:
     bool ErrorIsTerminal() const override { return Terminal; }
     std::optional<std::string> AskSecret(std::string_view prompt) override {
         AskedPrompt = prompt;
+        AskedPrompts.emplace_back(prompt);
+        if (!Answers.empty()) {
+            std::string answer = Answers.front();
+            Answers.erase(Answers.begin());
+            return answer;
+        }
         return Secret;
     }
+    // Answers to successive prompts, before Secret answers every further one.
+    std::vector<std::string> Answers;
+    std::vector<std::string> AskedPrompts;
 };
 
 class CliCommandsTest : public ::testing::Test {
@@ -372,6 +382,96 @@ TEST_F(CliCommandsTest, WithoutAKeyFileTheTerminalIsAskedAndItsUtf8BecomesTheWin
         KManage().EncryptText(expected, c.key);
         EXPECT_EQ(ReadBytes(path("out")), expected);
     }
+}
+
+std::string everyByteValue() {
+    std::string text;
+    for (int code = 0; code <= 255; ++code)
+        text.push_back(static_cast<char>(code));
+    return text + "\r\nEnde\r\n";
+}
+
+SealSettings cheapSealing() {
+    SealSettings settings;
+    settings.OpsLimit = 1;
+    settings.MemLimitKiB = 8;
+    return settings;
+}
+
+const std::string kSealBroken =
+    "pixtarn-cli: Der Text konnte nicht entschlüsselt werden: falscher Schlüssel oder veränderter Text.\n";
+
+// The way a script would pass a sealed text on: seal to standard output, hide it, reveal it, unseal it.
+TEST_F(CliCommandsTest, SealedTextsGoThroughAPictureAndUnsealToEveryByte) {
+    const std::string text = everyByteValue();
+    WriteBytes(path("text"), text);
+    WriteBytes(path("key"), "Kühle Brise über dem Hafen\n");
+    const std::string picture = savePicture("carrier.bmp", PatternPicture(60, 40));
+    ASSERT_EQ(run({"seal", "--key-file", path("key"), path("text"), "-"}), kExitSuccess) << console.Errors;
+    const std::string sealed = console.Output;
+    EXPECT_TRUE(sealed.starts_with("-----BEGIN PIXTARN-----\r\n"));
+    EXPECT_EQ(StrongCipher::Unseal(sealed, SecretBytes(std::string_view("Kühle Brise über dem Hafen"))), text);
+    ASSERT_EQ(runWithInput({"hide", picture, "-", path("hidden.bmp")}, sealed), kExitSuccess) << console.Errors;
+    ASSERT_EQ(run({"reveal", path("hidden.bmp"), "-"}), kExitSuccess) << console.Errors;
+    const std::string revealed = console.Output;
+    EXPECT_EQ(revealed, sealed);
+    ASSERT_EQ(runWithInput({"unseal", "--key-file", path("key"), "-", path("back")}, revealed), kExitSuccess)
+        << console.Errors;
+    EXPECT_EQ(ReadBytes(path("back")), text);
+}
+
+TEST_F(CliCommandsTest, UnsealRefusesWithStatusTwoAndWritesNothing) {
+    const std::string sealed = StrongCipher::Seal("geheim", SecretBytes(std::string_view("richtig")), cheapSealing());
+    std::string tampered = sealed;
+    tampered[40] = tampered[40] == 'A' ? 'B' : 'A';
+    const struct {
+        const char* what;
+        std::string input, key, errors;
+    } cases[] = {
+        {"wrong passphrase", sealed, "falsch", kSealBroken},
+        {"altered text", tampered, "richtig", kSealBroken},
+        {"END line missing", sealed.substr(0, sealed.rfind("\r\n")), "richtig", kSealBroken},
+        {"no sealed block", "ein gewöhnlicher Text", "richtig",
+         "pixtarn-cli: Der Text enthält keinen sicher verschlüsselten Block (eine Zeile „-----BEGIN PIXTARN-----“ "
+         "fehlt).\n"},
+        {"empty passphrase", sealed, "\n", "pixtarn-cli: Die Passphrase ist leer.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path("in"), c.input);
+        WriteBytes(path("key"), c.key);
+        WriteBytes(path("out"), "alter Inhalt");
+        EXPECT_EQ(run({"unseal", "--key-file", path("key"), path("in"), path("out")}), kExitRefused);
+        EXPECT_EQ(console.Errors, c.errors);
+        EXPECT_EQ(ReadBytes(path("out")), "alter Inhalt");
+        EXPECT_EQ(folder.Entries().size(), 3u);
+    }
+}
+
+TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
+    WriteBytes(path("text"), "Hallo");
+    console = FakeConsole{};
+    console.Answers = {"Schl\xC3\xBCssel", "Schl\xC3\xBCsseX"};
+    EXPECT_EQ(RunCli({"seal", path("text"), path("out")}, console), kExitRefused);
+    EXPECT_EQ(console.Errors, "pixtarn-cli: Die beiden Eingaben der Passphrase stimmen nicht überein.\n");
+    EXPECT_EQ(console.AskedPrompts, (std::vector<std::string>{"Passphrase: ", "Passphrase wiederholen: "}));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"text"});
+
+    console = FakeConsole{};
+    console.Secret = "Schl\xC3\xBCssel";
+    ASSERT_EQ(RunCli({"seal", path("text"), path("out")}, console), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.AskedPrompts.size(), 2u);
+    // The terminal's UTF-8 becomes code page 1252, as the window takes a typed passphrase.
+    EXPECT_EQ(StrongCipher::Unseal(ReadBytes(path("out")), SecretBytes(std::string_view("Schl\xFCssel"))), "Hallo");
+    EXPECT_EQ(console.Errors, "Hinweis: Eine Passphrase mit weniger als 10 Zeichen ist leicht zu erraten.\n");
+
+    WriteBytes(path("cheap"),
+               StrongCipher::Seal("Hallo", SecretBytes(std::string_view("Schl\xFCssel")), cheapSealing()));
+    console = FakeConsole{};
+    console.Secret = "Schl\xC3\xBCssel";
+    ASSERT_EQ(RunCli({"unseal", path("cheap"), "-"}, console), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.AskedPrompts, std::vector<std::string>{"Passphrase: "});
+    EXPECT_EQ(console.Output, "Hallo");
 }
 
 TEST_F(CliCommandsTest, PictureToolsGiveWhatTheEngineGives) {
