@@ -410,7 +410,10 @@ TEST_F(CliCommandsTest, SealedTextsGoThroughAPictureAndUnsealToEveryByte) {
     ASSERT_EQ(run({"seal", "--key-file", path("key"), path("text"), "-"}), kExitSuccess) << console.Errors;
     const std::string sealed = console.Output;
     EXPECT_TRUE(sealed.starts_with("-----BEGIN PIXTARN-----\r\n"));
-    EXPECT_EQ(StrongCipher::Unseal(sealed, SecretBytes(std::string_view("Kühle Brise über dem Hafen"))), text);
+    // The key file's UTF-8 becomes code page 1252, as the window takes a typed passphrase.
+    EXPECT_EQ(StrongCipher::Unseal(sealed, SecretBytes(std::string_view("K\xFChle Brise \xFC"
+                                                                        "ber dem Hafen"))),
+              text);
     ASSERT_EQ(runWithInput({"hide", picture, "-", path("hidden.bmp")}, sealed), kExitSuccess) << console.Errors;
     ASSERT_EQ(run({"reveal", path("hidden.bmp"), "-"}), kExitSuccess) << console.Errors;
     const std::string revealed = console.Output;
