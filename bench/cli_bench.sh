@@ -1,49 +1,79 @@
 #!/usr/bin/env bash
-# Times pixtarn-cli hide (1 MB text) and reveal on a 4000 x 3000 BMP as whole processes, against cat of
-# the same picture file in the same run, and prints each median with its ratio to cat's.
-# Usage: bench/cli_bench.sh [PATH/TO/pixtarn-cli] [ROUNDS]
+# Times pixtarn-cli as whole processes on a 4000 x 3000 BMP against plain file work in the same run:
+# reveal --all against cat of the picture, hide of 1 MB against cp + sync, capacity of the big picture
+# against a 10 x 10 one; then the peak memory of each command from /usr/bin/time -v.
+# Every file lives in a temporary folder. Usage: bench/cli_bench.sh [PATH/TO/pixtarn-cli] [ROUNDS]
 set -euo pipefail
 
-cli=${1:-build/cli/pixtarn-cli}
+cli=$(realpath "${1:-build/cli/pixtarn-cli}")
 rounds=${2:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 
-"$cli" random 4000 3000 "$work/picture.bmp" --seed 1
-head -c 760000 /dev/urandom | base64 -w 76 >"$work/long.txt"
-head -c 1000000 "$work/long.txt" >"$work/text.txt"
-"$cli" hide "$work/picture.bmp" "$work/text.txt" "$work/hidden.bmp"
+"$cli" random 4000 3000 picture.bmp --seed 1
+"$cli" random 10 10 small.bmp --seed 1
+head -c 760000 /dev/urandom | base64 -w 76 >long.txt
+head -c 1000000 long.txt >text.txt
+"$cli" hide picture.bmp text.txt hidden.bmp
 
+# Milliseconds of one run; the command's standard output goes to a file in the work folder.
 milliseconds() {
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null
+    "$@" >stdout.txt
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(($# / 2 + 1))p"; }
 
-declare -a cat hide hideOut reveal
+declare -a cat reveal copy hide small capacity
 # The commands take turns in every round, so a busy machine slows them alike.
 for ((round = 0; round < rounds; ++round)); do
-    cat+=("$(milliseconds sh -c 'cat "$1" >"$2"' - "$work/picture.bmp" "$work/copy.bmp")")
-    hide+=("$(milliseconds "$cli" hide "$work/picture.bmp" "$work/text.txt" "$work/out.bmp")")
-    hideOut+=("$(milliseconds sh -c '"$1" hide "$2" "$3" - >"$4"' - "$cli" "$work/picture.bmp" "$work/text.txt" \
-        "$work/out2.bmp")")
-    reveal+=("$(milliseconds "$cli" reveal "$work/hidden.bmp" "$work/revealed.txt")")
+    cat+=("$(milliseconds sh -c 'cat hidden.bmp | wc -c')")
+    reveal+=("$(milliseconds sh -c '"$1" reveal hidden.bmp - --all | wc -c' - "$cli")")
+    copy+=("$(milliseconds sh -c 'cp picture.bmp copy.bmp && sync copy.bmp')")
+    hide+=("$(milliseconds "$cli" hide picture.bmp text.txt out.bmp)")
+    small+=("$(milliseconds "$cli" capacity small.bmp)")
+    capacity+=("$(milliseconds "$cli" capacity picture.bmp)")
 done
-cmp -s "$work/text.txt" "$work/revealed.txt" || { echo "reveal did not give the text back" >&2; exit 1; }
+"$cli" reveal out.bmp revealed.txt
+cmp -s text.txt revealed.txt || { echo "reveal did not give the text back" >&2; exit 1; }
 
-baseline=$(median "${cat[@]}")
-report() {
-    local value
-    value=$(median "${@:2}")
-    awk -v name="$1" -v ms="$value" -v base="$baseline" \
-        'BEGIN { printf "%-28s %6d ms   ratio %.2f\n", name, ms, (base > 0 ? ms / base : 0) }'
+ratio() {
+    local subject baseline
+    subject=$(median "${@:3}")
+    eval "baseline=\$(median \"\${$2[@]}\")"
+    awk -v name="$1" -v ms="$subject" -v base="$baseline" -v against="$2" \
+        'BEGIN { printf "%-32s %6d ms   %-9s %6d ms   ratio %.2f\n", name, ms, against, base, (base > 0 ? ms / base : 0) }'
 }
-echo "median of $rounds rounds, picture 4000 x 3000 (36 MB), text 1 MB"
-report "cat picture > copy" "${cat[@]}"
-report "hide into a file" "${hide[@]}"
-report "hide to standard output" "${hideOut[@]}"
-report "reveal into a file" "${reveal[@]}"
+echo "median of $rounds rounds, picture 4000 x 3000 (36 MB), text 1 MB; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+ratio "reveal --all | wc -c" cat "${reveal[@]}"
+ratio "hide 1 MB into a file" copy "${hide[@]}"
+ratio "capacity of 4000 x 3000" small "${capacity[@]}"
+echo "baselines: cat = cat hidden.bmp | wc -c; copy = cp + sync of the picture; small = capacity of 10 x 10"
+
+# Peak resident memory in kilobytes, the page cache of a mapped input included.
+peak() {
+    /usr/bin/time -v -o time.txt "$@" >stdout.txt
+    awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
+}
+size_kb() {
+    local total=0 file
+    for file; do total=$((total + $(stat -c %s "$file"))); done
+    echo $(((total + 1023) / 1024))
+}
+memory() {
+    awk -v name="$1" -v kb="$2" -v base="$3" -v what="$4" \
+        'BEGIN { printf "%-32s %8d KB   %6.2f x %s (%d KB)\n", name, kb, kb / base, what, base }'
+}
+echo "peak memory (maximum resident set size)"
+memory "reveal --all" "$(peak "$cli" reveal hidden.bmp all.txt --all)" "$(size_kb hidden.bmp)" "picture file"
+memory "hide 1 MB" "$(peak "$cli" hide picture.bmp text.txt out.bmp)" "$(size_kb picture.bmp text.txt)" "picture + text"
+memory "capacity of 4000 x 3000" "$(peak "$cli" capacity picture.bmp)" "$(peak "$cli" capacity small.bmp)" \
+    "capacity of 10 x 10"
+memory "grey" "$(peak "$cli" grey picture.bmp grey.bmp)" "$(size_kb grey.bmp)" "output"
+memory "random 4000 x 3000" "$(peak "$cli" random 4000 3000 random.bmp --seed 2)" "$(size_kb random.bmp)" "output"
+memory "gradient 4000 x 3000" "$(peak "$cli" gradient 4000 3000 '#000000' '#FFFFFF' gradient.bmp)" \
+    "$(size_kb gradient.bmp)" "output"

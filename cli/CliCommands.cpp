@@ -167,8 +167,8 @@ void writeDeliveredPicture(KManage& manage, CliFiles& files, const std::string& 
     };
 }
 
-bool wantsProgress(const Run& run, const TBitmap& picture) {
-    const auto pixels = static_cast<std::uint64_t>(picture.Width()) * static_cast<std::uint64_t>(picture.Height());
+bool wantsProgress(const Run& run, std::int32_t width, std::int32_t height) {
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     return pixels > kProgressMinimumPixels && run.Console.ErrorIsTerminal();
 }
 
@@ -207,29 +207,28 @@ void hideText(const Run& run) {
         text += '\0';
     KManage manage;
     ProgressLine progress(run.Console, "Text wird versteckt:", hidingReports(text.size(), capacity),
-                          wantsProgress(run, picture));
+                          wantsProgress(run, picture.Width(), picture.Height()));
     connectProgress(manage, progress);
     writeDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
     manage.TextToPicture(std::move(text), &picture);
 }
 
+// Reading needs no picture of its own: the codec walks the file's rows where they lie.
 void revealText(const Run& run) {
-    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
-    KManage manage;
-    ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(picture.Width()),
-                          wantsProgress(run, picture));
-    connectProgress(manage, progress);
     std::string text;
-    manage.FOnResult = [&text](const TBitmap*, const std::string& delivered, bool) { text = delivered; };
-    manage.PictureToText(&picture);
+    run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows) {
+        ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(rows.Width),
+                              wantsProgress(run, rows.Width, rows.Height));
+        text = HidingCodec::RevealText(rows, [&progress] { progress.Step(); });
+    });
     if (!run.Args.Has("--all"))
         text.resize(std::min(text.find('\0'), text.size()));
     run.Files.WriteText(text, run.Args.Arguments.size() > 1 ? run.Args.Arguments[1] : std::string(kStandardStream));
 }
 
 void printCapacity(const Run& run) {
-    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
-    run.Console.WriteOutput(std::to_string(HidingCodec::Capacity(picture)) + "\n");
+    const BmpDimensions size = run.Files.ReadPictureDimensions(run.Args.Arguments[0]);
+    run.Console.WriteOutput(std::to_string(HidingCodec::Capacity(size.Width, size.Height)) + "\n");
 }
 
 void checkPictures(const Run& run) {

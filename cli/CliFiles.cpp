@@ -4,6 +4,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
 #include "platform/InputFile.h"
+#include "platform/MappedFile.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -45,6 +46,12 @@ PngPicture readPng(const std::function<PngPicture()>& read) {
     }
 }
 
+bool startsAsPng(const std::string& name) {
+    std::array<std::uint8_t, 8> head{};
+    const std::size_t got = InputFile(name).ReadAt(0, head.data(), head.size());
+    return HasPngSignature(std::span(head.data(), got));
+}
+
 } // namespace
 
 void CliFiles::UsePictureOptions(bool convert, const std::string& format) {
@@ -61,33 +68,68 @@ std::string CliFiles::readInput(std::uint64_t maxBytes, std::size_t headBytes, c
     return FConsole.ReadInput(maxBytes, headBytes, checkHead);
 }
 
-TBitmap CliFiles::ReadPicture(const std::string& name) {
-    PngPicture png;
-    if (name != kStandardStream) {
-        std::array<std::uint8_t, 8> head{};
-        const std::size_t got = InputFile(name).ReadAt(0, head.data(), head.size());
-        if (!HasPngSignature(std::span(head.data(), got))) {
-            passGate(ReadDeclaredBitCount(name));
-            return LoadBmpFile(name);
-        }
-        png = readPng([&] { return LoadPngFile(name, FConversion); });
-    } else {
-        // Standard input is judged by its first bytes, so an endless or huge stream of something else is not read
-        // first.
-        const std::string bytes = readInput(kMaxPictureInputBytes, kGateMinimumFileSize, [](std::string_view head) {
-            if (HasPngSignature(asBytes(head)))
-                return;
-            passGate(DeclaredBitCount(asBytes(head)));
-            if (!head.starts_with("BM"))
-                throw PixtarnError("Die Standardeingabe ist keine BMP- oder PNG-Datei");
-        });
-        if (!HasPngSignature(asBytes(bytes)))
-            return DecodeBmp(asBytes(bytes));
-        png = readPng([&] { return DecodePng(asBytes(bytes), FConversion); });
-    }
+std::string CliFiles::readPictureInput() {
+    return readInput(kMaxPictureInputBytes, kGateMinimumFileSize, [](std::string_view head) {
+        if (HasPngSignature(asBytes(head)))
+            return;
+        passGate(DeclaredBitCount(asBytes(head)));
+        if (!head.starts_with("BM"))
+            throw PixtarnError("Die Standardeingabe ist keine BMP- oder PNG-Datei");
+    });
+}
+
+TBitmap CliFiles::keepPng(PngPicture png) {
     FReadPng = true;
     FReadChunks = std::move(png.Chunks);
     return std::move(png.Picture);
+}
+
+TBitmap CliFiles::ReadPicture(const std::string& name) {
+    if (name != kStandardStream) {
+        if (!startsAsPng(name)) {
+            passGate(ReadDeclaredBitCount(name));
+            return LoadBmpFile(name);
+        }
+        return keepPng(readPng([&] { return LoadPngFile(name, FConversion); }));
+    }
+    const std::string bytes = readPictureInput();
+    if (!HasPngSignature(asBytes(bytes)))
+        return DecodeBmp(asBytes(bytes));
+    return keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion); }));
+}
+
+void CliFiles::ReadPictureRows(const std::string& name, const std::function<void(const PixelRows&)>& work) {
+    const auto readInPlace = [&](std::span<const std::uint8_t> bytes) {
+        if (HasPngSignature(bytes)) {
+            work(PixelRows::Of(keepPng(readPng([&] { return DecodePng(bytes, FConversion); }))));
+            return;
+        }
+        passGate(DeclaredBitCount(bytes));
+        if (const auto rows = BmpRowsInPlace(bytes))
+            work(*rows);
+        else
+            work(PixelRows::Of(DecodeBmp(bytes)));
+    };
+    if (name == kStandardStream) {
+        readInPlace(asBytes(readPictureInput()));
+        return;
+    }
+    const MappedFile file(name);
+    readInPlace(file.Bytes());
+}
+
+BmpDimensions CliFiles::ReadPictureDimensions(const std::string& name) {
+    const auto dimensionsOf = [](const TBitmap& picture) { return BmpDimensions{picture.Width(), picture.Height()}; };
+    if (name == kStandardStream) {
+        const std::string bytes = readPictureInput();
+        if (HasPngSignature(asBytes(bytes)))
+            return dimensionsOf(keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion); })));
+        return BmpDimensionsOf(asBytes(bytes));
+    }
+    if (startsAsPng(name))
+        return dimensionsOf(ReadPicture(name));
+    passGate(ReadDeclaredBitCount(name));
+    return ReadBmpDimensions(name);
 }
 
 std::string CliFiles::ReadText(const std::string& name) {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "cli/CliConsole.h"
+#include "platform/BmpCodec.h"
+#include "platform/PixelRows.h"
 #include "platform/PngCodec.h"
 #include "platform/TBitmap.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,11 @@ public:
     void UsePictureOptions(bool convert, const std::string& format);
     // A PNG by its signature, else a BMP behind the window's bit-depth gate with its message.
     TBitmap ReadPicture(const std::string& name);
+    // For work that only reads the pixels: a named BMP's rows are read where its mapping holds them, no
+    // picture is made unless the file's colour masks need the channels put in order; a PNG is decoded.
+    void ReadPictureRows(const std::string& name, const std::function<void(const PixelRows&)>& work);
+    // A BMP's size from its header alone, checked against the file's size; no pixel is read. A PNG is read.
+    BmpDimensions ReadPictureDimensions(const std::string& name);
     std::string ReadText(const std::string& name);
     // Like ReadText, but the buffers it passes through are cleared.
     std::string ReadSecret(const std::string& name);
@@ -33,6 +41,9 @@ private:
     std::string readInput(std::uint64_t maxBytes, std::size_t headBytes = 0,
                           const CliConsole::HeadCheck& checkHead = {});
 
+    // Standard input judged by its first bytes, so an endless or huge stream of something else is not read first.
+    std::string readPictureInput();
+    TBitmap keepPng(PngPicture png);
     bool writesPng(const std::string& name) const;
 
     CliConsole& FConsole;

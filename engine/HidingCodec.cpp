@@ -10,9 +10,9 @@ namespace {
 // columns at a time so every cache line fetched is used in full.
 constexpr std::int64_t kBandColumns = 64;
 
-template <int BytesPerPixel> std::string reveal(const TBitmap& picture, const HidingCodec::ReportPoint& reportPoint) {
-    const std::int64_t width = picture.Width();
-    const std::int64_t height = picture.Height();
+template <int BytesPerPixel> std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& reportPoint) {
+    const std::int64_t width = picture.Width;
+    const std::int64_t height = picture.Height;
     std::string text(static_cast<std::size_t>(width * height / 3), '\0');
     std::size_t written = 0;
     // Bits red, green, blue of each pixel as 3-bit packets, column after column (walk order).
@@ -77,8 +77,12 @@ void hide(TBitmap& picture, std::string_view text, const HidingCodec::ReportPoin
 
 namespace HidingCodec {
 
+std::uint64_t Capacity(std::int32_t width, std::int32_t height) {
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) / 3;
+}
+
 std::uint64_t Capacity(const TBitmap& picture) {
-    return static_cast<std::uint64_t>(picture.Width()) * static_cast<std::uint64_t>(picture.Height()) / 3;
+    return Capacity(picture.Width(), picture.Height());
 }
 
 void HideText(TBitmap& picture, std::string_view text, const ReportPoint& reportPoint) {
@@ -89,9 +93,13 @@ void HideText(TBitmap& picture, std::string_view text, const ReportPoint& report
 }
 
 std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint) {
-    if (picture.PixelFormat() == TPixelFormat::pf32bit)
-        return reveal<4>(picture, reportPoint);
-    return reveal<3>(picture, reportPoint);
+    return RevealText(PixelRows::Of(picture), reportPoint);
+}
+
+std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint) {
+    if (rows.Format == TPixelFormat::pf32bit)
+        return reveal<4>(rows, reportPoint);
+    return reveal<3>(rows, reportPoint);
 }
 
 } // namespace HidingCodec

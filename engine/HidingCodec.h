@@ -2,6 +2,7 @@
 // right); red, green, blue of the first two pixels, red and green of the third carry bits 7 to 0.
 #pragma once
 
+#include "platform/PixelRows.h"
 #include "platform/TBitmap.h"
 
 #include <functional>
@@ -13,6 +14,7 @@ namespace HidingCodec {
 // Called where a progress report is due; the caller decides whether to report.
 using ReportPoint = std::function<void()>;
 
+std::uint64_t Capacity(std::int32_t width, std::int32_t height);
 std::uint64_t Capacity(const TBitmap& picture);
 
 // Writes as much of the text as fits into the picture's low bits, a cut character keeping the bits
@@ -21,5 +23,7 @@ void HideText(TBitmap& picture, std::string_view text, const ReportPoint& report
 
 // One character per complete group of three pixels; one report per column, in column order.
 std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint);
+// The same over rows read in place, such as a mapped file's.
+std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint);
 
 } // namespace HidingCodec

@@ -200,11 +200,20 @@ void paddedRow(const TBitmap& picture, std::int32_t y, std::uint8_t* into) {
     std::memset(into + rowBytes, 0, picture.Stride() - rowBytes);
 }
 
+BmpLayout layoutInBytes(std::span<const std::uint8_t> bytes) {
+    return parseHeader(bytes.first(std::min(bytes.size(), kFileHeaderSize + kLargestInfoHeader)), bytes.size());
+}
+
+BmpLayout layoutInFile(const InputFile& file) {
+    std::array<std::uint8_t, kFileHeaderSize + kLargestInfoHeader> head{};
+    const std::size_t got = file.ReadAt(0, head.data(), head.size());
+    return parseHeader(std::span<const std::uint8_t>(head.data(), got), file.Size());
+}
+
 } // namespace
 
 TBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
-    const BmpLayout layout =
-        parseHeader(bytes.first(std::min(bytes.size(), kFileHeaderSize + kLargestInfoHeader)), bytes.size());
+    const BmpLayout layout = layoutInBytes(bytes);
     return decode(layout, [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
         std::memcpy(into, bytes.data() + offset, size);
     });
@@ -212,12 +221,34 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
 
 TBitmap LoadBmpFile(const std::string& path) {
     InputFile file(path);
-    std::array<std::uint8_t, kFileHeaderSize + kLargestInfoHeader> head{};
-    const std::size_t got = file.ReadAt(0, head.data(), head.size());
-    const BmpLayout layout = parseHeader(std::span<const std::uint8_t>(head.data(), got), file.Size());
+    const BmpLayout layout = layoutInFile(file);
     return decode(layout, [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
         file.ReadExactly(offset, into, size);
     });
+}
+
+std::optional<PixelRows> BmpRowsInPlace(std::span<const std::uint8_t> bytes) {
+    const BmpLayout layout = layoutInBytes(bytes);
+    if (layout.needsReorder)
+        return std::nullopt;
+    const auto stride = static_cast<std::ptrdiff_t>(layout.fileStride);
+    const std::uint8_t* first = bytes.data() + layout.pixelOffset;
+    PixelRows rows{first, stride, layout.width, layout.height, layout.format};
+    if (!layout.topDown) {
+        rows.Top = first + static_cast<std::ptrdiff_t>(layout.height - 1) * stride;
+        rows.Step = -stride;
+    }
+    return rows;
+}
+
+BmpDimensions BmpDimensionsOf(std::span<const std::uint8_t> bytes) {
+    const BmpLayout layout = layoutInBytes(bytes);
+    return {layout.width, layout.height};
+}
+
+BmpDimensions ReadBmpDimensions(const std::string& path) {
+    const BmpLayout layout = layoutInFile(InputFile(path));
+    return {layout.width, layout.height};
 }
 
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture) {

@@ -1,10 +1,12 @@
 // Reads and writes the program's picture files: uncompressed Windows BMP at 24 or 32 bits per pixel.
 #pragma once
 
+#include "platform/PixelRows.h"
 #include "platform/TBitmap.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +15,18 @@
 // claim is checked against the real size before memory is requested. Throws PixtarnError.
 TBitmap DecodeBmp(std::span<const std::uint8_t> bytes);
 TBitmap LoadBmpFile(const std::string& path);
+
+// The picture's rows where they lie in the file's bytes, checked as DecodeBmp checks them, for work that
+// only reads them; nothing when the file's colour masks store the channels in another order.
+std::optional<PixelRows> BmpRowsInPlace(std::span<const std::uint8_t> bytes);
+
+struct BmpDimensions {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+// The header alone, checked against the file's size as the reader checks it; no pixel is read.
+BmpDimensions BmpDimensionsOf(std::span<const std::uint8_t> bytes);
+BmpDimensions ReadBmpDimensions(const std::string& path);
 
 // Uncompressed, at the picture's own depth, 40-byte info header, bottom-up rows padded to 4 bytes.
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture);

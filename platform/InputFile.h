@@ -15,6 +15,7 @@ public:
 
     std::uint64_t Size() const { return FSize; }
     const std::string& Path() const { return FPath; }
+    int Descriptor() const { return FDescriptor; }
     // Reads up to size bytes at offset; returns how many arrived (fewer only at the end of the file).
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const;
     // Reads exactly size bytes or throws.

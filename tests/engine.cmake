@@ -1,3 +1,3 @@
 pixtarn_add_test(test_engine
-    SOURCES test_HidingCodec.cpp test_UKManage.cpp ReferenceCodec.cpp
+    SOURCES test_HidingCodec.cpp test_UKManage.cpp ReferenceCodec.cpp CorpusCatalog.cpp
     LIBS pixtarn_engine)

@@ -1,10 +1,15 @@
 #include "engine/HidingCodec.h"
 #include "engine/UKConvert.h"
+#include "platform/BmpCodec.h"
+#include "platform/MappedFile.h"
 #include "platform/PixtarnError.h"
+#include "tests/CorpusCatalog.h"
 #include "tests/ReferenceCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -164,4 +169,82 @@ TEST(KConvert, BitStrings) {
     EXPECT_EQ(KConvert::BinToInt(""), 0);
     EXPECT_EQ(KConvert::BinToInt("2"), 2); // a decimal digit is taken at its value
     EXPECT_THROW(KConvert::BinToInt("0a"), PixtarnError);
+}
+
+namespace {
+
+// The outcome of reading a file one way: what reveal gives and the capacity, or the refusal's text.
+struct ReadOutcome {
+    std::string Revealed;
+    std::uint64_t Capacity = 0;
+    std::string Refusal;
+};
+
+ReadOutcome throughPicture(const std::string& path) {
+    try {
+        const TBitmap picture = LoadBmpFile(path);
+        return {HidingCodec::RevealText(picture, [] {}), HidingCodec::Capacity(picture), {}};
+    } catch (const PixtarnError& error) {
+        return {{}, 0, error.what()};
+    }
+}
+
+ReadOutcome inPlace(const std::string& path) {
+    try {
+        const BmpDimensions size = ReadBmpDimensions(path);
+        const MappedFile file(path);
+        const auto rows = BmpRowsInPlace(file.Bytes());
+        const std::string revealed =
+            rows ? HidingCodec::RevealText(*rows, [] {}) : HidingCodec::RevealText(DecodeBmp(file.Bytes()), [] {});
+        return {revealed, HidingCodec::Capacity(size.Width, size.Height), {}};
+    } catch (const PixtarnError& error) {
+        return {{}, 0, error.what()};
+    }
+}
+
+} // namespace
+
+TEST(HidingCodec, ReadingAFileInPlaceGivesWhatItsDecodedPictureGives) {
+    int compared = 0, refused = 0;
+    for (const CorpusFile& row : ReadCorpusCatalog()) {
+        if (row.Expect == "refuse-depth" || !std::filesystem::is_regular_file(row.Path))
+            continue;
+        SCOPED_TRACE(row.Relative);
+        const ReadOutcome expected = throughPicture(row.Path);
+        const ReadOutcome got = inPlace(row.Path);
+        ASSERT_EQ(got.Refusal, expected.Refusal);
+        ASSERT_EQ(got.Capacity, expected.Capacity);
+        ASSERT_TRUE(got.Revealed == expected.Revealed);
+        ++(expected.Refusal.empty() ? compared : refused);
+    }
+    EXPECT_GE(compared, 64);
+    EXPECT_GE(refused, 49);
+}
+
+TEST(HidingCodec, RowsInPlaceFollowTheFilesRowOrder) {
+    std::mt19937 rng(20261216);
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(std::string(topDown ? "top-down " : "bottom-up ") + std::to_string(static_cast<int>(format)));
+            const TBitmap picture = randomPicture(67, 9, format, rng);
+            std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+            if (topDown) {
+                // Negative height: the same rows stored from the top.
+                const auto height = static_cast<std::uint32_t>(-picture.Height());
+                for (int i = 0; i < 4; ++i)
+                    bytes[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(height >> (8 * i));
+                for (std::int32_t y = 0; y < picture.Height(); ++y)
+                    std::copy_n(picture.Row(y), picture.Stride(),
+                                bytes.begin() + 54 + y * std::ptrdiff_t(picture.Stride()));
+            }
+            const auto rows = BmpRowsInPlace(bytes);
+            ASSERT_TRUE(rows.has_value());
+            ASSERT_EQ(rows->Width, picture.Width());
+            ASSERT_EQ(rows->Height, picture.Height());
+            for (std::int32_t y = 0; y < picture.Height(); ++y)
+                ASSERT_TRUE(std::equal(picture.Row(y), picture.Row(y) + picture.Width() * picture.BytesPerPixel(),
+                                       rows->Row(y)));
+            EXPECT_EQ(HidingCodec::RevealText(*rows, [] {}), HidingCodec::RevealText(picture, [] {}));
+        }
+    }
 }
