@@ -111,5 +111,3 @@ BENCHMARK(PictureToTextVsReadingEveryByte)->Arg(24)->Arg(32)->UseManualTime()->U
 BENCHMARK(TextToPictureVsCopy)->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BmpSaveLoadVsPlainFileIo)->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TallPictureLoadVsSquare)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

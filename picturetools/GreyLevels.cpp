@@ -19,6 +19,11 @@ GreyLevels::GreyLevels() {
                 if (level < hundredths / 100)
                     FLowered[blue * kGreenSteps + green / 10] |= std::uint32_t{1} << (red / 10);
             }
+    for (unsigned level = 0; level < 256; ++level) {
+        const auto grey = static_cast<std::uint8_t>(level);
+        if (LoweredAtWholeSum(grey, grey, grey) != 0)
+            FGreyLowered[level / 8] |= static_cast<std::uint8_t>(1u << (level % 8));
+    }
 }
 
 std::uint8_t GreyLevels::StepByStep(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

@@ -23,6 +23,9 @@ public:
         return (FLowered[blue * kGreenSteps + green / 10u] >> (red / 10u)) & 1u;
     }
 
+    // Bit level % 8 of byte level / 8 is set where the grey colour level, level, level comes out one lower.
+    const std::array<std::uint8_t, 32>& GreyLowered() const { return FGreyLowered; }
+
     // Each product and sum rounded to the extended format in the defining order; slow.
     static std::uint8_t StepByStep(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
@@ -33,4 +36,5 @@ private:
     // A whole sum needs green = blue (mod 10) and fixes red modulo 10, so blue, green / 10 and red / 10
     // name the colour; bit red / 10 is set where the extended result lies just below the whole sum.
     std::array<std::uint32_t, 256 * kGreenSteps> FLowered{};
+    std::array<std::uint8_t, 32> FGreyLowered{};
 };

@@ -25,8 +25,29 @@ void plainRow(const std::uint8_t* from, std::int32_t width, std::uint8_t* to, co
 
 #ifdef PIXTARN_HAVE_SSSE3_PATH
 
+// 0xFFFF in the 16-bit lanes of the four pixels whose blue and green (low half of paired) equal their red
+// (high half): grey pixels, whose sums are always whole.
+__attribute__((target("ssse3"))) __m128i greyLanes(__m128i paired) {
+    const __m128i redTwice = _mm_mullo_epi16(_mm_srli_si128(paired, 8), _mm_set1_epi16(0x0101));
+    return _mm_cmpeq_epi16(paired, redTwice);
+}
+
+// 1 in each byte whose grey level the table lowers, else 0: the table's byte level / 8, bit level % 8.
+__attribute__((target("ssse3"))) __m128i greyLowered(__m128i levels, const GreyLevels& table) {
+    const auto* bits = reinterpret_cast<const __m128i*>(table.GreyLowered().data());
+    const __m128i index = _mm_and_si128(_mm_srli_epi16(levels, 3), _mm_set1_epi8(0x1F));
+    // pshufb gives 0 for an index with its top bit set, so each half of the table answers its own indices.
+    const __m128i lowHalf = _mm_shuffle_epi8(_mm_loadu_si128(bits), _mm_adds_epu8(index, _mm_set1_epi8(0x70)));
+    const __m128i highHalf = _mm_shuffle_epi8(_mm_loadu_si128(bits + 1), _mm_sub_epi8(index, _mm_set1_epi8(16)));
+    const __m128i bit = _mm_shuffle_epi8(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128),
+                                         _mm_and_si128(levels, _mm_set1_epi8(7)));
+    const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(lowHalf, highHalf), bit), bit);
+    return _mm_and_si128(set, _mm_set1_epi8(1));
+}
+
 // Eight pixels per step. The weighted sum in hundredths is exact in 16 bits; its quotient by 100 is the grey
-// level unless the sum is whole, and those pixels go through the table.
+// level unless the sum is whole; grey pixels are corrected here from their level, other whole sums one by one
+// through the table.
 template <int bytesPerPixel>
 __attribute__((target("ssse3"))) void vectorRow(const std::uint8_t* from, std::int32_t width, std::uint8_t* to,
                                                 const GreyLevels& levels) {
@@ -45,15 +66,20 @@ __attribute__((target("ssse3"))) void vectorRow(const std::uint8_t* from, std::i
     for (; x + tail <= width; x += 8, from += 8 * bytesPerPixel, to += 24) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * bytesPerPixel));
-        const __m128i lowParts = _mm_maddubs_epi16(_mm_shuffle_epi8(low, pairs), weights);
-        const __m128i highParts = _mm_maddubs_epi16(_mm_shuffle_epi8(high, pairs), weights);
+        const __m128i lowPaired = _mm_shuffle_epi8(low, pairs);
+        const __m128i highPaired = _mm_shuffle_epi8(high, pairs);
+        const __m128i lowParts = _mm_maddubs_epi16(lowPaired, weights);
+        const __m128i highParts = _mm_maddubs_epi16(highPaired, weights);
+        const __m128i grey = _mm_unpacklo_epi64(greyLanes(lowPaired), greyLanes(highPaired));
         const __m128i sums =
             _mm_add_epi16(_mm_unpacklo_epi64(lowParts, highParts), _mm_unpackhi_epi64(lowParts, highParts));
         const __m128i quotients = _mm_srli_epi16(_mm_mulhi_epu16(sums, reciprocal), 3);
-        const __m128i bytes = _mm_packus_epi16(quotients, quotients);
+        __m128i bytes = _mm_packus_epi16(quotients, quotients);
+        bytes = _mm_sub_epi8(bytes, _mm_and_si128(greyLowered(bytes, levels), _mm_packs_epi16(grey, grey)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(bytes, spreadFirst));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(bytes, spreadRest));
-        const int whole = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_mullo_epi16(quotients, hundred), sums));
+        const int whole =
+            _mm_movemask_epi8(_mm_andnot_si128(grey, _mm_cmpeq_epi16(_mm_mullo_epi16(quotients, hundred), sums)));
         if (whole != 0)
             for (int k = 0; k < 8; ++k)
                 if (whole & (1 << (2 * k))) {

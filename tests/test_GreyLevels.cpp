@@ -185,3 +185,24 @@ TEST(GreyRow, EightAtATimeMatchesOneAtATime) {
 }
 
 } // namespace
+
+TEST(GreyRow, EveryGreyLevelAtEveryPlaceInAStep) {
+    const GreyLevels& levels = GreyLevels::Table();
+    for (int bytesPerPixel : {3, 4})
+        for (int shift = 0; shift < 8; ++shift) {
+            SCOPED_TRACE(std::to_string(bytesPerPixel) + " bytes per pixel, levels shifted by " +
+                         std::to_string(shift));
+            // Grey pixels of every level, then a whole-sum colour that is not grey, so both fixes meet in one step.
+            std::vector<std::uint8_t> row;
+            for (int v = 0; v < 256 + shift; ++v)
+                row.insert(row.end(), static_cast<std::size_t>(bytesPerPixel),
+                           static_cast<std::uint8_t>(v < shift ? 7 : v - shift));
+            row.insert(row.end(), {10, 0, 3}); // 0.11 x 10 + 0.3 x 3 = 2
+            row.resize(row.size() + static_cast<std::size_t>(bytesPerPixel - 3));
+            const auto width = static_cast<std::int32_t>(row.size() / static_cast<std::size_t>(bytesPerPixel));
+            std::vector<std::uint8_t> fast(static_cast<std::size_t>(width) * 3), plain(fast.size());
+            GreyRow(row.data(), bytesPerPixel, width, fast.data(), levels);
+            GreyRowPlain(row.data(), bytesPerPixel, width, plain.data(), levels);
+            ASSERT_EQ(fast, plain);
+        }
+}
