@@ -8,6 +8,8 @@
 #include "analysis/WeightedStego.h"
 #include "engine/HidingCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ChannelEstimators {
@@ -16,8 +18,32 @@ struct ChannelEstimators {
     WeightedStego::TSums Weighted;
 };
 
+// Shares of the whole check, in thousandths, from timing a 12-megapixel photo: the rates take most of it.
+constexpr std::uint32_t kLayoutDone = 140;
+constexpr std::uint32_t kRatesDone = 940;
+
+// Reports at most every 1/1000 of the way, so a gauge is fed without a call per row of a tall picture.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(const TCheckProgress& progress) : FProgress(progress) {}
+    void Report(std::uint32_t permille) {
+        if (FProgress && permille > FLast) {
+            FLast = permille;
+            FProgress(permille);
+        }
+    }
+    void Report(std::uint32_t from, std::uint32_t to, std::uint64_t done, std::uint64_t total) {
+        if (total > 0)
+            Report(from + static_cast<std::uint32_t>((to - from) * std::min(done, total) / total));
+    }
+
+private:
+    const TCheckProgress& FProgress;
+    std::uint32_t FLast = 0;
+};
+
 // One pass over the rows feeds all three estimators of all three channels.
-void estimateRates(const TBitmap& picture, TPictureCheck& check) {
+void estimateRates(const TBitmap& picture, TPictureCheck& check, ProgressSteps& steps) {
     TChannelRows rows(picture);
     std::array<ChannelEstimators, 3> estimators;
     const std::int32_t width = picture.Width();
@@ -31,6 +57,7 @@ void estimateRates(const TBitmap& picture, TPictureCheck& check) {
                 estimator.Weighted.AddRow(rows.Row(channel, y - 2), rows.Row(channel, y - 1), rows.Row(channel, y),
                                           width);
         }
+        steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
     }
     for (std::size_t c = 0; c < 3; ++c) {
         check.RateSpa[c] = RateEstimate::Clamp01(estimators[c].Pairs.EstimateRate());
@@ -42,10 +69,14 @@ void estimateRates(const TBitmap& picture, TPictureCheck& check) {
 
 } // namespace
 
-TPictureCheck CheckPicture(const TBitmap& picture) {
+TPictureCheck CheckPicture(const TBitmap& picture, const TCheckProgress& progress) {
+    ProgressSteps steps(progress);
     TPictureCheck check;
-    check.Layout = LayoutText::Find(HidingCodec::RevealText(picture, [] {}));
-    estimateRates(picture, check);
+    std::uint64_t columns = 0;
+    const auto columnRead = [&] { steps.Report(0, kLayoutDone, ++columns, picture.Width()); };
+    check.Layout = LayoutText::Find(HidingCodec::RevealText(picture, columnRead));
+    estimateRates(picture, check, steps);
     check.ChiSquareEnd = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(picture));
+    steps.Report(1000);
     return check;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct TPictureCheck {
@@ -18,4 +19,7 @@ struct TPictureCheck {
     std::optional<std::uint64_t> ChiSquareEnd; // walk position where sequential embedding seems to end
 };
 
-TPictureCheck CheckPicture(const TBitmap& picture);
+// How far the check has come, in thousandths; called from the checking thread, often enough for a gauge.
+using TCheckProgress = std::function<void(std::uint32_t permille)>;
+
+TPictureCheck CheckPicture(const TBitmap& picture, const TCheckProgress& progress = {});

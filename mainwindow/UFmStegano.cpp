@@ -402,8 +402,17 @@ void TFmStegano::Info1Click() {
 }
 
 void TFmStegano::CmdCheckPicture() {
-    const TBitmap& picture = ImCutOut->CurrentPicture();
-    const TPictureCheck check = CheckPicture(picture);
+    const RunScope run(FRunDepth, FClosing);
+    FEventsProcessed.invalidate();
+    FStartTicks = GetTickCount();
+    // A copy, as the engine's commands take one: the events processed for the gauge may replace the picture.
+    const TBitmap picture = ImCutOut->CurrentPicture();
+    TCheckProgress progress;
+    if (!GStatus->isHidden())
+        progress = [this](std::uint32_t permille) { checkProgress(permille); };
+    const TPictureCheck check = CheckPicture(picture, progress);
+    GStatus->SetProgress(0);
+    showRunTime();
     std::string recognised;
     if (check.Layout.HasText)
         recognised = HidingCodec::RevealText(picture, [] {}).substr(0, check.Layout.Characters);
@@ -546,6 +555,14 @@ void TFmStegano::EngineProgress(std::uint8_t Kind) {
     }
     if (GStatus->PercentDone() == 100)
         GStatus->SetProgress(0);
+}
+
+void TFmStegano::checkProgress(std::uint32_t permille) {
+    processPendingEvents();
+    if (FClosing)
+        throw CommandGuard::CommandAborted{};
+    GStatus->SetMaxValue(1000);
+    GStatus->SetProgress(static_cast<std::int32_t>(permille));
 }
 
 // Closing the main window ends the program, so the info and check windows, windows of their own, go too.

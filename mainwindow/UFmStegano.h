@@ -102,6 +102,7 @@ private:
     void MTextChange();
     void EngineProgress(std::uint8_t Kind);
     void processPendingEvents();
+    void checkProgress(std::uint32_t permille);
     void EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText);
 
     QString chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix);

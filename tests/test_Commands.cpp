@@ -335,6 +335,29 @@ TEST_F(CommandsTest, AnInterruptedHideLeavesTheGaugePartWayForTheNextRun) {
     EXPECT_EQ(watch.seen(), expected);
 }
 
+TEST_F(CommandsTest, ThePictureCheckMovesTheGaugeOnlyForwardAndShowsItsRunTime) {
+    openPicture(writePicture(QStringLiteral("pruefen.bmp"), 200, 150));
+    window().setEventInterval(0);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        item(shown ? "An1" : "Aus1").trigger();
+        GaugeWatch watch(gauge());
+        press(Qt::Key_P, Qt::ControlModifier);
+        const QStringList seen = watch.seen();
+        ASSERT_EQ(seen.back(), QStringLiteral("0%"));
+        if (!shown) {
+            EXPECT_EQ(seen.size(), 1) << seen.join(u' ').toStdString();
+            continue;
+        }
+        // Every step forward, from the start to near the end, then back to 0 for the next run.
+        ASSERT_GE(seen.size(), 20) << seen.join(u' ').toStdString();
+        for (qsizetype i = 1; i + 1 < seen.size(); ++i)
+            EXPECT_GT(seen[i].chopped(1).toInt(), seen[i - 1].chopped(1).toInt()) << seen[i].toStdString();
+        EXPECT_GE(seen[seen.size() - 2].chopped(1).toInt(), 90);
+        EXPECT_TRUE(panel(6).endsWith(QStringLiteral(" ms")));
+    }
+}
+
 // Events are processed at a run's first report and then at most every few milliseconds, not at every report.
 TEST_F(CommandsTest, ALongRunProcessesEventsOnlyEveryFewMilliseconds) {
     openPicture(writePicture(QStringLiteral("gross.bmp"), 300, 300));
