@@ -59,12 +59,17 @@ void estimateRates(const TBitmap& picture, TPictureCheck& check, ProgressSteps& 
         }
         steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
     }
+    double weightedSum = 0;
     for (std::size_t c = 0; c < 3; ++c) {
         check.RateSpa[c] = RateEstimate::Clamp01(estimators[c].Pairs.EstimateRate());
         check.RateRs[c] = RateEstimate::Clamp01(estimators[c].Groups.EstimateRate());
-        check.RateWs[c] = RateEstimate::Clamp01(estimators[c].Weighted.EstimateRate());
+        const double weighted = estimators[c].Weighted.EstimateRate();
+        check.RateWs[c] = RateEstimate::Clamp01(weighted);
+        weightedSum += weighted;
     }
-    check.Rate = (check.RateWs[0] + check.RateWs[1] + check.RateWs[2]) / 3;
+    // Averaged before clamping: a clean channel's estimate falls below 0 as often as above, and cutting off
+    // each channel's negative side first would turn that noise into a rate.
+    check.Rate = RateEstimate::Clamp01(weightedSum / 3);
 }
 
 } // namespace

@@ -15,10 +15,12 @@ void TSums::AddRow(const std::uint8_t* above, const std::uint8_t* row, const std
         const float sides = n + s + w + e;
         const float corners = nw + ne + sw + se;
         const float prediction = 0.5f * sides - 0.25f * corners;
-        // Moderated weights from the variance of all eight neighbours.
+        // Moderated weights from the variance of all eight neighbours. Values 0, 1, 254 and 255 get none:
+        // a decoder's clipping piles up the ends of the range, so there the parity is no coin toss.
         const float mean = 0.125f * (sides + corners);
         const float squares = n * n + s * s + w * w + e * e + nw * nw + ne * ne + sw * sw + se * se;
-        const float weightHere = 1.0f / (5.0f + 0.125f * squares - mean * mean);
+        const float inRange = row[x] > 1 && row[x] < 254 ? 1.0f : 0.0f;
+        const float weightHere = inRange / (10.0f + 0.125f * squares - mean * mean);
         // +1 for an odd value (its twin lies below it), -1 for an even one.
         const float direction = twin(row[x]);
         const float neighbourDirections =

@@ -77,8 +77,8 @@ TEST(RateEstimators, AccuracyOnPhotoTiles) {
     EXPECT_LE(all.best / all.count, 0.05);
     EXPECT_LT(all.best, all.spa);
     EXPECT_LT(all.best, all.rs);
-    EXPECT_LE(clean.best / clean.count, 0.06);
-    EXPECT_LE(clean.mostClean, 0.16);
+    EXPECT_LE(clean.best / clean.count, 0.04);
+    EXPECT_LE(clean.mostClean, 0.125);
 }
 
 TEST(RateEstimators, AccuracyOnWholePhotos) {
@@ -96,7 +96,8 @@ TEST(RateEstimators, AccuracyOnWholePhotos) {
     std::printf("whole photos x 5 rates: mean abs error %.4f; clean mean %.4f, most %.4f\n", all.best / all.count,
                 clean.best / clean.count, clean.mostClean);
     EXPECT_LE(all.best / all.count, 0.05);
-    EXPECT_LE(clean.mostClean, 0.10);
+    EXPECT_LE(clean.best / clean.count, 0.03);
+    EXPECT_LE(clean.mostClean, 0.06);
 }
 
 } // namespace
