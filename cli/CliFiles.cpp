@@ -116,6 +116,7 @@ void CliFiles::ReadPictureRows(const std::string& name, const std::function<void
     }
     const MappedFile file(name);
     readInPlace(file.Bytes());
+    file.CheckUnchanged();
 }
 
 BmpDimensions CliFiles::ReadPictureDimensions(const std::string& name) {

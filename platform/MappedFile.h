@@ -13,9 +13,15 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
 
+    // Should the file shrink while it is mapped, the bytes past its new end read as zeros instead of ending
+    // the process; CheckUnchanged then tells the reader that what it read is not the file.
     std::span<const std::uint8_t> Bytes() const { return {FBytes, FSize}; }
+    // Throws PixtarnError when a byte past the file's end was read since the mapping was made.
+    void CheckUnchanged() const;
 
 private:
+    std::string FPath;
     const std::uint8_t* FBytes = nullptr;
     std::size_t FSize = 0;
+    int FSlot = -1;
 };

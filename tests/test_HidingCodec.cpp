@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -247,4 +249,41 @@ TEST(HidingCodec, RowsInPlaceFollowTheFilesRowOrder) {
             EXPECT_EQ(HidingCodec::RevealText(*rows, [] {}), HidingCodec::RevealText(picture, [] {}));
         }
     }
+}
+
+TEST(HidingCodec, AFileCutShortWhileMappedIsRefusedAfterTheReadInsteadOfEndingTheProgram) {
+    std::mt19937 rng(20261217);
+    const TBitmap picture = randomPicture(1200, 40, TPixelFormat::pf24bit, rng);
+    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+    const auto folder = std::filesystem::temp_directory_path() / ("pixtarn-mapped-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::uintmax_t newSize; // the size another program gives the file while it is mapped
+        bool refused;
+    } cases[] = {
+        {"cut to nothing", 0, true},
+        {"cut to the headers", 54, true},
+        {"cut past the first pages", bytes.size() / 2, true},
+        {"grown", bytes.size() + 100000, false},
+        {"unchanged", bytes.size(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "picture.bmp";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const MappedFile file(path.string());
+        const auto rows = BmpRowsInPlace(file.Bytes());
+        ASSERT_TRUE(rows.has_value());
+        std::filesystem::resize_file(path, c.newSize);
+        const std::string revealed = HidingCodec::RevealText(*rows, [] {});
+        if (c.refused) {
+            EXPECT_THROW(file.CheckUnchanged(), PixtarnError);
+        } else {
+            EXPECT_NO_THROW(file.CheckUnchanged());
+            EXPECT_EQ(revealed, HidingCodec::RevealText(picture, [] {}));
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
