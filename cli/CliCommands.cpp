@@ -196,7 +196,7 @@ void checkFits(const Run& run, std::uint64_t length, std::uint64_t capacity) {
 
 void hideText(const Run& run) {
     refuseOutputOver(run.Args.Arguments[2], run.Args.Arguments[1], "die Textdatei");
-    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     if (run.Args.Has("--crlf"))
         text = NormaliseLineBreaks(text);
@@ -210,7 +210,8 @@ void hideText(const Run& run) {
                           wantsProgress(run, picture.Width(), picture.Height()));
     connectProgress(manage, progress);
     writeDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
-    manage.TextToPicture(std::move(text), &picture);
+    // The picture read is needed no more: the text goes into its own pixels.
+    manage.TextToPicture(std::move(text), std::move(picture));
 }
 
 // Reading needs no picture of its own: the codec walks the file's rows where they lie.
@@ -412,10 +413,9 @@ void decryptText(const Run& run) {
 }
 
 void makeGrey(const Run& run) {
-    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
     KManage manage;
     writeDeliveredPicture(manage, run.Files, run.Args.Arguments[1]);
-    manage.GreyScale(&picture);
+    manage.GreyScale(run.Files.ReadPicture(run.Args.Arguments[0]));
 }
 
 void makeRandom(const Run& run) {

@@ -4,6 +4,8 @@
 #include "engine/HidingCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
 
+#include <utility>
+
 void KManage::EncryptText(std::string& text, std::string key) {
     KTxtVerschluesseln::EncryptText(text, key);
 }
@@ -33,8 +35,13 @@ void KManage::PictureToText(const TBitmap* picture) {
     deliver(nullptr, text, true);
 }
 
+// The copy shares the caller's pixels until the first write, which gives it pixels of its own.
 void KManage::TextToPicture(std::string text, const TBitmap* picture) {
-    TBitmap working = picture ? TBitmap(*picture) : TBitmap();
+    TextToPicture(std::move(text), picture ? TBitmap(*picture) : TBitmap());
+}
+
+void KManage::TextToPicture(std::string text, TBitmap&& picture) {
+    TBitmap working = std::move(picture);
     HidingCodec::HideText(working, text, [this] { report(1); });
     deliver(&working, std::string(), false);
 }
@@ -51,5 +58,10 @@ void KManage::RandomPicture(std::int32_t width, std::int32_t height) {
 
 void KManage::GreyScale(const TBitmap* picture) {
     const TBitmap made = KBildbearbeitung::MakeGreyScale(picture ? *picture : TBitmap());
+    deliver(&made, std::string(), false);
+}
+
+void KManage::GreyScale(TBitmap&& picture) {
+    const TBitmap made = KBildbearbeitung::MakeGreyScale(std::move(picture));
     deliver(&made, std::string(), false);
 }

@@ -24,9 +24,12 @@ public:
     // A missing picture counts as an empty one; the picture handed in is never changed.
     void PictureToText(const TBitmap* picture);
     void TextToPicture(std::string text, const TBitmap* picture);
+    // For callers that no longer need the picture: the work is done in its own pixels, without a copy.
+    void TextToPicture(std::string text, TBitmap&& picture);
     void ColourGradient(TColor from, TColor to, TRect area);
     void RandomPicture(std::int32_t width, std::int32_t height);
     void GreyScale(const TBitmap* picture);
+    void GreyScale(TBitmap&& picture);
 
     // Assigned by the owner right after construction; unset callbacks are skipped.
     TResultEvent FOnResult;

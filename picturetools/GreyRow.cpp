@@ -76,19 +76,22 @@ __attribute__((target("ssse3"))) void vectorRow(const std::uint8_t* from, std::i
         const __m128i quotients = _mm_srli_epi16(_mm_mulhi_epu16(sums, reciprocal), 3);
         __m128i bytes = _mm_packus_epi16(quotients, quotients);
         bytes = _mm_sub_epi8(bytes, _mm_and_si128(greyLowered(bytes, levels), _mm_packs_epi16(grey, grey)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(bytes, spreadFirst));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(bytes, spreadRest));
         const int whole =
             _mm_movemask_epi8(_mm_andnot_si128(grey, _mm_cmpeq_epi16(_mm_mullo_epi16(quotients, hundred), sums)));
-        if (whole != 0)
+        // The one-by-one fix reads the source pixels, so it comes before the store that may overwrite them.
+        if (whole != 0) {
+            alignas(16) std::uint8_t level[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(level), bytes);
             for (int k = 0; k < 8; ++k)
                 if (whole & (1 << (2 * k))) {
                     const std::uint8_t* pixel = from + k * bytesPerPixel;
-                    const auto lowered =
-                        static_cast<std::uint8_t>(levels.LoweredAtWholeSum(pixel[2], pixel[1], pixel[0]));
-                    for (int i = 0; i < 3; ++i)
-                        to[3 * k + i] = static_cast<std::uint8_t>(to[3 * k + i] - lowered);
+                    level[k] =
+                        static_cast<std::uint8_t>(level[k] - levels.LoweredAtWholeSum(pixel[2], pixel[1], pixel[0]));
                 }
+            bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(level));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(bytes, spreadFirst));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(bytes, spreadRest));
     }
     plainPixels<bytesPerPixel>(from, width - x, to, levels);
 }

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Reads width pixels of bytesPerPixel (3 or 4) bytes, blue first; writes width grey pixels of 3 bytes.
+// Reads width pixels of bytesPerPixel (3 or 4) bytes, blue first; writes width grey pixels of 3 bytes. The grey
+// row may start where the source row starts: every pixel is read before its place is written.
 void GreyRow(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, std::uint8_t* to,
              const GreyLevels& levels);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +109,17 @@ TBitmap KBildbearbeitung::MakeGreyScale(const TBitmap& source) {
     const GreyLevels& levels = GreyLevels::Table();
     for (std::int32_t y = 0; y < source.Height(); ++y)
         GreyRow(source.Row(y), source.BytesPerPixel(), source.Width(), grey.Row(y), levels);
+    zeroPadding(grey);
+    return grey;
+}
+
+TBitmap KBildbearbeitung::MakeGreyScale(TBitmap&& source) {
+    if (source.PixelFormat() != TPixelFormat::pf24bit)
+        return MakeGreyScale(static_cast<const TBitmap&>(source));
+    TBitmap grey = std::move(source);
+    const GreyLevels& levels = GreyLevels::Table();
+    for (std::int32_t y = 0; y < grey.Height(); ++y)
+        GreyRow(grey.Row(y), 3, grey.Width(), grey.Row(y), levels);
     zeroPadding(grey);
     return grey;
 }

@@ -16,4 +16,6 @@ public:
     // Draws blue, green, red for each pixel, column by column, from the program-wide generator.
     static TBitmap MakeRandomPicture(std::int32_t width, std::int32_t height);
     static TBitmap MakeGreyScale(const TBitmap& source);
+    // For callers that no longer need the source: a 24-bit picture is greyed in its own pixels, no copy made.
+    static TBitmap MakeGreyScale(TBitmap&& source);
 };

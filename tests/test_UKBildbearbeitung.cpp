@@ -263,6 +263,47 @@ TEST(MakeGreyScale, EveryColourMatchesTheHardwareExtendedFormat) {
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST(MakeGreyScale, APictureHandedOverTurnsGreyInItsOwnPixelsAsItsCopyWould) {
+    // Small channel values give many whole weighted sums, which take the one-by-one correction.
+    const auto smallColours = [](std::int32_t x, std::int32_t y) {
+        const auto i = static_cast<std::uint32_t>(x + y * 7919);
+        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(i % 26), static_cast<std::uint8_t>(i / 26 % 26),
+                                           static_cast<std::uint8_t>(i / 676 % 26)};
+    };
+    const auto greyLevels = [](std::int32_t x, std::int32_t y) {
+        const auto level = static_cast<std::uint8_t>(x * 13 + y * 101);
+        return std::array<std::uint8_t, 3>{level, level, level};
+    };
+    const auto mixed = [](std::int32_t x, std::int32_t y) {
+        const auto v = static_cast<std::uint32_t>(x * 2654435761u + static_cast<std::uint32_t>(y) * 40503u);
+        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                                           static_cast<std::uint8_t>(v >> 8)};
+    };
+    const struct {
+        const char* name;
+        std::function<std::array<std::uint8_t, 3>(std::int32_t, std::int32_t)> colour;
+    } contents[] = {{"small channels", smallColours}, {"grey levels", greyLevels}, {"mixed", mixed}};
+    for (const auto& content : contents)
+        for (const std::int32_t width : {1, 9, 10, 11, 17, 131, 17576})
+            for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+                SCOPED_TRACE(std::string(content.name) + ", width " + std::to_string(width) + ", " +
+                             std::to_string(static_cast<int>(format)) + " bits");
+                TBitmap source(width, 3, format);
+                for (std::int32_t y = 0; y < source.Height(); ++y)
+                    for (std::int32_t x = 0; x < width; ++x) {
+                        const auto bgr = content.colour(x, y);
+                        std::copy(bgr.begin(), bgr.end(), source.Row(y) + x * source.BytesPerPixel());
+                    }
+                const TBitmap expected = KBildbearbeitung::MakeGreyScale(source);
+                const TBitmap got = KBildbearbeitung::MakeGreyScale(deepCopy(source));
+                ASSERT_EQ(got.PixelFormat(), TPixelFormat::pf24bit);
+                ASSERT_TRUE(got.SamePixels(expected));
+                for (std::int32_t y = 0; y < got.Height(); ++y)
+                    for (std::size_t i = static_cast<std::size_t>(width) * 3; i < got.Stride(); ++i)
+                        ASSERT_EQ(got.Row(y)[i], 0) << "row padding";
+            }
+}
+
 TEST(MakeGreyScale, SecondPassLowersOnlyTheTwentyOneLevels) {
     const std::set<int> lowered = {15,  30,  51,  55,  59,  60,  97,  102, 110, 118, 120,
                                    189, 194, 199, 204, 215, 220, 236, 240, 241, 245};

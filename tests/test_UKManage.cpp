@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,4 +160,49 @@ TEST(KManage, NestedOperationRunsToItsEndWithItsOwnResult) {
     const std::vector<std::string> expected{"progress0", "picture1", "later0", "later0",
                                             "later0",    "later0",   "later0", "text:xy"};
     EXPECT_EQ(log, expected);
+}
+
+TEST(KManage, APictureHandedOverIsWorkedInWhereItLiesAndGivesWhatACopyGives) {
+    const struct {
+        const char* name;
+        TPixelFormat format;
+        bool inItsOwnPixels; // a 32-bit picture turns grey in a new 24-bit one
+        std::function<void(KManage&, const TBitmap*)> withCopy;
+        std::function<void(KManage&, TBitmap&&)> handedOver;
+    } cases[] = {
+        {"hide", TPixelFormat::pf24bit, true, [](KManage& e, const TBitmap* p) { e.TextToPicture("Hallo Welt", p); },
+         [](KManage& e, TBitmap&& p) { e.TextToPicture("Hallo Welt", std::move(p)); }},
+        {"hide 32 bits", TPixelFormat::pf32bit, true,
+         [](KManage& e, const TBitmap* p) { e.TextToPicture("Hallo Welt", p); },
+         [](KManage& e, TBitmap&& p) { e.TextToPicture("Hallo Welt", std::move(p)); }},
+        {"grey", TPixelFormat::pf24bit, true, [](KManage& e, const TBitmap* p) { e.GreyScale(p); },
+         [](KManage& e, TBitmap&& p) { e.GreyScale(std::move(p)); }},
+        {"grey 32 bits", TPixelFormat::pf32bit, false, [](KManage& e, const TBitmap* p) { e.GreyScale(p); },
+         [](KManage& e, TBitmap&& p) { e.GreyScale(std::move(p)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap picture(37, 5, c.format);
+        for (std::int32_t y = 0; y < picture.Height(); ++y)
+            for (std::size_t i = 0; i < picture.Stride(); ++i)
+                picture.Row(y)[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(y) * 31);
+        const TBitmap before = deepCopy(picture);
+
+        KManage engine;
+        Recorder r;
+        r.attach(engine);
+        c.withCopy(engine, &picture);
+        const std::uint8_t* pixels = picture.Bits();
+        c.handedOver(engine, std::move(picture));
+        ASSERT_EQ(r.pictures.size(), 2u);
+        EXPECT_TRUE(r.pictures[1].SamePixels(r.pictures[0]));
+        EXPECT_EQ(r.pictures[1].Bits() == pixels, c.inItsOwnPixels);
+
+        // A picture whose pixels another still holds is copied first: the holder keeps what it had.
+        TBitmap shared = deepCopy(before);
+        const TBitmap holder = shared;
+        c.handedOver(engine, std::move(shared));
+        EXPECT_TRUE(holder.SamePixels(before));
+        EXPECT_TRUE(r.pictures.at(2).SamePixels(r.pictures[0]));
+    }
 }
