@@ -6,7 +6,30 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/mman.h>
 #include <utility>
+
+namespace {
+
+// Whole pictures are backed by huge pages where the system offers them: a 36 MB picture otherwise costs some
+// 9000 page faults, which take longer than most of what is done with it.
+constexpr std::size_t kHugePageWorthy = std::size_t{4} << 20;
+constexpr std::uintptr_t kPageSize = 4096;
+
+// Left uninitialised: whoever asks writes every byte. Null when the memory is not there.
+std::shared_ptr<std::uint8_t[]> pixelBlock(std::size_t bytes) {
+    std::shared_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[bytes]);
+    if (block && bytes >= kHugePageWorthy) {
+        const auto start = reinterpret_cast<std::uintptr_t>(block.get());
+        const auto begin = (start + kPageSize - 1) & ~(kPageSize - 1);
+        const auto end = (start + bytes) & ~(kPageSize - 1);
+        if (end > begin)
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // only a hint: failure is harmless
+    }
+    return block;
+}
+
+} // namespace
 
 void TBitmap::CheckSize(std::int64_t width, std::int64_t height) {
     if (width < 0 || height < 0)
@@ -45,7 +68,7 @@ void TBitmap::allocate(std::int32_t width, std::int32_t height, TPixelFormat for
     const std::size_t bytes = stride * static_cast<std::size_t>(height);
     std::shared_ptr<std::uint8_t[]> pixels;
     if (bytes > 0) {
-        pixels.reset(new (std::nothrow) std::uint8_t[bytes]);
+        pixels = pixelBlock(bytes);
         if (!pixels)
             throw PixtarnError("Für ein Bild von " + std::to_string(width) + " × " + std::to_string(height) +
                                " Pixeln ist nicht genug Speicher frei");
@@ -70,7 +93,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 }
 
 void TBitmap::detach() {
-    std::shared_ptr<std::uint8_t[]> own(new (std::nothrow) std::uint8_t[ByteCount()]);
+    std::shared_ptr<std::uint8_t[]> own = pixelBlock(ByteCount());
     if (!own)
         throw PixtarnError("Für eine Kopie des Bildes ist nicht genug Speicher frei");
     std::memcpy(own.get(), FPixels.get(), ByteCount());
