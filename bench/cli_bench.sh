@@ -2,11 +2,15 @@
 # Times pixtarn-cli as whole processes on a 4000 x 3000 BMP against plain file work in the same run:
 # reveal --all against cat of the picture, hide of 1 MB against cp + sync, capacity of the big picture
 # against a 10 x 10 one; then the peak memory of each command from /usr/bin/time -v.
-# Every file lives in a temporary folder. Usage: bench/cli_bench.sh [PATH/TO/pixtarn-cli] [ROUNDS]
+# Where steghide is installed, hiding 10 KB against its embed of the same file, each followed by sync.
+# With "scaling" as third argument, reveal and hide at 1, 12, 48 and 200 megapixels: time and peak memory
+# per pixel (needs some 2 GB of memory and 3 GB of temporary space).
+# Every file lives in a temporary folder. Usage: bench/cli_bench.sh [PATH/TO/pixtarn-cli] [ROUNDS] [scaling]
 set -euo pipefail
 
 cli=$(realpath "${1:-build/cli/pixtarn-cli}")
 rounds=${2:-7}
+scaling=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -15,6 +19,7 @@ cd "$work"
 "$cli" random 10 10 small.bmp --seed 1
 head -c 760000 /dev/urandom | base64 -w 76 >long.txt
 head -c 1000000 long.txt >text.txt
+head -c 10000 long.txt >small.txt
 "$cli" hide picture.bmp text.txt hidden.bmp
 
 # Milliseconds of one run; the command's standard output goes to a file in the work folder.
@@ -28,7 +33,8 @@ milliseconds() {
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(($# / 2 + 1))p"; }
 
-declare -a cat reveal copy hide small capacity
+declare -a cat reveal copy hide small capacity hide10k steg
+steghide=$(command -v steghide || true)
 # The commands take turns in every round, so a busy machine slows them alike.
 for ((round = 0; round < rounds; ++round)); do
     cat+=("$(milliseconds sh -c 'cat hidden.bmp | wc -c')")
@@ -37,6 +43,11 @@ for ((round = 0; round < rounds; ++round)); do
     hide+=("$(milliseconds "$cli" hide picture.bmp text.txt out.bmp)")
     small+=("$(milliseconds "$cli" capacity small.bmp)")
     capacity+=("$(milliseconds "$cli" capacity picture.bmp)")
+    if [ -n "$steghide" ]; then
+        hide10k+=("$(milliseconds sh -c '"$1" hide picture.bmp small.txt out10k.bmp && sync out10k.bmp' - "$cli")")
+        steg+=("$(milliseconds sh -c '"$1" embed -q -f -cf picture.bmp -ef small.txt -sf steg.bmp -p "" && sync steg.bmp' \
+            - "$steghide")")
+    fi
 done
 "$cli" reveal out.bmp revealed.txt
 cmp -s text.txt revealed.txt || { echo "reveal did not give the text back" >&2; exit 1; }
@@ -52,6 +63,10 @@ echo "median of $rounds rounds, picture 4000 x 3000 (36 MB), text 1 MB; load: $(
 ratio "reveal --all | wc -c" cat "${reveal[@]}"
 ratio "hide 1 MB into a file" copy "${hide[@]}"
 ratio "capacity of 4000 x 3000" small "${capacity[@]}"
+if [ -n "$steghide" ]; then
+    ratio "hide 10 KB + sync" steg "${hide10k[@]}"
+    echo "steg = steghide embed of the same 10 KB into the same picture + sync (ratio below 0.1: 10 x faster)"
+fi
 echo "baselines: cat = cat hidden.bmp | wc -c; copy = cp + sync of the picture; small = capacity of 10 x 10"
 
 # Peak resident memory in kilobytes, the page cache of a mapped input included.
@@ -77,3 +92,28 @@ memory "grey" "$(peak "$cli" grey picture.bmp grey.bmp)" "$(size_kb grey.bmp)" "
 memory "random 4000 x 3000" "$(peak "$cli" random 4000 3000 random.bmp --seed 2)" "$(size_kb random.bmp)" "output"
 memory "gradient 4000 x 3000" "$(peak "$cli" gradient 4000 3000 '#000000' '#FFFFFF' gradient.bmp)" \
     "$(size_kb gradient.bmp)" "output"
+
+[ "$scaling" = scaling ] || exit 0
+# The text hidden grows with the picture: one character per twelve pixels, 1 MB at 12 megapixels.
+echo "scaling: median of $rounds rounds; ns and bytes of peak memory per pixel"
+printf '%-8s %10s %10s %10s %10s %10s %10s\n' pixels "reveal ms" "ns/pixel" "B/pixel" "hide ms" "ns/pixel" "B/pixel"
+for size in "1155 866" "4000 3000" "8000 6000" "16000 12500"; do
+    read -r width height <<<"$size"
+    pixels=$((width * height))
+    "$cli" random "$width" "$height" scale.bmp --seed 3
+    head -c $((pixels / 16)) /dev/urandom | base64 -w 76 >scale.txt
+    truncate -s $((pixels / 12)) scale.txt
+    "$cli" hide scale.bmp scale.txt scaled.bmp
+    declare -a scaleReveal=() scaleHide=()
+    for ((round = 0; round < rounds; ++round)); do
+        scaleReveal+=("$(milliseconds sh -c '"$1" reveal scaled.bmp - --all | wc -c' - "$cli")")
+        scaleHide+=("$(milliseconds "$cli" hide scale.bmp scale.txt scaled.bmp)")
+    done
+    revealKb=$(peak "$cli" reveal scaled.bmp scaled.txt --all)
+    hideKb=$(peak "$cli" hide scale.bmp scale.txt scaled.bmp)
+    awk -v p="$pixels" -v rm="$(median "${scaleReveal[@]}")" -v hm="$(median "${scaleHide[@]}")" \
+        -v rk="$revealKb" -v hk="$hideKb" \
+        'BEGIN { printf "%-8s %10d %10.2f %10.2f %10d %10.2f %10.2f\n", sprintf("%.0f MP", p / 1e6), rm, rm * 1e6 / p,
+                 rk * 1024 / p, hm, hm * 1e6 / p, hk * 1024 / p }'
+    rm -f scale.bmp scale.txt scaled.bmp scaled.txt
+done
