@@ -1,5 +1,6 @@
 // The text pane with 4 million characters: filling it and typing into it, one paragraph against lines of 80.
-// Hiding 15 MB from the window against the engine's own run of the same work, with and without typing.
+// Hiding 15 MB from the window against the engine's own run of the same work, with and without typing; hiding
+// 1 MB into and reading all of a 12-megapixel picture from the window against the engine.
 #include "bench/BenchRatio.h"
 #include "engine/UKManage.h"
 #include "mainwindow/ProgramWindows.h"
@@ -134,6 +135,45 @@ void BM_HideFromTheWindow(benchmark::State& state) {
         });
 }
 
+// The everyday case on a 12-megapixel picture. Argument 0: "Text zu Bild" with 1 MB against the engine's hiding
+// of it; argument 1: "Bild zu Text" against the engine's reading of every character.
+void BM_WindowAgainstTheEngine(benchmark::State& state) {
+    const bool reading = state.range(0) != 0;
+    const std::string text = textOfLines(1'000'000);
+    TBitmap picture(4000, 3000);
+    ProgramWindows windows;
+    windows.FmStegano.show();
+    auto* pane = windows.FmStegano.findChild<TextPane*>(QStringLiteral("MText"));
+    auto* view = windows.FmStegano.findChild<TImageView*>(QStringLiteral("ImCutOut"));
+    auto* action =
+        windows.FmStegano.findChild<QAction*>(reading ? QStringLiteral("BildzuText1") : QStringLiteral("TextzuBild1"));
+    KManage engine;
+    engine.SetShowProgress(true);
+    engine.FOnProgress = [](std::uint8_t) {};
+    engine.FOnResult = [&picture](const TBitmap* made, const std::string&, bool) {
+        if (made)
+            picture = *made;
+    };
+    engine.TextToPicture(text + '\0', TBitmap(picture));
+    engine.FOnResult = [](const TBitmap*, const std::string&, bool) {};
+    RunAgainstBaseline(
+        state,
+        [&] {
+            pane->SetBytes(reading ? std::string() : text);
+            view->SetPicture(picture);
+            pane->setFocus();
+            QApplication::processEvents();
+        },
+        [&] {
+            if (reading)
+                engine.PictureToText(&picture);
+            else
+                engine.TextToPicture(text + '\0', &picture);
+        },
+        [&] { action->trigger(); });
+}
+
+BENCHMARK(BM_WindowAgainstTheEngine)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HideFromTheWindow)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FillPane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeOneCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
