@@ -5,12 +5,11 @@
 #include "platform/BmpGate.h"
 #include "platform/InputFile.h"
 #include "platform/MappedFile.h"
+#include "platform/PictureFile.h"
 #include "platform/TextFile.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string.h>
 
@@ -28,28 +27,12 @@ void passGate(std::uint16_t bitCount) {
         throw PixtarnError(kBitDepthTooLowMessage);
 }
 
-std::string lowerExtension(const std::string& name) {
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
-        return {};
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 PngPicture readPng(const std::function<PngPicture()>& read) {
     try {
         return read();
     } catch (const EPngNeedsConversion& refused) {
         throw PixtarnError(std::string(refused.what()) + "; mit --convert wird es in ein 24-Bit-Bild umgewandelt");
     }
-}
-
-bool startsAsPng(const std::string& name) {
-    std::array<std::uint8_t, 8> head{};
-    const std::size_t got = InputFile(name).ReadAt(0, head.data(), head.size());
-    return HasPngSignature(std::span(head.data(), got));
 }
 
 } // namespace
@@ -86,7 +69,7 @@ TBitmap CliFiles::keepPng(PngPicture png) {
 
 TBitmap CliFiles::ReadPicture(const std::string& name) {
     if (name != kStandardStream) {
-        if (!startsAsPng(name)) {
+        if (!IsPngFile(name)) {
             passGate(ReadDeclaredBitCount(name));
             return LoadBmpFile(name);
         }
@@ -127,7 +110,7 @@ BmpDimensions CliFiles::ReadPictureDimensions(const std::string& name) {
             return dimensionsOf(keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion); })));
         return BmpDimensionsOf(asBytes(bytes));
     }
-    if (startsAsPng(name))
+    if (IsPngFile(name))
         return dimensionsOf(ReadPicture(name));
     passGate(ReadDeclaredBitCount(name));
     return ReadBmpDimensions(name);
@@ -151,12 +134,9 @@ std::string CliFiles::ReadSecret(const std::string& name) {
 bool CliFiles::writesPng(const std::string& name) const {
     if (!FFormat.empty())
         return FFormat == "png";
-    const std::string extension = name == kStandardStream ? std::string() : lowerExtension(name);
-    if (extension == "jpg" || extension == "jpeg" || extension == "webp" || extension == "gif")
-        throw PixtarnError("Bilder im Format JPEG, WebP oder GIF verändern beim Speichern die Farben und zerstören so "
-                           "den versteckten Text; speichern Sie als BMP oder PNG");
-    if (extension == "png" || extension == "bmp")
-        return extension == "png";
+    const std::optional<PictureFormat> named = name == kStandardStream ? std::nullopt : SavingFormatOfName(name);
+    if (named)
+        return *named == PictureFormat::Png;
     return FReadPng;
 }
 

@@ -15,13 +15,13 @@
 #include "mainwindow/CommandGuard.h"
 #include "mainwindow/MenuImageStyle.h"
 #include "mainwindow/MenuImages.h"
+#include "mainwindow/PhotoReader.h"
 #include "mainwindow/TGauge.h"
 #include "mainwindow/TImageView.h"
 #include "mainwindow/TextPane.h"
 #include "mainwindow/TextPaneCodec.h"
-#include "platform/BmpCodec.h"
-#include "platform/BmpGate.h"
 #include "platform/CodePage1252.h"
+#include "platform/PictureFile.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
 #include "platform/TextFile.h"
@@ -63,6 +63,20 @@ const std::array<QString, 7> kPanelStartTexts = {QStringLiteral("Pixel:"),
                                                  QStringLiteral("0"),
                                                  QString()};
 enum Panel { PixelCount = 1, Remaining = 3, TextLength = 5, RunTime = 6 };
+
+const QString kBitmapFilter = QStringLiteral("Bitmap (*.bmp)");
+const QString kPngFilter = QStringLiteral("PNG (*.png)");
+const QString kOpenPictureFilters = QStringLiteral("Bilder (*.bmp *.png);;") + kBitmapFilter + QStringLiteral(";;") +
+                                    kPngFilter + QStringLiteral(";;Fotos (*.jpg *.jpeg *.webp *.gif *.tif *.tiff)");
+const QString kSavePictureFilters = kBitmapFilter + QStringLiteral(";;") + kPngFilter;
+
+// A dropped file is taken when the open dialog would list it.
+bool isPictureName(const QString& path) {
+    static const QStringList suffixes = {QStringLiteral("bmp"),  QStringLiteral("png"),  QStringLiteral("jpg"),
+                                         QStringLiteral("jpeg"), QStringLiteral("webp"), QStringLiteral("gif"),
+                                         QStringLiteral("tif"),  QStringLiteral("tiff")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -218,6 +232,11 @@ void TFmStegano::createComponents() {
     SaDia->setAcceptMode(QFileDialog::AcceptSave);
     SaDia->setFileMode(QFileDialog::AnyFile);
     SaDia->setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without extension gets the one of the format chosen.
+    connect(SaDia, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+        if (filter == kBitmapFilter || filter == kPngFilter)
+            SaDia->setDefaultSuffix(filter == kPngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+    });
     for (QFileDialog* dialog : {OpDia, SaDia}) {
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setViewMode(QFileDialog::Detail);
@@ -431,8 +450,11 @@ void TFmStegano::Loeschen1Click() {
 
 // Files.
 
-QString TFmStegano::chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix) {
+QString TFmStegano::chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix,
+                               const QString& selectedFilter) {
     dialog->setNameFilter(filter);
+    if (!selectedFilter.isEmpty())
+        dialog->selectNameFilter(selectedFilter);
     dialog->setDefaultSuffix(defaultSuffix);
     const int answer = dialog->exec();
     // A name suggestion list left open would stay over the window and take the next key press.
@@ -445,30 +467,71 @@ QString TFmStegano::chooseFile(QFileDialog* dialog, const QString& filter, const
 }
 
 void TFmStegano::OpenPicture() {
-    const QString path = chooseFile(OpDia, QStringLiteral("Bitmap (*.bmp)"), QString());
+    const QString path = chooseFile(OpDia, kOpenPictureFilters, QString());
     if (!path.isEmpty())
         loadPicture(path);
 }
 
+std::optional<PictureFileContent> TFmStegano::readPictureFile(const QString& path) {
+    try {
+        return LoadPictureFile(localPath(path));
+    } catch (const EPngNeedsConversion&) {
+        if (MessageBox::question(this, QStringLiteral("Pixtarn"), QString::fromUtf8(kPngConversionQuestion),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return std::nullopt;
+        return LoadPictureFile(localPath(path), PngConversion::Convert);
+    }
+}
+
 // Everything is read and checked before the view changes, so a refused file leaves all as it was.
+// Photos are told by their content, so a BMP or PNG under any name takes its own reader.
 void TFmStegano::loadPicture(const QString& path) {
-    if (!PassesBitDepthGate(ReadDeclaredBitCount(localPath(path))))
-        throw RefusedInput(kBitDepthTooLowMessage);
-    const TBitmap picture = LoadBmpFile(localPath(path));
+    const bool photo = !IsPngFile(localPath(path)) && PhotoReader::IsPhoto(path);
+    std::optional<PictureFileContent> file =
+        photo ? PictureFileContent{PhotoReader::Read(path), PictureFormat::Bmp, {}} : readPictureFile(path);
+    if (!file)
+        return;
+    const TBitmap& picture = file->Picture;
     checkViewSize(picture.Width(), picture.Height());
     fixView();
     ImCutOut->resize(picture.Width(), picture.Height());
     ImCutOut->SetPicture(picture);
+    FPictureFormat = file->Format;
+    FPictureChunks = std::move(file->Chunks);
     setPixelPanel(std::int64_t{ImCutOut->width()} * ImCutOut->height());
     UpdateCapacity();
+    if (photo)
+        showPhotoNote(picture);
 }
 
+void TFmStegano::showPhotoNote(const TBitmap& photo) {
+    MessageBox::information(this, QStringLiteral("Pixtarn"),
+                            QStringLiteral("Das Foto ist als %1-Bit-Bild geöffnet. Ein versteckter Text bleibt nur "
+                                           "erhalten, wenn Sie das Bild als BMP oder PNG speichern.")
+                                .arg(static_cast<int>(photo.PixelFormat())));
+}
+
+// The name's extension picks the format; a name without one, or with another, gets the chosen filter's.
 void TFmStegano::SavePicture() {
-    const QString path = chooseFile(SaDia, QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("bmp"));
-    // A picture without pixels would make no valid BMP file, so nothing is written.
+    const bool png = FPictureFormat == PictureFormat::Png;
+    const QString path = chooseFile(SaDia, kSavePictureFilters, png ? QStringLiteral("png") : QStringLiteral("bmp"),
+                                    png ? kPngFilter : kBitmapFilter);
+    // A picture without pixels would make no valid picture file, so nothing is written.
     if (path.isEmpty() || !ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty())
         return;
-    SaveBmpFile(ImCutOut->CurrentPicture(), localPath(path));
+    const std::string file = localPath(path);
+    if (IsLossyName(file))
+        throw RefusedInput(std::string(kLossyFormatMessage) + ".");
+    const PictureFormat chosen = SaDia->selectedNameFilter() == kPngFilter ? PictureFormat::Png : PictureFormat::Bmp;
+    const PictureFormat format = SavingFormatOfName(file).value_or(chosen);
+    SavePictureFile(ImCutOut->CurrentPicture(), file, format, FPictureChunks);
+    FPictureFormat = format;
+}
+
+// A picture made anew has no file behind it whose colour chunks would describe it.
+void TFmStegano::forgetPictureFile() {
+    FPictureFormat = PictureFormat::Bmp;
+    FPictureChunks = {};
 }
 
 void TFmStegano::OpenText() {
@@ -490,6 +553,7 @@ void TFmStegano::SaveText() {
 
 void TFmStegano::clearPicture() {
     ImCutOut->ClearPicture();
+    forgetPictureFile();
     setPixelPanel(0);
     UpdateCapacity();
 }
@@ -498,8 +562,8 @@ void TFmStegano::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile())
         return;
-    const QString suffix = QFileInfo(urls.front().toLocalFile()).suffix().toLower();
-    if (suffix == QStringLiteral("bmp") || suffix == QStringLiteral("txt"))
+    const QString path = urls.front().toLocalFile();
+    if (isPictureName(path) || QFileInfo(path).suffix().toLower() == QStringLiteral("txt"))
         event->acceptProposedAction();
 }
 
@@ -509,7 +573,7 @@ void TFmStegano::dropEvent(QDropEvent* event) {
         return;
     const QString path = urls.front().toLocalFile();
     event->acceptProposedAction();
-    const bool picture = QFileInfo(path).suffix().toLower() == QStringLiteral("bmp");
+    const bool picture = isPictureName(path);
     CommandGuard::Run(this, [this, path, picture] { picture ? loadPicture(path) : loadText(path); });
 }
 
@@ -710,7 +774,10 @@ void TFmStegano::runWithFixedView(const std::function<void()>& makePicture) {
 }
 
 void TFmStegano::CmdRandomPicture() {
-    runWithFixedView([this] { FManage.RandomPicture(ImCutOut->width(), ImCutOut->height()); });
+    runWithFixedView([this] {
+        FManage.RandomPicture(ImCutOut->width(), ImCutOut->height());
+        forgetPictureFile();
+    });
 }
 
 void TFmStegano::CmdGreyScale() {
@@ -724,6 +791,7 @@ void TFmStegano::CmdGradient() {
     runWithFixedView([this] {
         FManage.ColourGradient(FmColGrad->GetColourFrom(), FmColGrad->GetColourTo(),
                                TRect{0, 0, ImCutOut->width(), ImCutOut->height()});
+        forgetPictureFile();
     });
 }
 

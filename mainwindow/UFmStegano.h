@@ -3,6 +3,7 @@
 
 #include "engine/UKManage.h"
 #include "mainwindow/MenuImages.h"
+#include "platform/PictureFile.h"
 
 #include <QElapsedTimer>
 #include <QKeySequence>
@@ -85,6 +86,10 @@ private:
     void OpenText();
     void SaveText();
     void loadPicture(const QString& path);
+    // The picture of a PNG or BMP file; a PNG that needs converting is converted only when the user agrees.
+    std::optional<PictureFileContent> readPictureFile(const QString& path);
+    void showPhotoNote(const TBitmap& photo);
+    void forgetPictureFile();
     void loadText(const QString& path);
     void clearPicture();
     void cmdPictureToText();
@@ -105,7 +110,9 @@ private:
     void checkProgress(std::uint32_t permille);
     void EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText);
 
-    QString chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix);
+    // Filters are separated by ";;"; the selected one, if given, is chosen first.
+    QString chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix,
+                       const QString& selectedFilter = {});
     // A text put into the pane the way every result is: only when it differs, up to its first byte 0.
     void showText(const std::string& text);
     void setPixelPanel(std::int64_t pixels);
@@ -144,4 +151,8 @@ private:
     // Often enough that the window reacts at once, rarely enough that a long run is not slowed down.
     int FEventInterval = 10;
     QElapsedTimer FEventsProcessed;
+    // Where the shown picture came from: a PNG's colour chunks go into a PNG saved of it, and its
+    // format is the one the save dialog offers first.
+    PictureFormat FPictureFormat = PictureFormat::Bmp;
+    PngColourChunks FPictureChunks;
 };

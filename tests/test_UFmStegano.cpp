@@ -510,7 +510,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenAsTheirMenuCommandsWould) {
     EXPECT_EQ(pane().Bytes(), "aus der Datei\r\n");
 
     QMimeData other;
-    other.setUrls({QUrl::fromLocalFile(inFolder(QStringLiteral("bild.png")))});
+    other.setUrls({QUrl::fromLocalFile(inFolder(QStringLiteral("bild.pdf")))});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window(), &enter);
     EXPECT_FALSE(enter.isAccepted());
