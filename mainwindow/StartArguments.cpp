@@ -21,8 +21,10 @@ Aufruf:
   pixtarn [DATEI ...]
   pixtarn --help | --version
 
-Jede DATEI wird beim Start geöffnet, als wäre sie auf das Fenster gezogen worden: ein Bild in der
-Bildansicht, ein Text (.txt) im Textfeld. Eine Datei, die das Fenster nicht annimmt, meldet es.
+Jede DATEI wird beim Start geöffnet, als wäre sie auf das Fenster gezogen worden: ein Bild (BMP, PNG
+oder ein Foto als JPEG, WebP, GIF oder TIFF) in der Bildansicht, ein Text (.txt) im Textfeld. Eine
+Datei, die das Fenster nicht annimmt, meldet es. Ein Foto behält einen versteckten Text nur, wenn es
+als BMP oder PNG gespeichert wird.
 
 Optionen:
   --help     zeigt diese Hilfe, ohne ein Fenster zu öffnen.
