@@ -343,18 +343,36 @@ TEST_F(PictureFilesTest, PhotosOpenAsStartingPicturesWithTheNoteToSaveThemAsBmpO
     }
 }
 
-TEST_F(PictureFilesTest, UnreadablePhotosAreRefusedAndChangeNothing) {
+TEST_F(PictureFilesTest, UnreadableAndOversizedPhotosAreRefusedAndChangeNothing) {
     const std::string jpeg = ReadFileBytes(kPhotos + "hubble_deep_field.jpg");
-    const QString cut = inFolder(QStringLiteral("abgeschnitten.jpg"));
-    WriteFileBytes(cut, jpeg.substr(0, 600));
+    // The frame header claims 60000 x 60000 pixels, far beyond the picture limit; nothing that large is requested.
+    std::string huge = jpeg;
+    const std::size_t frame = huge.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    huge.replace(frame + 5, 4, "\xEA\x60\xEA\x60");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } files[] = {
+        {"abgeschnitten.jpg", jpeg.substr(0, 600), "Das Foto „abgeschnitten.jpg“ kann nicht gelesen werden."},
+        {"riesig.jpg", huge, "Das Bild ist mit 60000 × 60000 Pixeln zu groß"},
+    };
     openPicture(writePicture(QStringLiteral("start.bmp"), 9, 7));
-    MessageBox::setNextAnswer(QMessageBox::Ok);
-    openPicture(cut);
-    ASSERT_EQ(MessageBox::shownCount(), 1);
-    EXPECT_EQ(lastBox()->icon, QMessageBox::Critical);
-    EXPECT_EQ(view().size(), QSize(9, 7));
-    EXPECT_EQ(panel(1), QStringLiteral("63"));
-    ExpectShows(shownPicture(), PatternPicture(9, 7));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = inFolder(QString::fromUtf8(file.name));
+        WriteFileBytes(path, file.bytes);
+        MessageBox::resetRecord();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        openPicture(path);
+        ASSERT_EQ(MessageBox::shownCount(), 1);
+        EXPECT_EQ(lastBox()->icon, QMessageBox::Critical);
+        EXPECT_TRUE(lastBox()->text.startsWith(QString::fromUtf8(file.message))) << lastBox()->text.toStdString();
+        EXPECT_EQ(view().size(), QSize(9, 7));
+        EXPECT_EQ(panel(1), QStringLiteral("63"));
+        ExpectShows(shownPicture(), PatternPicture(9, 7));
+    }
 }
 
 TEST_F(PictureFilesTest, DropAndStartArgumentsTakeTheFilesTheOpenDialogOffers) {
