@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <cstdint>
+#include <cstddef>
+#include <cstring>
 
 namespace PhotoReader {
 
@@ -45,24 +46,21 @@ TBitmap Read(const QString& path) {
         refuse(path);
     TBitmap::CheckSize(image.width(), image.height());
     const bool alpha = image.hasAlphaChannel();
-    // Straight from the reader's format to unpremultiplied bytes in R, G, B(, A) order.
-    image.convertTo(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // Straight from the reader's format to unpremultiplied bytes in the picture's order: blue, green, red(, alpha).
+    if (alpha) {
+        image.convertTo(QImage::Format_RGBA8888);
+        image.rgbSwap();
+    } else {
+        image.convertTo(QImage::Format_BGR888);
+    }
     if (image.isNull())
         refuse(path);
-    const int channels = alpha ? 4 : 3;
     TBitmap picture =
         TBitmap::Uninitialised(image.width(), image.height(), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* from = image.constScanLine(y);
-        std::uint8_t* to = picture.Row(y);
-        for (int x = 0; x < image.width(); ++x, from += channels, to += channels) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            if (alpha)
-                to[3] = from[3];
-        }
-    }
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(picture.BytesPerPixel());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(picture.Row(y), image.constScanLine(y), rowBytes);
     return picture;
 }
 
