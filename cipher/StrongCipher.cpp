@@ -138,6 +138,14 @@ std::string base64Body(std::string_view text, std::size_t at) {
     throw SealBrokenError();
 }
 
+std::string memoryText(std::uint32_t kiB) {
+    if (kiB % (1024 * 1024) == 0)
+        return std::to_string(kiB / (1024 * 1024)) + " GiB";
+    if (kiB % 1024 == 0)
+        return std::to_string(kiB / 1024) + " MiB";
+    return std::to_string(kiB) + " KiB";
+}
+
 std::string decodeBase64(const std::string& body) {
     std::string bytes(body.size() / 4 * 3 + 3, '\0');
     std::size_t length = 0;
@@ -156,12 +164,12 @@ NoSealedTextError::NoSealedTextError()
     : PixtarnError("Der Text enthält keinen sicher verschlüsselten Block (eine Zeile „" +
                    std::string(StrongCipher::kBeginLine) + "“ fehlt).") {}
 
-void StrongCipher::CheckLimits(std::uint32_t opsLimit, std::uint32_t memLimitKiB) {
-    if (opsLimit > kMaxOpsLimit || memLimitKiB > kMaxMemLimitKiB)
+void StrongCipher::CheckLimits(std::uint32_t opsLimit, std::uint32_t memLimitKiB, const SealSettings& settings) {
+    if (opsLimit > settings.MaxOpsLimit || memLimitKiB > settings.MaxMemLimitKiB)
         throw SealLimitsError("Der verschlüsselte Text verlangt eine zu aufwendige Schlüsselableitung (" +
                               std::to_string(opsLimit) + " Durchgänge über " + std::to_string(memLimitKiB) +
-                              " KiB Speicher); angenommen werden höchstens " + std::to_string(kMaxOpsLimit) +
-                              " Durchgänge über 1 GiB.");
+                              " KiB Speicher); angenommen werden höchstens " + std::to_string(settings.MaxOpsLimit) +
+                              " Durchgänge über " + memoryText(settings.MaxMemLimitKiB) + ".");
     if (opsLimit < crypto_pwhash_argon2id_OPSLIMIT_MIN ||
         std::uint64_t{memLimitKiB} * 1024 < crypto_pwhash_argon2id_MEMLIMIT_MIN)
         throw SealBrokenError();
@@ -181,7 +189,7 @@ std::string StrongCipher::Seal(std::string_view plaintext, const SecretBytes& pa
     if (SealedLength(plaintext.size()) > kMaxTextFileBytes)
         throw PixtarnError("Der Text ist zu lang für die sichere Verschlüsselung: verschlüsselt wäre er länger als " +
                            std::to_string(kMaxTextFileBytes >> 20) + " MiB.");
-    CheckLimits(settings.OpsLimit, settings.MemLimitKiB);
+    CheckLimits(settings.OpsLimit, settings.MemLimitKiB, settings);
     StartSodium();
     SealedMessage message;
     message.OpsLimit = settings.OpsLimit;
@@ -201,7 +209,7 @@ bool StrongCipher::HoldsSealedText(std::string_view text) {
     return bodyStart(text).has_value();
 }
 
-SealedMessage StrongCipher::ReadSealedText(std::string_view text) {
+SealedMessage StrongCipher::ReadSealedText(std::string_view text, const SealSettings& settings) {
     const std::optional<std::size_t> start = bodyStart(text);
     if (!start)
         throw NoSealedTextError();
@@ -213,15 +221,15 @@ SealedMessage StrongCipher::ReadSealedText(std::string_view text) {
         throw SealBrokenError();
     message.OpsLimit = readUint32(bytes, kOpsLimitAt);
     message.MemLimitKiB = readUint32(bytes, kMemLimitAt);
-    CheckLimits(message.OpsLimit, message.MemLimitKiB);
+    CheckLimits(message.OpsLimit, message.MemLimitKiB, settings);
     std::memcpy(message.Salt.data(), message.Bytes.data() + kSaltAt, message.Salt.size());
     std::memcpy(message.Nonce.data(), message.Bytes.data() + kNonceAt, message.Nonce.size());
     return message;
 }
 
-std::string StrongCipher::Unseal(std::string_view text, const SecretBytes& passphrase) {
+std::string StrongCipher::Unseal(std::string_view text, const SecretBytes& passphrase, const SealSettings& settings) {
     StartSodium();
-    SealedMessage message = ReadSealedText(text);
+    SealedMessage message = ReadSealedText(text, settings);
     const SecretBytes key = deriveKey(passphrase, message);
     std::string plaintext(message.Bytes.size() - kHeaderBytes - kTagBytes, '\0');
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(bytesOf(plaintext), nullptr, nullptr,

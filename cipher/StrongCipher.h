@@ -36,6 +36,10 @@ struct SealSettings {
     // Fixed instead of fresh random values, for known-answer tests only.
     std::optional<std::array<unsigned char, 16>> Salt;
     std::optional<std::array<unsigned char, 24>> Nonce;
+    // The most a sealed text may ask for, checked before any key is derived: a crafted message must not tie
+    // up the machine. Lower only where many texts of unknown origin are read, as in fuzzing.
+    std::uint32_t MaxOpsLimit = 10;
+    std::uint32_t MaxMemLimitKiB = 1024 * 1024;
 };
 
 // The fields of a sealed message as read from its armour, before any key is derived.
@@ -54,23 +58,23 @@ public:
     static constexpr std::string_view kEndLine = "-----END PIXTARN-----";
     static constexpr std::size_t kHeaderBytes = 53;
     static constexpr std::size_t kTagBytes = 16;
-    // A crafted message must not tie up the machine: at most ten passes over at most 1 GiB.
-    static constexpr std::uint32_t kMaxOpsLimit = 10;
-    static constexpr std::uint32_t kMaxMemLimitKiB = 1024 * 1024;
+    // At most ten passes over at most 1 GiB.
+    static constexpr std::uint32_t kMaxOpsLimit = SealSettings{}.MaxOpsLimit;
+    static constexpr std::uint32_t kMaxMemLimitKiB = SealSettings{}.MaxMemLimitKiB;
 
     // The armoured text for plaintext; throws PixtarnError for an empty passphrase or a text too long to
     // be read back as a text file.
     static std::string Seal(std::string_view plaintext, const SecretBytes& passphrase,
                             const SealSettings& settings = {});
     // The plaintext of the first armoured block in text. Throws NoSealedTextError, SealLimitsError or
-    // SealBrokenError.
-    static std::string Unseal(std::string_view text, const SecretBytes& passphrase);
+    // SealBrokenError. Of the settings only the largest passes and memory count.
+    static std::string Unseal(std::string_view text, const SecretBytes& passphrase, const SealSettings& settings = {});
 
     static bool HoldsSealedText(std::string_view text);
     // The first armoured block's fields, checked up to the key derivation (limits included).
-    static SealedMessage ReadSealedText(std::string_view text);
-    // Throws SealLimitsError above the limits and SealBrokenError below what Argon2id accepts.
-    static void CheckLimits(std::uint32_t opsLimit, std::uint32_t memLimitKiB);
+    static SealedMessage ReadSealedText(std::string_view text, const SealSettings& settings = {});
+    // Throws SealLimitsError above the settings' largest and SealBrokenError below what Argon2id accepts.
+    static void CheckLimits(std::uint32_t opsLimit, std::uint32_t memLimitKiB, const SealSettings& settings = {});
     // Length of the armoured text for a plaintext of that many bytes.
     static std::uint64_t SealedLength(std::uint64_t plaintextBytes);
 };

@@ -1,7 +1,7 @@
 #include "dialogs/UFmKey.h"
 
+#include "dialogs/CodePage1252Validator.h"
 #include "dialogs/FormLook.h"
-#include "platform/CodePage1252.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,25 +11,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolTip>
-#include <QValidator>
 
 namespace {
 
 // The prompt keeps the distance from the right edge that it has from the left one.
 constexpr int kPromptMargin = 8;
-
-// The key is used as code page 1252 bytes; a character the code page lacks would silently become "?",
-// so such characters are refused as they are typed or pasted.
-class CodePage1252Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& /*position*/) const override {
-        for (const QChar character : input)
-            if (!CodePage1252::ByteOf(character.unicode()))
-                return Invalid;
-        return Acceptable;
-    }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "dialogs/UFmPassphrase.h"
 
 #include "cipher/PassphraseStrength.h"
+#include "dialogs/CodePage1252Validator.h"
 #include "dialogs/FormLook.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace {
 
@@ -90,6 +92,11 @@ void TFmPassphrase::buildClientArea(QWidget* client) {
         // Hidden letters show one asterisk each, as in the key dialog.
         edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
         connect(edit, &QLineEdit::textChanged, this, &TFmPassphrase::EdChange);
+        edit->setValidator(new CodePage1252Validator(edit));
+        connect(edit, &QLineEdit::inputRejected, this, [edit] {
+            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), QString::fromUtf8(kRefusedCharacterHint),
+                               edit);
+        });
     }
     connect(BtBOk, &QPushButton::clicked, this, &TFmPassphrase::BtBOkClick);
     connect(BtBCancel, &QPushButton::clicked, this, &TFmPassphrase::reject);

@@ -17,5 +17,8 @@ void CheckBmpGate(FuzzInput input);
 void CheckTextFile(FuzzInput input);
 // Encrypting and decrypting never change the length and match a plain character-by-character walk.
 void CheckCipher(FuzzInput input);
+// A sealed text is read within low limits or refused with one of its three errors; what decrypts is exactly
+// what sealing its plaintext again with the same parameters gives.
+void CheckSealedText(FuzzInput input);
 // Hiding then reading gives the text back as far as it fits, changing only the carrying bits.
 void CheckHidingCodec(FuzzInput input);

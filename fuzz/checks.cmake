@@ -8,6 +8,7 @@ if(NOT TARGET pixtarn_fuzz_checks)
         ${CMAKE_CURRENT_LIST_DIR}/PngReaderChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TextFileChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CipherChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SealedTextChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp)
     target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine PRIVATE pixtarn_warnings)
 endif()

@@ -10,6 +10,7 @@
 #include "dialogs/UFmColourGradient.h"
 #include "dialogs/UFmGroesse.h"
 #include "dialogs/UFmKey.h"
+#include "dialogs/UFmPassphrase.h"
 #include "dialogs/WebAddress.h"
 #include "engine/HidingCodec.h"
 #include "mainwindow/CommandGuard.h"
@@ -30,9 +31,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,9 +46,12 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -173,6 +179,7 @@ void TFmStegano::FormCreate() {
                            QStringLiteral("Mithilfe dieses Programms kann man einen Text in ein Bitmap speichern "
                                           "und wieder laden.\n\rGeschrieben von Drosvik!"));
     FInfoForm->SetFormIcon(windowIcon());
+    FmPassphrase = new TFmPassphrase(this);
     FCheckForm = new TFmCheck(this);
     FCheckForm->setWindowIcon(windowIcon());
     FCheckForm->FOnTakeText = [this](const std::string& text) {
@@ -311,6 +318,9 @@ void TFmStegano::createMenus() {
         {"BildzuText1", "Bild zu Text", Qt::Key_F2, MenuImage::PictureToText, &TFmStegano::cmdPictureToText},
         {"N5", "-", {}, {}, {}},
         {"TextzuBild1", "Text zu Bild", Qt::Key_F3, MenuImage::TextToPicture, &TFmStegano::cmdTextToPicture},
+        {"N8", "-", {}, {}, {}},
+        {"SicherVerschluesseln1", "Sicher verschlüsseln...", Qt::SHIFT | Qt::Key_F4, {}, &TFmStegano::CmdSeal},
+        {"SicherEntschluesseln1", "Sicher entschlüsseln...", Qt::SHIFT | Qt::Key_F5, {}, &TFmStegano::CmdUnseal},
     };
     const MenuItem bild[] = {
         {"Zufallsbild1", "Zufallsbild", Qt::CTRL | Qt::Key_R, MenuImage::RandomPicture, &TFmStegano::CmdRandomPicture},
@@ -372,6 +382,9 @@ void TFmStegano::createPopupMenus() {
         {"TextzuBild2", "Text zu Bild", Qt::Key_F3, MenuImage::TextToPicture, &TFmStegano::cmdTextToPicture},
         {"EncodeText2", "Text verschlüsseln", Qt::Key_F4, MenuImage::Encrypt, &TFmStegano::CmdEncrypt},
         {"DecodeText2", "Text entschlüsseln", Qt::Key_F5, MenuImage::Decrypt, &TFmStegano::CmdDecrypt},
+        {"N9", "-", {}, {}, {}},
+        {"SicherVerschluesseln2", "Sicher verschlüsseln...", Qt::SHIFT | Qt::Key_F4, {}, &TFmStegano::CmdSeal},
+        {"SicherEntschluesseln2", "Sicher entschlüsseln...", Qt::SHIFT | Qt::Key_F5, {}, &TFmStegano::CmdUnseal},
         {"N6", "-", {}, {}, {}},
         {"extffnen1", "Text öffnen", Qt::CTRL | Qt::SHIFT | Qt::Key_O, MenuImage::OpenText, &TFmStegano::OpenText},
         {"extspeichern1", "Text speichern", Qt::CTRL | Qt::SHIFT | Qt::Key_S, MenuImage::SaveText,
@@ -595,6 +608,10 @@ void TFmStegano::MTextChange() {
     UpdateCapacity();
 }
 
+void TFmStegano::setSealSettings(const SealSettings& settings) {
+    FSealSettings = settings;
+}
+
 void TFmStegano::setEventInterval(int milliseconds) {
     FEventInterval = milliseconds;
 }
@@ -759,6 +776,79 @@ void TFmStegano::CmdEncrypt() {
 
 void TFmStegano::CmdDecrypt() {
     cipherCommand(false);
+}
+
+// Secure encryption.
+
+std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing) {
+    FmPassphrase->SetSealing(sealing);
+    CentreOverMainWindow(FmPassphrase, this);
+    if (FmPassphrase->exec() != TFmPassphrase::kPassphraseAccepted)
+        return std::nullopt;
+    // Typed as text, used as code page 1252 bytes; the ordinary buffers it passed through are wiped.
+    QString typed = FmPassphrase->TakePassphrase();
+    std::string bytes = TextPaneCodec::FromPaneText(typed);
+    typed.fill(QChar(u'\0'));
+    SecretBytes passphrase(bytes);
+    WipeString(bytes);
+    return passphrase;
+}
+
+// Keys and clicks wait until the work is done, so no command starts on a pane that is about to change.
+std::string TFmStegano::runBesideTheWindow(const std::function<std::string()>& work) {
+    std::string result;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            result = work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
+}
+
+// The result replaces the pane's text as one step that Ctrl+Z takes back; a refusal changes nothing.
+void TFmStegano::sealCommand(bool sealing) {
+    const std::string text = MText->Bytes();
+    if (sealing && text.empty())
+        return;
+    // A pane without a sealed block is refused before anyone is asked for a passphrase.
+    if (!sealing && !StrongCipher::HoldsSealedText(text))
+        throw RefusedInput(NoSealedTextError().what());
+    const std::optional<SecretBytes> passphrase = askPassphrase(sealing);
+    if (!passphrase)
+        return;
+    const SealSettings settings = FSealSettings;
+    std::string result = runBesideTheWindow([&] {
+        return sealing ? StrongCipher::Seal(text, *passphrase, settings)
+                       : StrongCipher::Unseal(text, *passphrase, settings);
+    });
+    if (result.find('\0') != std::string::npos) {
+        WipeString(result);
+        throw RefusedInput("Der entschlüsselte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im "
+                           "Textfeld verloren. pixtarn-cli unseal entschlüsselt ihn vollständig in eine Datei.");
+    }
+    showText(result);
+    if (!sealing)
+        WipeString(result);
+}
+
+void TFmStegano::CmdSeal() {
+    sealCommand(true);
+}
+
+void TFmStegano::CmdUnseal() {
+    sealCommand(false);
 }
 
 // The picture tools fix the view first; one that fails leaves the view as it was, filling state included.

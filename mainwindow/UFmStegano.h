@@ -1,6 +1,7 @@
 // TFmStegano: the program's main window with the picture view, the text pane, the status bar and the menus.
 #pragma once
 
+#include "cipher/StrongCipher.h"
 #include "engine/UKManage.h"
 #include "mainwindow/MenuImages.h"
 #include "platform/PictureFile.h"
@@ -25,6 +26,7 @@ class QStatusBar;
 class TFmCheck;
 class TFmColGrad;
 class TFmKey;
+class TFmPassphrase;
 class TFmGroesse;
 class TFormularInfo;
 class TGauge;
@@ -43,6 +45,10 @@ public:
     // During a hide or recover run, pending events are processed at most every this many milliseconds
     // (and at a run's first report). Tests that follow every single report set 0.
     void setEventInterval(int milliseconds);
+
+    // The key derivation's work for the secure encryption and the most a sealed text may ask for;
+    // tests lower them so that a derivation costs no noticeable time.
+    void setSealSettings(const SealSettings& settings);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +102,8 @@ private:
     void cmdTextToPicture();
     void CmdEncrypt();
     void CmdDecrypt();
+    void CmdSeal();
+    void CmdUnseal();
     void CmdRandomPicture();
     void CmdGreyScale();
     void CmdGradient();
@@ -122,6 +130,10 @@ private:
     void cipherCommand(bool encrypting);
     bool confirmHidingLongText(std::size_t length, std::uint64_t capacity);
     bool confirmLossyEncryption(const std::string& text, const std::string& key);
+    void sealCommand(bool sealing);
+    std::optional<SecretBytes> askPassphrase(bool sealing);
+    // Runs work on a thread of its own while the window keeps painting under a busy cursor; its error is thrown here.
+    std::string runBesideTheWindow(const std::function<std::string()>& work);
 
     QStatusBar* StatusBar = nullptr;
     std::array<QLabel*, 7> FPanels{};
@@ -143,6 +155,8 @@ private:
     TFmColGrad* FmColGrad = nullptr;
     TFmKey* FmKey = nullptr;
     TFmGroesse* FmGroesse = nullptr;
+    TFmPassphrase* FmPassphrase = nullptr;
+    SealSettings FSealSettings;
     // Hide and recover runs in progress; a close during one ends them at their next report.
     int FRunDepth = 0;
     bool FClosing = false;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -59,4 +61,25 @@ template <typename T> T* Component(const QWidget& form, const char* name) {
     T* found = form.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
+}
+
+// A row of the tests that type or paste characters into an edit that takes code page 1252 only.
+struct CharacterEntry {
+    const char* label;
+    QString typed;
+    bool pasted;
+    QString kept; // what the edit holds afterwards
+};
+
+// Puts the row's text into the focused edit, typed or pasted with Ctrl+V; returns the hint shown meanwhile.
+inline QString EnterCharacters(const CharacterEntry& entry) {
+    QToolTip::hideText();
+    if (entry.pasted) {
+        QApplication::clipboard()->setText(entry.typed);
+        if (QWidget* focused = FocusedWidget())
+            QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        TypeIntoFocus(entry.typed);
+    }
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }

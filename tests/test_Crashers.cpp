@@ -69,7 +69,7 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
         {"bmp_reader", CheckBmpReader}, {"bmp_gate", CheckBmpGate},
         {"png_reader", CheckPngReader}, {"text_file", CheckTextFile},
         {"cipher", CheckCipher},        {"hiding_codec", CheckHidingCodec},
-        {"cli", CheckCliRun},
+        {"cli", CheckCliRun},           {"sealed_text", CheckSealedText},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.folder);

@@ -187,9 +187,10 @@ void setUint32(std::string& message, std::size_t at, std::uint32_t value) {
         message[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-void refuses(const std::string& text, const std::string& passphrase, Refusal expected) {
+void refusesWithin(const std::string& text, const std::string& passphrase, const SealSettings& settings,
+                   Refusal expected) {
     try {
-        const std::string plaintext = unseal(text, passphrase);
+        const std::string plaintext = StrongCipher::Unseal(text, SecretBytes(passphrase), settings);
         ADD_FAILURE() << "accepted, gave " << plaintext.size() << " bytes";
     } catch (const SealBrokenError& error) {
         EXPECT_EQ(expected, Refusal::Broken) << error.what();
@@ -198,6 +199,10 @@ void refuses(const std::string& text, const std::string& passphrase, Refusal exp
     } catch (const NoSealedTextError& error) {
         EXPECT_EQ(expected, Refusal::NoBlock) << error.what();
     }
+}
+
+void refuses(const std::string& text, const std::string& passphrase, Refusal expected) {
+    refusesWithin(text, passphrase, {}, expected);
 }
 
 TEST(StrongCipher, RefusesEveryTampering) {
@@ -262,24 +267,37 @@ TEST(StrongCipher, RefusesEverySingleChangedByteOfTheMessage) {
     }
 }
 
+SealSettings lowLimits() {
+    SealSettings settings;
+    settings.MaxOpsLimit = 2;
+    settings.MaxMemLimitKiB = 64;
+    return settings;
+}
+
 TEST(StrongCipher, LimitsAreCheckedAtTheirBorders) {
     struct Row {
         std::uint32_t ops, memKiB;
         Refusal expected; // NoBlock stands for accepted here
+        SealSettings settings;
     };
-    const Row rows[] = {{1, 8, Refusal::NoBlock},
-                        {10, 8, Refusal::NoBlock},
-                        {1, 1u << 20, Refusal::NoBlock},
-                        {11, 8, Refusal::Limits},
-                        {1, (1u << 20) + 1, Refusal::Limits},
-                        {0, 8, Refusal::Broken},
-                        {1, 7, Refusal::Broken},
-                        {0xFFFFFFFF, 0xFFFFFFFF, Refusal::Limits}};
+    const Row rows[] = {{1, 8, Refusal::NoBlock, {}},
+                        {10, 8, Refusal::NoBlock, {}},
+                        {1, 1u << 20, Refusal::NoBlock, {}},
+                        {11, 8, Refusal::Limits, {}},
+                        {1, (1u << 20) + 1, Refusal::Limits, {}},
+                        {0, 8, Refusal::Broken, {}},
+                        {1, 7, Refusal::Broken, {}},
+                        {0xFFFFFFFF, 0xFFFFFFFF, Refusal::Limits, {}},
+                        {2, 64, Refusal::NoBlock, lowLimits()},
+                        {3, 64, Refusal::Limits, lowLimits()},
+                        {2, 65, Refusal::Limits, lowLimits()},
+                        {0, 64, Refusal::Broken, lowLimits()}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.ops) + " passes, " + std::to_string(row.memKiB) + " KiB");
+        SCOPED_TRACE(std::to_string(row.ops) + " passes, " + std::to_string(row.memKiB) + " KiB, at most " +
+                     std::to_string(row.settings.MaxOpsLimit) + " over " + std::to_string(row.settings.MaxMemLimitKiB));
         Refusal got = Refusal::NoBlock;
         try {
-            StrongCipher::CheckLimits(row.ops, row.memKiB);
+            StrongCipher::CheckLimits(row.ops, row.memKiB, row.settings);
         } catch (const SealLimitsError&) {
             got = Refusal::Limits;
         } catch (const SealBrokenError&) {
@@ -290,14 +308,35 @@ TEST(StrongCipher, LimitsAreCheckedAtTheirBorders) {
 }
 
 TEST(StrongCipher, TheLimitMessageNamesWhatWasAskedAndWhatIsAllowed) {
-    try {
-        StrongCipher::CheckLimits(12, 2u << 20);
-        ADD_FAILURE() << "accepted";
-    } catch (const SealLimitsError& error) {
-        EXPECT_STREQ(error.what(), "Der verschlüsselte Text verlangt eine zu aufwendige Schlüsselableitung (12 "
-                                   "Durchgänge über 2097152 KiB Speicher); angenommen werden höchstens 10 "
-                                   "Durchgänge über 1 GiB.");
+    const struct {
+        SealSettings settings;
+        const char* allowed;
+    } rows[] = {{{}, "10 Durchgänge über 1 GiB."}, {lowLimits(), "2 Durchgänge über 64 KiB."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.allowed);
+        try {
+            StrongCipher::CheckLimits(12, 2u << 20, row.settings);
+            ADD_FAILURE() << "accepted";
+        } catch (const SealLimitsError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("Der verschlüsselte Text verlangt eine zu aufwendige "
+                                                             "Schlüsselableitung (12 Durchgänge über 2097152 KiB "
+                                                             "Speicher); angenommen werden höchstens ") +
+                                                     row.allowed);
+        }
     }
+}
+
+// Lowered limits refuse the known answer's 256 MiB before any key is derived, and still read what keeps within.
+TEST(StrongCipher, UnsealingKeepsWithinTheLimitsItIsGiven) {
+    refusesWithin(knownAnswer(), kKnownPassphrase, lowLimits(), Refusal::Limits);
+    SealSettings settings = cheap();
+    settings.OpsLimit = 2;
+    settings.MemLimitKiB = 64;
+    const std::string sealed = StrongCipher::Seal("innerhalb", SecretBytes(std::string("pass")), settings);
+    EXPECT_EQ(StrongCipher::Unseal(sealed, SecretBytes(std::string("pass")), lowLimits()), "innerhalb");
+    settings.MemLimitKiB = 65;
+    refusesWithin(StrongCipher::Seal("darüber", SecretBytes(std::string("pass")), settings), "pass", lowLimits(),
+                  Refusal::Limits);
 }
 
 TEST(StrongCipher, FindsTheBlockAmongOtherLinesAndWithLineFeedsAlone) {

@@ -161,22 +161,11 @@ TEST(TFmKey, ShowsItsPromptCaptionAndButtons) {
     EXPECT_EQ(Component<QPushButton>(dialog, "BtBCancel")->text(), QStringLiteral("Abbrechen"));
 }
 
-// Characters go in with their text, as a keyboard layout that has them would send them.
-void typeCharacters(const QString& text) {
-    for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, FocusedWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
-}
-
 // A key is used as code page 1252 bytes, so what the code page lacks is refused as it is typed,
 // with a hint, and never silently becomes "?".
 TEST(TFmKey, RefusesCharactersTheCodePageLacks) {
     TFmKey dialog;
-    const struct {
-        const char* label;
-        QString typed;
-        bool pasted;
-        QString kept;
-    } cases[] = {
+    const CharacterEntry cases[] = {
         {"Greek letters", QStringLiteral("Ωπ"), false, QString()},
         {"Latin letters with and without marks", QStringLiteral("äß€Šx?"), false, QStringLiteral("äß€Šx?")},
         {"a letter the code page lacks between others", QStringLiteral("aŁb"), false, QStringLiteral("ab")},
@@ -188,15 +177,8 @@ TEST(TFmKey, RefusesCharactersTheCodePageLacks) {
         QString kept;
         QString hint;
         RunModal(dialog, [&] {
-            QToolTip::hideText();
-            if (c.pasted) {
-                QApplication::clipboard()->setText(c.typed);
-                QTest::keyClick(FocusedWidget(), Qt::Key_V, Qt::ControlModifier);
-            } else {
-                typeCharacters(c.typed);
-            }
+            hint = EnterCharacters(c);
             kept = edKey(dialog)->text();
-            hint = QToolTip::isVisible() ? QToolTip::text() : QString();
             finish(dialog, Finish::ClickOk);
         });
         EXPECT_EQ(kept, c.kept);

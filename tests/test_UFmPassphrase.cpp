@@ -127,4 +127,32 @@ TEST(TFmPassphrase, LettersStartHiddenInBothEntriesAndTheSwitchShowsThem) {
     EXPECT_EQ(shown, (QStringList{"ab", "cd"}));
 }
 
+// The passphrase is used as code page 1252 bytes: what the code page lacks is refused in both edits as it is
+// typed or pasted, with a hint, and never silently becomes "?".
+TEST(TFmPassphrase, RefusesCharactersTheCodePageLacks) {
+    const CharacterEntry cases[] = {
+        {"a Greek letter between others", QStringLiteral("aΩb"), false, QStringLiteral("ab")},
+        {"western letters and signs", QStringLiteral("Grüße €"), false, QStringLiteral("Grüße €")},
+        {"pasted text with a letter the code page lacks", QStringLiteral("Łódź"), true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TFmPassphrase dialog;
+        dialog.SetSealing(true);
+        QStringList kept;
+        QStringList hints;
+        RunModal(dialog, [&] {
+            for (const char* name : {"EdPassphrase", "EdRepeat"}) {
+                hints << EnterCharacters(c);
+                kept << edit(dialog, name)->text();
+                PressKey(Qt::Key_Tab);
+            }
+            PressKey(Qt::Key_Escape);
+        });
+        EXPECT_EQ(kept, (QStringList{c.kept, c.kept}));
+        const QString hint = c.kept != c.typed ? QString::fromUtf8(TFmPassphrase::kRefusedCharacterHint) : QString();
+        EXPECT_EQ(hints, (QStringList{hint, hint}));
+    }
+}
+
 } // namespace

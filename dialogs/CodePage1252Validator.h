@@ -1,0 +1,11 @@
+// Keys and passphrases are used as code page 1252 bytes; a character the code page lacks would silently become
+// "?", so their edits refuse such characters as they are typed or pasted.
+#pragma once
+
+#include <QValidator>
+
+class CodePage1252Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override;
+};

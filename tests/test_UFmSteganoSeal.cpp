@@ -1,0 +1,202 @@
+// The secure encryption in the main window: its keys and pop-up items, the passphrase dialog, and what the pane shows.
+#include "tests/ProgramTestSupport.h"
+
+#include "cipher/StrongCipher.h"
+#include "dialogs/UFmPassphrase.h"
+#include "mainwindow/TextPaneCodec.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QTextDocument>
+
+namespace {
+
+constexpr char kBroken[] = "Der Text konnte nicht entschlüsselt werden: falscher Schlüssel oder veränderter Text.";
+
+// The least work Argon2id accepts, so a derivation costs no noticeable time.
+SealSettings cheap() {
+    SealSettings settings;
+    settings.OpsLimit = 1;
+    settings.MemLimitKiB = 8;
+    return settings;
+}
+
+std::string everyByteWithLineBreaks() {
+    std::string text;
+    for (int code = 1; code <= 255; ++code)
+        text.push_back(static_cast<char>(code));
+    return text + "\r\nzweite Zeile\r\n\r\nEnde";
+}
+
+std::string sealed(const std::string& plaintext, const std::string& passphrase, SealSettings settings = cheap()) {
+    return StrongCipher::Seal(plaintext, SecretBytes(passphrase), settings);
+}
+
+class SealWindowTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        window().setSealSettings(cheap());
+    }
+
+    // Answers the next passphrase dialog as a user would: the passphrase, for sealing its repetition, then Enter;
+    // without a passphrase Escape. Returns where the dialog's caption will be.
+    std::shared_ptr<QString> answerPassphrase(const std::optional<QString>& passphrase, bool sealing) {
+        auto caption = std::make_shared<QString>(QStringLiteral("<not shown>"));
+        WhenModalShown<TFmPassphrase>([=](TFmPassphrase* dialog) {
+            *caption = dialog->windowTitle();
+            auto* first = dialog->findChild<QLineEdit*>(QStringLiteral("EdPassphrase"));
+            auto* repeat = dialog->findChild<QLineEdit*>(QStringLiteral("EdRepeat"));
+            ASSERT_TRUE(first != nullptr && repeat != nullptr);
+            if (!passphrase) {
+                QTest::keyClick(first, Qt::Key_Escape);
+                return;
+            }
+            TypeText(first, *passphrase);
+            if (sealing)
+                TypeText(repeat, *passphrase);
+            QTest::keyClick(sealing ? repeat : first, Qt::Key_Return);
+        });
+        return caption;
+    }
+
+    void undo() {
+        focusPane(true);
+        press(Qt::Key_Z, Qt::ControlModifier);
+    }
+};
+
+// Sealing replaces the pane's text with the armoured block, unsealing gives the text back byte for byte, and
+// each is one step that Ctrl+Z takes back.
+TEST_F(SealWindowTest, SealsAndUnsealsThePanesTextAsOneUndoableStepEach) {
+    const struct {
+        const char* label;
+        std::string text;
+        QString passphrase;
+        bool byPopUp;
+    } rows[] = {
+        {"every byte value and CR LF by the keys", everyByteWithLineBreaks(), QStringLiteral("Kühle Brise über €"),
+         false},
+        {"a short text by the pop-up menu", "kurz", QStringLiteral("Sommerregen7"), true},
+        {"a long text of many lines by the keys", std::string(3000, 'x') + "\r\n" + std::string(2000, 'y'),
+         QStringLiteral("abc"), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        setPaneText(row.text);
+        ASSERT_EQ(pane().Bytes(), row.text);
+        const std::string passphraseBytes = TextPaneCodec::FromPaneText(row.passphrase);
+
+        auto caption = answerPassphrase(row.passphrase, true);
+        if (row.byPopUp)
+            item("SicherVerschluesseln2").trigger();
+        else
+            press(Qt::Key_F4, Qt::ShiftModifier);
+        EXPECT_EQ(*caption, QStringLiteral("Sicher verschlüsseln"));
+        const std::string armoured = pane().Bytes();
+        ASSERT_TRUE(armoured.starts_with("-----BEGIN PIXTARN-----\r\n")) << armoured.substr(0, 40);
+        EXPECT_TRUE(armoured.ends_with("\r\n-----END PIXTARN-----"));
+        EXPECT_EQ(StrongCipher::Unseal(armoured, SecretBytes(passphraseBytes)), row.text);
+        EXPECT_EQ(StrongCipher::ReadSealedText(armoured).MemLimitKiB, 8u);
+        EXPECT_EQ(panel(5), QString::number(armoured.size()));
+
+        caption = answerPassphrase(row.passphrase, false);
+        if (row.byPopUp)
+            item("SicherEntschluesseln2").trigger();
+        else
+            press(Qt::Key_F5, Qt::ShiftModifier);
+        EXPECT_EQ(*caption, QStringLiteral("Sicher entschlüsseln"));
+        EXPECT_EQ(pane().Bytes(), row.text);
+
+        undo();
+        EXPECT_EQ(pane().Bytes(), armoured);
+        undo();
+        EXPECT_EQ(pane().Bytes(), row.text);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
+        EXPECT_FALSE(lastBox().has_value());
+    }
+}
+
+// A refusal shows its message and leaves the pane's text exactly as it was, undo history included.
+TEST_F(SealWindowTest, RefusalsShowTheirMessageAndChangeNothing) {
+    const std::string good = sealed("geheim", "richtig");
+    std::string changedCharacter = good;
+    changedCharacter[40] = changedCharacter[40] == 'A' ? 'B' : 'A';
+    SealSettings costly = cheap();
+    costly.OpsLimit = 11;
+    costly.MaxOpsLimit = 11;
+    const struct {
+        const char* label;
+        std::string text;
+        std::optional<QString> passphrase; // nothing: the dialog is not expected, or is left with Escape
+        bool dialogShown;
+        QString title;
+        QString message; // empty: no message
+    } rows[] = {
+        {"wrong passphrase", good, QStringLiteral("falsch"), true, "Pixtarn", kBroken},
+        {"passphrase in other case", good, QStringLiteral("Richtig"), true, "Pixtarn", kBroken},
+        {"a changed Base64 character", changedCharacter, QStringLiteral("richtig"), true, "Pixtarn", kBroken},
+        {"END line missing", good.substr(0, good.rfind("\r\n")), QStringLiteral("richtig"), true, "Pixtarn", kBroken},
+        {"more passes than allowed", sealed("teuer", "richtig", costly), QStringLiteral("richtig"), true, "Pixtarn",
+         "Der verschlüsselte Text verlangt eine zu aufwendige Schlüsselableitung (11 Durchgänge über 8 KiB "
+         "Speicher); angenommen werden höchstens 10 Durchgänge über 1 GiB."},
+        {"a text with a byte 0", sealed(std::string("vor\0nach", 8), "richtig"), QStringLiteral("richtig"), true,
+         "Fehler",
+         "Der entschlüsselte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im Textfeld verloren. "
+         "pixtarn-cli unseal entschlüsselt ihn vollständig in eine Datei."},
+        {"no sealed block", "ein gewöhnlicher Text", std::nullopt, false, "Fehler",
+         "Der Text enthält keinen sicher verschlüsselten Block (eine Zeile „-----BEGIN PIXTARN-----“ fehlt)."},
+        {"dialog left with Escape", good, std::nullopt, true, "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        setPaneText("vorher");
+        setPaneText(row.text);
+        const std::string before = pane().Bytes();
+        MessageBox::resetRecord();
+        if (!row.message.isEmpty())
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+        std::shared_ptr<QString> caption;
+        if (row.dialogShown)
+            caption = answerPassphrase(row.passphrase, false);
+        press(Qt::Key_F5, Qt::ShiftModifier);
+        if (caption) {
+            EXPECT_EQ(*caption, QStringLiteral("Sicher entschlüsseln"));
+        }
+        EXPECT_EQ(pane().Bytes(), before);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
+        const auto box = lastBox();
+        if (row.message.isEmpty()) {
+            EXPECT_FALSE(box.has_value());
+        } else {
+            ASSERT_TRUE(box.has_value());
+            EXPECT_EQ(box->title, row.title);
+            EXPECT_EQ(box->text, row.message);
+        }
+        undo();
+        EXPECT_EQ(pane().Bytes(), "vorher") << "the refused command left no step of its own";
+    }
+}
+
+// Both items follow the hiding and text cipher items after a separator, in the menu and in the pane's pop-up.
+TEST_F(SealWindowTest, ItemsFollowTheTextCipherAfterASeparator) {
+    const struct {
+        const char* menu;
+        QStringList captions;
+    } menus[] = {
+        {"Codieren1", {"Bild zu Text", "", "Text zu Bild", "", "Sicher verschlüsseln...", "Sicher entschlüsseln..."}},
+        {"PopMenText",
+         {"Ausschneiden", "Kopieren", "Einfügen", "Löschen", "Alles markieren", "", "Text zu Bild",
+          "Text verschlüsseln", "Text entschlüsseln", "", "Sicher verschlüsseln...", "Sicher entschlüsseln...", "",
+          "Text öffnen", "Text speichern"}},
+    };
+    for (const auto& menu : menus) {
+        SCOPED_TRACE(menu.menu);
+        QStringList captions;
+        for (QAction* action : window().findChild<QMenu*>(QLatin1String(menu.menu))->actions())
+            captions << (action->isSeparator() ? QString() : action->text());
+        EXPECT_EQ(captions, menu.captions);
+    }
+}
+
+} // namespace
