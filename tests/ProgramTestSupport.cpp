@@ -31,11 +31,13 @@ void ProgramTest::SetUp() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     pane().setFocus();
     boxCloser.setInterval(200);
-    QObject::connect(&boxCloser, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    QObject::connect(&boxCloser, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box == boxSeen) {
             ADD_FAILURE() << "unanswered message box: " << box->text().toStdString();
             box->close();
         }
+        boxSeen = box;
     });
     boxCloser.start();
 }

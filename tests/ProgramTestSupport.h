@@ -20,6 +20,8 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -125,6 +127,9 @@ public:
     std::unique_ptr<ProgramWindows> windows;
     // Closes any message box a test did not answer in advance, so a fault fails the test instead of hanging it.
     QTimer boxCloser;
+    // The box the closer saw at its last tick: a box gets until the next tick, so a test's own
+    // answer, whose timer may fall due just after the closer's on a busy machine, comes first.
+    QPointer<QMessageBox> boxSeen;
 };
 
 TBitmap PatternPicture(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
