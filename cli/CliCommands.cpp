@@ -3,14 +3,12 @@
 #include "analysis/PictureCheck.h"
 #include "cipher/PassphraseStrength.h"
 #include "cipher/StrongCipher.h"
-#include "cipher/UKTxtVerschluesseln.h"
 #include "cli/CheckReport.h"
 #include "cli/CliArguments.h"
 #include "cli/CliErrors.h"
 #include "cli/CliFiles.h"
 #include "cli/Cp1252.h"
 #include "cli/ProgressLine.h"
-#include "engine/HidingCodec.h"
 #include "engine/UKManage.h"
 #include "platform/ColourNames.h"
 #include "platform/RandomGenerator.h"
@@ -200,7 +198,7 @@ void hideText(const Run& run) {
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     if (run.Args.Has("--crlf"))
         text = NormaliseLineBreaks(text);
-    const std::uint64_t capacity = HidingCodec::Capacity(picture);
+    const std::uint64_t capacity = KManage::Capacity(&picture);
     checkFits(run, text.size(), capacity);
     // A byte 0 behind the text ends what reveal gives, as the window's text pane ends there.
     if (text.size() < capacity && !run.Args.Has("--no-end-mark"))
@@ -220,7 +218,7 @@ void revealText(const Run& run) {
     run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows) {
         ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(rows.Width),
                               wantsProgress(run, rows.Width, rows.Height));
-        text = HidingCodec::RevealText(rows, [&progress] { progress.Step(); });
+        text = KManage::HiddenText(rows, [&progress] { progress.Step(); });
     });
     if (!run.Args.Has("--all"))
         text.resize(std::min(text.find('\0'), text.size()));
@@ -229,7 +227,7 @@ void revealText(const Run& run) {
 
 void printCapacity(const Run& run) {
     const BmpDimensions size = run.Files.ReadPictureDimensions(run.Args.Arguments[0]);
-    run.Console.WriteOutput(std::to_string(HidingCodec::Capacity(size.Width, size.Height)) + "\n");
+    run.Console.WriteOutput(std::to_string(KManage::Capacity(size.Width, size.Height)) + "\n");
 }
 
 void checkPictures(const Run& run) {
@@ -314,7 +312,7 @@ std::string readKey(const Run& run) {
 void refuseLossyEncryption(const Run& run, const std::string& text, const std::string& key) {
     if (run.Args.Has("--allow-lossy"))
         return;
-    const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
+    const KManage::CipherRoundTrip check = KManage::CheckRoundTrip(text, key);
     if (check.ChangedCharacters == 0 && !check.HoldsZeroByte)
         return;
     std::string problem = "Der verschlüsselte Text lässt sich mit diesem Schlüssel nicht genau wieder entschlüsseln:";
@@ -325,7 +323,7 @@ void refuseLossyEncryption(const Run& run, const std::string& text, const std::s
         problem += " Die Verschlüsselung enthält ein Zeichen mit dem Code 0; alles dahinter ginge beim Verstecken "
                    "im Bild verloren.";
     const std::string uniform = NormaliseLineBreaks(text);
-    if (uniform != text && KTxtVerschluesseln::RoundTripsExactly(uniform, key))
+    if (uniform != text && KManage::CheckRoundTrip(uniform, key).ChangedCharacters == 0)
         problem += " Die Ursache sind Zeilenumbrüche ohne CR; --crlf macht sie einheitlich und vermeidet das.";
     throw PixtarnError(problem + " Mit --allow-lossy wird trotzdem verschlüsselt");
 }

@@ -6,6 +6,27 @@
 
 #include <utility>
 
+std::uint64_t KManage::Capacity(const TBitmap* picture) {
+    return picture != nullptr ? HidingCodec::Capacity(*picture) : 0;
+}
+
+std::uint64_t KManage::Capacity(std::int32_t width, std::int32_t height) {
+    return HidingCodec::Capacity(width, height);
+}
+
+std::string KManage::HiddenText(const TBitmap* picture) {
+    return picture != nullptr ? HidingCodec::RevealText(*picture, [] {}) : std::string();
+}
+
+std::string KManage::HiddenText(const PixelRows& rows, const std::function<void()>& columnRead) {
+    return HidingCodec::RevealText(rows, columnRead);
+}
+
+KManage::CipherRoundTrip KManage::CheckRoundTrip(const std::string& text, const std::string& key) {
+    const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
+    return {check.ChangedCharacters, check.HoldsZeroByte};
+}
+
 void KManage::EncryptText(std::string& text, std::string key) {
     KTxtVerschluesseln::EncryptText(text, key);
 }
@@ -31,7 +52,7 @@ void KManage::deliver(const TBitmap* bitmap, const std::string& text, bool isTex
 
 void KManage::PictureToText(const TBitmap* picture) {
     const TBitmap working = picture ? TBitmap(*picture) : TBitmap();
-    const std::string text = HidingCodec::RevealText(working, [this] { report(0); });
+    const std::string text = HidingCodec::RevealText(working, [this] { report(kColumnRead); });
     deliver(nullptr, text, true);
 }
 
@@ -42,7 +63,7 @@ void KManage::TextToPicture(std::string text, const TBitmap* picture) {
 
 void KManage::TextToPicture(std::string text, TBitmap&& picture) {
     TBitmap working = std::move(picture);
-    HidingCodec::HideText(working, text, [this] { report(1); });
+    HidingCodec::HideText(working, text, [this] { report(kTenCharactersHidden); });
     deliver(&working, std::string(), false);
 }
 

@@ -1,10 +1,12 @@
 // KManage: the one object through which the window reaches everything the program computes.
 #pragma once
 
+#include "platform/PixelRows.h"
 #include "platform/TBitmap.h"
 #include "platform/TColor.h"
 #include "platform/TRect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,10 +15,29 @@ class KManage {
 public:
     // Bitmap is valid only during the call: the receiver copies what it keeps.
     using TResultEvent = std::function<void(const TBitmap* Bitmap, const std::string& Text, bool IsText)>;
-    // Kind 0: reading finished one more column; Kind 1: hiding wrote ten more characters.
     using TProgressEvent = std::function<void(std::uint8_t Kind)>;
+    // The progress reports' kinds.
+    static constexpr std::uint8_t kColumnRead = 0;
+    static constexpr std::uint8_t kTenCharactersHidden = 1;
+
+    // What decrypting an encryption gives back, so a caller can warn before it encrypts.
+    struct CipherRoundTrip {
+        // Characters at which the decryption differs from the original text.
+        std::size_t ChangedCharacters = 0;
+        // The encryption holds a byte 0, where a zero-terminated text would end.
+        bool HoldsZeroByte = false;
+    };
 
     KManage() = default;
+
+    // Characters the picture holds, one per complete group of three pixels; a missing picture holds none.
+    static std::uint64_t Capacity(const TBitmap* picture);
+    static std::uint64_t Capacity(std::int32_t width, std::int32_t height);
+    // Every character the picture holds, read without progress reports or callbacks.
+    static std::string HiddenText(const TBitmap* picture);
+    // The same over rows read in place, such as a mapped file's; columnRead is called after each column.
+    static std::string HiddenText(const PixelRows& rows, const std::function<void()>& columnRead);
+    static CipherRoundTrip CheckRoundTrip(const std::string& text, const std::string& key);
 
     void EncryptText(std::string& text, std::string key);
     void DecryptText(std::string& text, std::string key);

@@ -10,7 +10,7 @@ if(NOT TARGET pixtarn_fuzz_checks)
         ${CMAKE_CURRENT_LIST_DIR}/CipherChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SealedTextChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp)
-    target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine PRIVATE pixtarn_warnings)
+    target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine pixtarn_cipher PRIVATE pixtarn_warnings)
 endif()
 if(TARGET pixtarn_mainwindow AND NOT TARGET pixtarn_fuzz_pane_checks)
     find_package(Qt6 REQUIRED COMPONENTS Test)

@@ -1,5 +1,7 @@
 #include "mainwindow/MenuImages.h"
 
+#include "resources/PixtarnResources.h"
+
 #include <array>
 
 namespace {
@@ -10,17 +12,8 @@ constexpr std::array<const char*, kMenuImageCount> kImageNames = {
 
 } // namespace
 
-// Registering the resource needs the global namespace, where the generated function lives.
-static void initialiseImages() {
-    static const bool initialised = [] {
-        Q_INIT_RESOURCE(mainwindow);
-        return true;
-    }();
-    (void)initialised;
-}
-
 QIcon MenuImageIcon(int index, bool large) {
-    initialiseImages();
+    InitPixtarnResources();
     if (index < 0 || index >= kMenuImageCount)
         return {};
     const QString folder = large ? QStringLiteral(":/menu/37x36/") : QStringLiteral(":/menu/21x20/");
@@ -28,7 +21,7 @@ QIcon MenuImageIcon(int index, bool large) {
 }
 
 QIcon WindowIcon() {
-    initialiseImages();
+    InitPixtarnResources();
     QIcon icon;
     for (const int side : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/window/%1.png").arg(side), QSize(side, side));

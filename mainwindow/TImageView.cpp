@@ -27,7 +27,7 @@ TImageView::TImageView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-TBitmap& TImageView::CurrentPicture() {
+const TBitmap& TImageView::CurrentPicture() {
     if (!FPicture)
         FPicture.emplace();
     return *FPicture;
@@ -43,7 +43,10 @@ void TImageView::ClearPicture() {
     update();
 }
 
-void TImageView::PictureChanged() {
+void TImageView::ResizePicture(std::int32_t width, std::int32_t height) {
+    if (!FPicture)
+        FPicture.emplace();
+    FPicture->SetSize(width, height);
     update();
 }
 

@@ -14,12 +14,12 @@ public:
 
     bool HasPicture() const { return FPicture.has_value(); }
     // Puts an empty picture into the view when it holds none, so callers always get one.
-    TBitmap& CurrentPicture();
+    const TBitmap& CurrentPicture();
     // The view keeps its own copy.
     void SetPicture(const TBitmap& picture);
     void ClearPicture();
-    // Redraws after the current picture was changed in place.
-    void PictureChanged();
+    // Keeps the top-left pixels and fills new area white; the view's own size is the caller's.
+    void ResizePicture(std::int32_t width, std::int32_t height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

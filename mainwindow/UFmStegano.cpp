@@ -2,7 +2,6 @@
 
 #include "analysis/LowBitView.h"
 #include "analysis/PictureCheck.h"
-#include "cipher/UKTxtVerschluesseln.h"
 #include "dialogs/CentreOverMainWindow.h"
 #include "dialogs/FInfo.h"
 #include "dialogs/MessageBox.h"
@@ -12,7 +11,6 @@
 #include "dialogs/UFmKey.h"
 #include "dialogs/UFmPassphrase.h"
 #include "dialogs/WebAddress.h"
-#include "engine/HidingCodec.h"
 #include "mainwindow/CommandGuard.h"
 #include "mainwindow/MenuImageStyle.h"
 #include "mainwindow/MenuImages.h"
@@ -172,7 +170,7 @@ void TFmStegano::FormCreate() {
     FInfoForm = new TFormularInfo(this);
     const QString author = ShownWebAddress(AuthorWebAddress());
     FInfoForm->SetProgramName(QStringLiteral("Pixtarn in Bilddateien"));
-    FInfoForm->SetVersion(QStringLiteral("2.0.9"));
+    FInfoForm->SetVersion(QStringLiteral(PIXTARN_VERSION));
     FInfoForm->AppendToDonationText(author);
     // The info text's lines are separated by LF CR, in that order.
     FInfoForm->SetInfoText(QStringLiteral("Quelle: ") + author + QStringLiteral("\n\r") +
@@ -447,7 +445,7 @@ void TFmStegano::CmdCheckPicture() {
     showRunTime();
     std::string recognised;
     if (check.Layout.HasText)
-        recognised = HidingCodec::RevealText(picture, [] {}).substr(0, check.Layout.Characters);
+        recognised = KManage::HiddenText(&picture).substr(0, check.Layout.Characters);
     FCheckForm->ShowResult(check, LowBitView::Make(picture), std::move(recognised));
     CentreOverMainWindow(FCheckForm, this);
     FCheckForm->show();
@@ -627,10 +625,10 @@ void TFmStegano::EngineProgress(std::uint8_t Kind) {
     processPendingEvents();
     if (FClosing)
         throw CommandGuard::CommandAborted{};
-    if (Kind == 0) {
+    if (Kind == KManage::kColumnRead) {
         GStatus->SetMaxValue(ImCutOut->CurrentPicture().Width());
         GStatus->AddProgress(1);
-    } else if (Kind == 1) {
+    } else if (Kind == KManage::kTenCharactersHidden) {
         GStatus->SetMaxValue(static_cast<std::int32_t>((MText->ByteCount() + FEndMarkBytes) / 10));
         GStatus->AddProgress(1);
     }
@@ -702,7 +700,7 @@ void TFmStegano::cmdTextToPicture() {
     const auto length = static_cast<std::uint64_t>(MText->ByteCount());
     if (length > 0 && (!ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty()))
         throw RefusedInput("Es ist kein Bild geladen.");
-    const std::uint64_t capacity = HidingCodec::Capacity(ImCutOut->CurrentPicture());
+    const std::uint64_t capacity = KManage::Capacity(&ImCutOut->CurrentPicture());
     if (length > capacity && !confirmHidingLongText(length, capacity))
         return;
     const RunScope run(FRunDepth, FClosing);
@@ -729,7 +727,7 @@ void TFmStegano::fixView() {
 }
 
 bool TFmStegano::confirmLossyEncryption(const std::string& text, const std::string& key) {
-    const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
+    const KManage::CipherRoundTrip check = KManage::CheckRoundTrip(text, key);
     if (check.ChangedCharacters == 0 && !check.HoldsZeroByte)
         return true;
     QString problem = QStringLiteral("Der verschlüsselte Text lässt sich mit diesem Key nicht genau wieder "
@@ -897,10 +895,9 @@ void TFmStegano::CmdResizePicture() {
         throw RefusedInput("Breite und Höhe des Bildes dürfen nicht negativ sein.");
     TBitmap::CheckSize(newWidth, newHeight);
     checkViewSize(newWidth, newHeight);
-    ImCutOut->CurrentPicture().SetSize(newWidth, newHeight);
+    ImCutOut->ResizePicture(newWidth, newHeight);
     fixView();
     ImCutOut->resize(newWidth, newHeight);
-    ImCutOut->PictureChanged();
     setPixelPanel(std::int64_t{ImCutOut->width()} * ImCutOut->height());
     UpdateCapacity();
 }

@@ -58,9 +58,9 @@ public:
 
     bool SamePixels(const TBitmap& other) const;
 
-    // Checks a requested size against the limits; throws PixtarnError with the user's message.
     // Pixels left undefined, for code that writes every byte at once.
     static TBitmap Uninitialised(std::int32_t width, std::int32_t height, TPixelFormat format);
+    // Checks a requested size against the limits; throws PixtarnError with the user's message.
     static void CheckSize(std::int64_t width, std::int64_t height);
     static std::size_t StrideFor(std::int32_t width, TPixelFormat format);
 

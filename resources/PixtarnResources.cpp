@@ -7,6 +7,7 @@
 // Outside any namespace, as the resource registration macro requires.
 static void registerPixtarnResources() {
     Q_INIT_RESOURCE(pixtarn);
+    Q_INIT_RESOURCE(mainwindow);
 }
 
 void InitPixtarnResources() {

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(g++ make cmake ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libsodium-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-dejavu-extra
-          fonts-symbola libspng-dev zlib1g-dev libjpeg-dev qt6-image-formats-plugins time)
+          libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev fonts-dejavu-core
+          fonts-dejavu-extra fonts-symbola libspng-dev zlib1g-dev libjpeg-dev qt6-image-formats-plugins time)
 if [ "${1:-}" = packaging ]; then
     packages+=(dpkg-dev fakeroot file gzip lintian desktop-file-utils appstream man-db bash-completion
                fonts-dejavu-extra xvfb xauth x11-utils imagemagick)

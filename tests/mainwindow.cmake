@@ -4,7 +4,7 @@ pixtarn_add_test(test_mainwindow_pane GUI
 pixtarn_add_test(test_mainwindow GUI
     SOURCES test_UFmStegano.cpp test_UFmSteganoPictures.cpp test_UFmSteganoSeal.cpp test_TGauge.cpp
         test_StartArguments.cpp ProgramTestSupport.cpp ProcessRunner.cpp PhotoFile.cpp
-    LIBS pixtarn_mainwindow PkgConfig::SPNG JPEG::JPEG)
+    LIBS pixtarn_mainwindow pixtarn_picturetools PkgConfig::SPNG JPEG::JPEG)
 target_compile_definitions(test_mainwindow PRIVATE PIXTARN_VERSION="${PROJECT_VERSION}"
     PIXTARN_WINDOW_EXECUTABLE="$<TARGET_FILE:pixtarn>")
 add_dependencies(test_mainwindow pixtarn)

@@ -6,7 +6,7 @@ pixtarn_add_test(test_platform
 
 pixtarn_add_test(test_resource_limits
     SOURCES test_ResourceLimits.cpp AllocationProbe.cpp PngBytes.cpp
-    LIBS pixtarn_engine ZLIB::ZLIB)
+    LIBS pixtarn_engine pixtarn_picturetools ZLIB::ZLIB)
 
 pixtarn_add_test(test_save_faults
     SOURCES test_SaveFaults.cpp test_AtomicFile.cpp
