@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a folder includes a header of a layer it must not see: the computing side and the
-# command line use no Qt, and the window and the command line reach the computing side through KManage.
+# Fails when a folder includes a header of a layer it must not see: the computing side (the picture check in
+# analysis/ included), the command line and its packaging tools use no Qt, and the window and the command line
+# reach the hiding codec, the cipher and the picture tools through KManage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,10 +13,12 @@ declare -A allowed=(
     [engine]="platform cipher picturetools"
     [analysis]="platform engine"
     [cli]="platform engine/UKManage.h analysis"
+    [packaging]="platform cli"
+    [resources]=""
     [dialogs]="platform analysis resources"
     [mainwindow]="platform engine/UKManage.h analysis dialogs resources"
 )
-computing="platform engine cipher picturetools analysis cli"
+computing="platform engine cipher picturetools analysis cli packaging"
 failed=0
 
 report() {
