@@ -24,7 +24,7 @@ std::string KManage::HiddenText(const PixelRows& rows, const std::function<void(
 
 KManage::CipherRoundTrip KManage::CheckRoundTrip(const std::string& text, const std::string& key) {
     const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
-    return {check.ChangedCharacters, check.HoldsZeroByte};
+    return {check.ChangedCharacters, check.ChangedKinds, check.HoldsZeroByte};
 }
 
 void KManage::EncryptText(std::string& text, std::string key) {

@@ -24,6 +24,8 @@ public:
     struct CipherRoundTrip {
         // Characters at which the decryption differs from the original text.
         std::size_t ChangedCharacters = 0;
+        // Each character of the text that comes back changed, once, in the order of its first appearance.
+        std::string ChangedKinds;
         // The encryption holds a byte 0, where a zero-terminated text would end.
         bool HoldsZeroByte = false;
     };
