@@ -2,7 +2,7 @@
 
 #include "analysis/PictureCheck.h"
 #include "cipher/PassphraseStrength.h"
-#include "cipher/StrongCipher.h"
+#include "cipher/SecretBytes.h"
 #include "cli/CheckReport.h"
 #include "cli/CliArguments.h"
 #include "cli/CliErrors.h"
@@ -367,16 +367,15 @@ void sealText(const Run& run) {
     if (passphrase.size() < kWeakPassphraseBelow)
         run.Console.WriteError("Hinweis: Eine Passphrase mit weniger als " + std::to_string(kWeakPassphraseBelow) +
                                " Zeichen ist leicht zu erraten.\n");
-    run.Files.WriteText(StrongCipher::Seal(text, passphrase), run.Args.Arguments[1]);
+    run.Files.WriteText(KManage::SealText(text, passphrase), run.Args.Arguments[1]);
 }
 
 void unsealText(const Run& run) {
     const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     // A text without a sealed block is refused before anyone is asked for a passphrase.
-    if (!StrongCipher::HoldsSealedText(text))
-        throw NoSealedTextError();
+    KManage::CheckSealedText(text);
     const SecretBytes passphrase = readPassphrase(run, false);
-    run.Files.WriteText(StrongCipher::Unseal(text, passphrase), run.Args.Arguments[1]);
+    run.Files.WriteText(KManage::UnsealText(text, passphrase), run.Args.Arguments[1]);
 }
 
 void cipher(const Run& run, bool encrypting) {

@@ -1,5 +1,6 @@
 #include "engine/UKManage.h"
 
+#include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
@@ -25,6 +26,19 @@ std::string KManage::HiddenText(const PixelRows& rows, const std::function<void(
 KManage::CipherRoundTrip KManage::CheckRoundTrip(const std::string& text, const std::string& key) {
     const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
     return {check.ChangedCharacters, check.ChangedKinds, check.HoldsZeroByte};
+}
+
+std::string KManage::SealText(std::string_view text, const SecretBytes& passphrase) {
+    return StrongCipher::Seal(text, passphrase);
+}
+
+std::string KManage::UnsealText(std::string_view text, const SecretBytes& passphrase) {
+    return StrongCipher::Unseal(text, passphrase);
+}
+
+void KManage::CheckSealedText(std::string_view text) {
+    if (!StrongCipher::HoldsSealedText(text))
+        throw NoSealedTextError();
 }
 
 void KManage::EncryptText(std::string& text, std::string key) {

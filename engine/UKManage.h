@@ -1,6 +1,7 @@
 // KManage: the one object through which the window reaches everything the program computes.
 #pragma once
 
+#include "cipher/SecretBytes.h"
 #include "platform/PixelRows.h"
 #include "platform/TBitmap.h"
 #include "platform/TColor.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class KManage {
 public:
@@ -40,6 +42,12 @@ public:
     // The same over rows read in place, such as a mapped file's; columnRead is called after each column.
     static std::string HiddenText(const PixelRows& rows, const std::function<void()>& columnRead);
     static CipherRoundTrip CheckRoundTrip(const std::string& text, const std::string& key);
+
+    // The passphrase encryption, armoured as text; its errors are the cipher's PixtarnErrors.
+    static std::string SealText(std::string_view text, const SecretBytes& passphrase);
+    static std::string UnsealText(std::string_view text, const SecretBytes& passphrase);
+    // Throws the cipher's error when the text holds no sealed block, so nobody is asked for a passphrase in vain.
+    static void CheckSealedText(std::string_view text);
 
     void EncryptText(std::string& text, std::string key);
     void DecryptText(std::string& text, std::string key);
