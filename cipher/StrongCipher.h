@@ -1,6 +1,7 @@
 // Passphrase encryption beside the text cipher: an Argon2id key, XChaCha20-Poly1305, the result armoured as text.
 #pragma once
 
+#include "cipher/SealSettings.h"
 #include "cipher/SecretBytes.h"
 #include "platform/PixtarnError.h"
 
@@ -27,19 +28,6 @@ public:
 class NoSealedTextError : public PixtarnError {
 public:
     NoSealedTextError();
-};
-
-struct SealSettings {
-    // Argon2id passes and memory; libsodium's "moderate" choice.
-    std::uint32_t OpsLimit = 3;
-    std::uint32_t MemLimitKiB = 256 * 1024;
-    // Fixed instead of fresh random values, for known-answer tests only.
-    std::optional<std::array<unsigned char, 16>> Salt;
-    std::optional<std::array<unsigned char, 24>> Nonce;
-    // The most a sealed text may ask for, checked before any key is derived: a crafted message must not tie
-    // up the machine. Lower only where many texts of unknown origin are read, as in fuzzing.
-    std::uint32_t MaxOpsLimit = 10;
-    std::uint32_t MaxMemLimitKiB = 1024 * 1024;
 };
 
 // The fields of a sealed message as read from its armour, before any key is derived.

@@ -28,12 +28,12 @@ KManage::CipherRoundTrip KManage::CheckRoundTrip(const std::string& text, const 
     return {check.ChangedCharacters, check.ChangedKinds, check.HoldsZeroByte};
 }
 
-std::string KManage::SealText(std::string_view text, const SecretBytes& passphrase) {
-    return StrongCipher::Seal(text, passphrase);
+std::string KManage::SealText(std::string_view text, const SecretBytes& passphrase, const SealSettings& settings) {
+    return StrongCipher::Seal(text, passphrase, settings);
 }
 
-std::string KManage::UnsealText(std::string_view text, const SecretBytes& passphrase) {
-    return StrongCipher::Unseal(text, passphrase);
+std::string KManage::UnsealText(std::string_view text, const SecretBytes& passphrase, const SealSettings& settings) {
+    return StrongCipher::Unseal(text, passphrase, settings);
 }
 
 void KManage::CheckSealedText(std::string_view text) {

@@ -1,6 +1,7 @@
 // KManage: the one object through which the window reaches everything the program computes.
 #pragma once
 
+#include "cipher/SealSettings.h"
 #include "cipher/SecretBytes.h"
 #include "platform/PixelRows.h"
 #include "platform/TBitmap.h"
@@ -44,8 +45,10 @@ public:
     static CipherRoundTrip CheckRoundTrip(const std::string& text, const std::string& key);
 
     // The passphrase encryption, armoured as text; its errors are the cipher's PixtarnErrors.
-    static std::string SealText(std::string_view text, const SecretBytes& passphrase);
-    static std::string UnsealText(std::string_view text, const SecretBytes& passphrase);
+    static std::string SealText(std::string_view text, const SecretBytes& passphrase,
+                                const SealSettings& settings = {});
+    static std::string UnsealText(std::string_view text, const SecretBytes& passphrase,
+                                  const SealSettings& settings = {});
     // Throws the cipher's error when the text holds no sealed block, so nobody is asked for a passphrase in vain.
     static void CheckSealedText(std::string_view text);
 

@@ -821,15 +821,20 @@ void TFmStegano::sealCommand(bool sealing) {
     if (sealing && text.empty())
         return;
     // A pane without a sealed block is refused before anyone is asked for a passphrase.
-    if (!sealing && !StrongCipher::HoldsSealedText(text))
-        throw RefusedInput(NoSealedTextError().what());
+    if (!sealing) {
+        try {
+            KManage::CheckSealedText(text);
+        } catch (const PixtarnError& error) {
+            throw RefusedInput(error.what());
+        }
+    }
     const std::optional<SecretBytes> passphrase = askPassphrase(sealing);
     if (!passphrase)
         return;
     const SealSettings settings = FSealSettings;
     std::string result = runBesideTheWindow([&] {
-        return sealing ? StrongCipher::Seal(text, *passphrase, settings)
-                       : StrongCipher::Unseal(text, *passphrase, settings);
+        return sealing ? KManage::SealText(text, *passphrase, settings)
+                       : KManage::UnsealText(text, *passphrase, settings);
     });
     if (result.find('\0') != std::string::npos) {
         WipeString(result);

@@ -1,7 +1,8 @@
 // TFmStegano: the program's main window with the picture view, the text pane, the status bar and the menus.
 #pragma once
 
-#include "cipher/StrongCipher.h"
+#include "cipher/SealSettings.h"
+#include "cipher/SecretBytes.h"
 #include "engine/UKManage.h"
 #include "mainwindow/MenuImages.h"
 #include "platform/PictureFile.h"
