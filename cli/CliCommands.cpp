@@ -235,7 +235,7 @@ void checkPictures(const Run& run) {
     for (const std::string& name : run.Args.Arguments) {
         try {
             const TPictureCheck check = CheckPicture(run.Files.ReadPicture(name));
-            run.Console.WriteOutput(run.Args.Has("--json") ? CheckJsonLine(name, check) : CheckTextLine(name, check));
+            run.Console.WriteOutput(run.Args.Has("--json") ? checkJsonLine(name, check) : checkTextLine(name, check));
         } catch (const UsageError&) {
             throw;
         } catch (const PixtarnError& error) {

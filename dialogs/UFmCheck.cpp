@@ -72,7 +72,7 @@ TFmCheck::TFmCheck(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     connect(BtClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFmCheck::ShowResult(const TPictureCheck& check, const TBitmap& lowBits, std::string recognisedText) {
+void TFmCheck::showResult(const TPictureCheck& check, const TBitmap& lowBits, std::string recognisedText) {
     FRecognisedText = std::move(recognisedText);
     LVerdict->setText(QString::fromStdString(VerdictText(check)));
     LLayout->setText(layoutLine(check.Layout));

@@ -325,7 +325,7 @@ void TFmStegano::createMenus() {
         {"Graustufen1", "Graustufen", Qt::CTRL | Qt::Key_G, MenuImage::GreyScale, &TFmStegano::CmdGreyScale},
         {"Farbverlauf1", "Farbverlauf", Qt::CTRL | Qt::Key_F, MenuImage::Gradient, &TFmStegano::CmdGradient},
         {"Bildgroesse1", "Bildgröße", Qt::CTRL | Qt::Key_B, MenuImage::PictureSize, &TFmStegano::CmdResizePicture},
-        {"Bildpruefen1", "Bild prüfen...", Qt::CTRL | Qt::Key_P, {}, &TFmStegano::CmdCheckPicture},
+        {"Bildpruefen1", "Bild prüfen...", Qt::CTRL | Qt::Key_P, {}, &TFmStegano::cmdCheckPicture},
     };
     const MenuItem text[] = {
         {"Verschlsseln1", "Verschlüsseln", Qt::Key_F4, MenuImage::Encrypt, &TFmStegano::CmdEncrypt},
@@ -360,7 +360,7 @@ void TFmStegano::createPopupMenus() {
         {"Graustufen2", "Graustufen", Qt::CTRL | Qt::Key_G, MenuImage::GreyScale, &TFmStegano::CmdGreyScale},
         {"Farbverlauf2", "Farbverlauf", Qt::CTRL | Qt::Key_F, MenuImage::Gradient, &TFmStegano::CmdGradient},
         {"Bildgre1", "Bildgröße", Qt::CTRL | Qt::Key_B, MenuImage::PictureSize, &TFmStegano::CmdResizePicture},
-        {"Bildpruefen2", "Bild prüfen...", Qt::CTRL | Qt::Key_P, {}, &TFmStegano::CmdCheckPicture},
+        {"Bildpruefen2", "Bild prüfen...", Qt::CTRL | Qt::Key_P, {}, &TFmStegano::cmdCheckPicture},
         {"N4", "-", {}, {}, {}},
         {"NeuesBildffnen1", "Bild öffnen", Qt::CTRL | Qt::Key_O, MenuImage::OpenPicture, &TFmStegano::OpenPicture},
         {"Bildspeichern1", "Bild speichern", Qt::CTRL | Qt::Key_S, MenuImage::SavePicture, &TFmStegano::SavePicture},
@@ -431,7 +431,7 @@ void TFmStegano::Info1Click() {
     FInfoForm->activateWindow();
 }
 
-void TFmStegano::CmdCheckPicture() {
+void TFmStegano::cmdCheckPicture() {
     const RunScope run(FRunDepth, FClosing);
     FEventsProcessed.invalidate();
     FStartTicks = GetTickCount();
@@ -446,7 +446,7 @@ void TFmStegano::CmdCheckPicture() {
     std::string recognised;
     if (check.Layout.HasText)
         recognised = KManage::HiddenText(&picture).substr(0, check.Layout.Characters);
-    FCheckForm->ShowResult(check, LowBitView::Make(picture), std::move(recognised));
+    FCheckForm->showResult(check, LowBitView::Make(picture), std::move(recognised));
     CentreOverMainWindow(FCheckForm, this);
     FCheckForm->show();
     FCheckForm->raise();

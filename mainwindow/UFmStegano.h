@@ -109,7 +109,7 @@ private:
     void CmdGreyScale();
     void CmdGradient();
     void CmdResizePicture();
-    void CmdCheckPicture();
+    void cmdCheckPicture();
 
     // Status bar and engine callbacks.
     void UpdateCapacity();
