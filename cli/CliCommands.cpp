@@ -290,22 +290,56 @@ std::string keyInCp1252(std::string& raw) {
     return reading.Bytes;
 }
 
-std::string readKey(const Run& run) {
+// How the command line asks for a key or a passphrase, and what it says when it cannot.
+struct SecretPrompt {
+    std::string_view Prompt;
+    std::string_view Repeat;
+    std::string_view Mismatch;
+    std::string_view NoTerminal;
+    std::string_view Empty;
+};
+
+constexpr SecretPrompt kKeyPrompt{"Schlüssel: ",
+                                  {},
+                                  {},
+                                  "Ohne Terminal kann der Schlüssel nicht abgefragt werden; bitte --key-file angeben",
+                                  "Der Schlüssel ist leer"};
+constexpr SecretPrompt kPassphrasePrompt{
+    "Passphrase: ", "Passphrase wiederholen: ", "Die beiden Eingaben der Passphrase stimmen nicht überein",
+    "Ohne Terminal kann die Passphrase nicht abgefragt werden; bitte --key-file angeben", "Die Passphrase ist leer"};
+
+std::string askSecret(const Run& run, const SecretPrompt& asking, std::string_view prompt) {
+    auto typed = run.Console.AskSecret(prompt);
+    if (!typed)
+        throw UsageError(std::string(asking.NoTerminal));
+    return std::move(*typed);
+}
+
+// The key file's bytes without their final line break, or what the terminal is given (twice when asked to), in
+// code page 1252; every buffer it passed through on the way is wiped, the caller wipes the result.
+std::string readSecret(const Run& run, const SecretPrompt& asking, bool askTwice) {
     std::string raw;
     const Wiped rawWiped(raw);
     if (const auto keyFile = run.Args.Option("--key-file")) {
         raw = run.Files.ReadSecret(*keyFile);
         dropFinalLineBreak(raw);
     } else {
-        auto typed = run.Console.AskSecret("Schlüssel: ");
-        if (!typed)
-            throw UsageError("Ohne Terminal kann der Schlüssel nicht abgefragt werden; bitte --key-file angeben");
-        raw = std::move(*typed);
+        raw = askSecret(run, asking, asking.Prompt);
+        if (askTwice) {
+            std::string again = askSecret(run, asking, asking.Repeat);
+            const Wiped againWiped(again);
+            if (again != raw)
+                throw PixtarnError(std::string(asking.Mismatch));
+        }
     }
-    std::string key = keyInCp1252(raw);
-    if (key.empty())
-        throw PixtarnError("Der Schlüssel ist leer");
-    return key;
+    std::string secret = keyInCp1252(raw);
+    if (secret.empty())
+        throw PixtarnError(std::string(asking.Empty));
+    return secret;
+}
+
+std::string readKey(const Run& run) {
+    return readSecret(run, kKeyPrompt, false);
 }
 
 // The window's warning, as a refusal: the command line cannot ask back.
@@ -328,36 +362,13 @@ void refuseLossyEncryption(const Run& run, const std::string& text, const std::s
     throw PixtarnError(problem + " Mit --allow-lossy wird trotzdem verschlüsselt");
 }
 
-std::string askPassphrase(const Run& run, std::string_view prompt) {
-    auto typed = run.Console.AskSecret(prompt);
-    if (!typed)
-        throw UsageError("Ohne Terminal kann die Passphrase nicht abgefragt werden; bitte --key-file angeben");
-    return std::move(*typed);
-}
-
 // Taken like a key, then held in locked memory; every ordinary buffer it passed through is wiped.
 SecretBytes readPassphrase(const Run& run, bool askTwice) {
     refuseOutputOver(run.Args.Arguments[1], run.Args.Option("--key-file").value_or(std::string(kStandardStream)),
                      "die Schlüsseldatei");
     ::prctl(PR_SET_DUMPABLE, 0);
-    std::string raw;
-    const Wiped rawWiped(raw);
-    if (const auto keyFile = run.Args.Option("--key-file")) {
-        raw = run.Files.ReadSecret(*keyFile);
-        dropFinalLineBreak(raw);
-    } else {
-        raw = askPassphrase(run, "Passphrase: ");
-        if (askTwice) {
-            std::string again = askPassphrase(run, "Passphrase wiederholen: ");
-            const Wiped againWiped(again);
-            if (again != raw)
-                throw PixtarnError("Die beiden Eingaben der Passphrase stimmen nicht überein");
-        }
-    }
-    std::string bytes = keyInCp1252(raw);
+    std::string bytes = readSecret(run, kPassphrasePrompt, askTwice);
     const Wiped bytesWiped(bytes);
-    if (bytes.empty())
-        throw PixtarnError("Die Passphrase ist leer");
     return SecretBytes(bytes);
 }
 
