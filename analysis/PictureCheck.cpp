@@ -53,9 +53,14 @@ void estimateRates(const TBitmap& picture, TPictureCheck& check, ProgressSteps& 
             ChannelEstimators& estimator = estimators[channel];
             estimator.Pairs.AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
             estimator.Groups.AddRow(rows.Row(channel, y), width);
-            if (y >= 2)
-                estimator.Weighted.AddRow(rows.Row(channel, y - 2), rows.Row(channel, y - 1), rows.Row(channel, y),
-                                          width);
+            if (y >= 2) {
+                // Green guides red and blue, red guides green: the pairs whose texture agrees most in photos.
+                const TChannel guide = channel == kGreen ? kRed : kGreen;
+                const auto around = [&](TChannel c) {
+                    return WeightedStego::TRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
+                };
+                estimator.Weighted.AddRow(around(channel), around(guide), width);
+            }
         }
         steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
     }

@@ -1,16 +1,24 @@
 // Weighted-stego analysis: the share of a channel's values whose lowest bit was replaced, from how far
 // each value lies from its neighbours' prediction towards its low-bit twin (Fridrich, Goljan 2004), with
-// the predictor, moderated weights and bias correction of Ker and Böhme (2008).
+// the predictor, moderated weights and bias correction of Ker and Böhme (2008). The prediction also takes
+// the prediction error of another channel at the same place: the colours of a photo share their texture.
 #pragma once
 
 #include <cstdint>
 
 namespace WeightedStego {
 
-// Fed the inner rows of one channel, each with the rows above and below it.
+// A row of one channel with the rows above and below it.
+struct TRows {
+    const std::uint8_t* Above;
+    const std::uint8_t* Row;
+    const std::uint8_t* Below;
+};
+
+// Fed the inner rows of one channel, each with the same rows of the channel that guides its prediction.
 class TSums {
 public:
-    void AddRow(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below, std::int32_t width);
+    void AddRow(const TRows& channel, const TRows& guide, std::int32_t width);
     // Unclamped; values a little outside 0..1 mean "none" or "all".
     double EstimateRate() const;
 

@@ -77,8 +77,8 @@ TEST(RateEstimators, AccuracyOnPhotoTiles) {
     EXPECT_LE(all.best / all.count, 0.05);
     EXPECT_LT(all.best, all.spa);
     EXPECT_LT(all.best, all.rs);
-    EXPECT_LE(clean.best / clean.count, 0.04);
-    EXPECT_LE(clean.mostClean, 0.125);
+    EXPECT_LE(clean.best / clean.count, 0.03);
+    EXPECT_LE(clean.mostClean, 0.10);
 }
 
 TEST(RateEstimators, AccuracyOnWholePhotos) {
