@@ -84,7 +84,12 @@ TPictureCheck CheckPicture(const TBitmap& picture, const TCheckProgress& progres
     TPictureCheck check;
     std::uint64_t columns = 0;
     const auto columnRead = [&] { steps.Report(0, kLayoutDone, ++columns, picture.Width()); };
-    check.Layout = LayoutText::Find(HidingCodec::RevealText(picture, columnRead));
+    std::string walk = HidingCodec::RevealText(picture, columnRead);
+    check.Layout = LayoutText::Find(walk);
+    if (check.Layout.HasText) {
+        walk.resize(std::min<std::uint64_t>(check.Layout.Characters, walk.size()));
+        check.LayoutCharacters = std::move(walk);
+    }
     estimateRates(picture, check, steps);
     check.ChiSquareEnd = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(picture));
     steps.Report(1000);

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 struct TPictureCheck {
     LayoutText::TFinding Layout;
+    std::string LayoutCharacters;    // the text Layout found, as the walk holds it; empty when none
     std::array<double, 3> RateSpa{}; // red, green, blue; each 0..1
     std::array<double, 3> RateRs{};
     std::array<double, 3> RateWs{};

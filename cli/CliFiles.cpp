@@ -27,7 +27,8 @@ void passGate(std::uint16_t bitCount) {
         throw PixtarnError(kBitDepthTooLowMessage);
 }
 
-PngPicture readPng(const std::function<PngPicture()>& read) {
+// A reading that may meet a PNG needing conversion, with the option that allows it named in the refusal.
+template <typename Read> auto readPng(const Read& read) -> decltype(read()) {
     try {
         return read();
     } catch (const EPngNeedsConversion& refused) {
@@ -67,14 +68,15 @@ TBitmap CliFiles::keepPng(PngPicture png) {
     return std::move(png.Picture);
 }
 
+TBitmap CliFiles::keep(PictureFileContent content) {
+    if (content.Format != PictureFormat::Png)
+        return std::move(content.Picture);
+    return keepPng({std::move(content.Picture), std::move(content.Chunks)});
+}
+
 TBitmap CliFiles::ReadPicture(const std::string& name) {
-    if (name != kStandardStream) {
-        if (!IsPngFile(name)) {
-            passGate(ReadDeclaredBitCount(name));
-            return LoadBmpFile(name);
-        }
-        return keepPng(readPng([&] { return LoadPngFile(name, FConversion); }));
-    }
+    if (name != kStandardStream)
+        return keep(readPng([&] { return LoadPictureFile(name, FConversion); }));
     const std::string bytes = readPictureInput();
     if (!HasPngSignature(asBytes(bytes)))
         return DecodeBmp(asBytes(bytes));
@@ -144,7 +146,7 @@ void CliFiles::WritePicture(const TBitmap& picture, const std::string& name) {
     const bool png = writesPng(name);
     const PngColourChunks chunks = FReadPng ? FReadChunks : PngColourChunks{};
     if (name != kStandardStream) {
-        png ? SavePngFile(picture, name, chunks) : SaveBmpFile(picture, name);
+        SavePictureFile(picture, name, png ? PictureFormat::Png : PictureFormat::Bmp, chunks);
         return;
     }
     const std::vector<std::uint8_t> bytes = png ? EncodePng(picture, chunks) : EncodeBmp(picture);

@@ -3,6 +3,7 @@
 
 #include "cli/CliConsole.h"
 #include "platform/BmpCodec.h"
+#include "platform/PictureFile.h"
 #include "platform/PixelRows.h"
 #include "platform/PngCodec.h"
 #include "platform/TBitmap.h"
@@ -44,6 +45,7 @@ private:
     // Standard input judged by its first bytes, so an endless or huge stream of something else is not read first.
     std::string readPictureInput();
     TBitmap keepPng(PngPicture png);
+    TBitmap keep(PictureFileContent content);
     bool writesPng(const std::string& name) const;
 
     CliConsole& FConsole;

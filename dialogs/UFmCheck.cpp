@@ -72,8 +72,8 @@ TFmCheck::TFmCheck(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     connect(BtClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFmCheck::showResult(const TPictureCheck& check, const TBitmap& lowBits, std::string recognisedText) {
-    FRecognisedText = std::move(recognisedText);
+void TFmCheck::showResult(const TPictureCheck& check, const TBitmap& lowBits) {
+    FRecognisedText = check.LayoutCharacters;
     LVerdict->setText(QString::fromStdString(VerdictText(check)));
     LLayout->setText(layoutLine(check.Layout));
     showRates(check);

@@ -443,10 +443,7 @@ void TFmStegano::cmdCheckPicture() {
     const TPictureCheck check = CheckPicture(picture, progress);
     GStatus->SetProgress(0);
     showRunTime();
-    std::string recognised;
-    if (check.Layout.HasText)
-        recognised = KManage::HiddenText(&picture).substr(0, check.Layout.Characters);
-    FCheckForm->showResult(check, LowBitView::Make(picture), std::move(recognised));
+    FCheckForm->showResult(check, LowBitView::Make(picture));
     CentreOverMainWindow(FCheckForm, this);
     FCheckForm->show();
     FCheckForm->raise();

@@ -2,6 +2,7 @@
 #include "tests/CliTestSupport.h"
 #include "tests/PhotoFile.h"
 #include "tests/ProcessRunner.h"
+#include "tests/SampleText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,6 @@ TBitmap photo(const char* name) {
     return ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name);
 }
 
-std::string germanText(std::size_t length) {
-    std::string text;
-    while (text.size() < length)
-        text += "Gr\xFC\xDF"
-                "e aus der K\xFC"
-                "che, wo der Kaffee dampft und niemand etwas ahnt. ";
-    text.resize(length);
-    return text;
-}
-
 // Every value's low bit replaced by a random one.
 TBitmap fullyReplaced(TBitmap picture) {
     std::mt19937 random(4);
@@ -41,7 +32,7 @@ class CheckCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TBitmap withText = photo("coffee.png");
-        HidingCodec::HideText(withText, germanText(1240) + '\0', [] {});
+        HidingCodec::HideText(withText, GermanText(1240, " ") + '\0', [] {});
         WriteBytes(path("text.bmp"), BmpBytes(withText));
         WriteBytes(path("clean.bmp"), BmpBytes(photo("chelsea.png")));
         WriteBytes(path("full.bmp"), BmpBytes(fullyReplaced(photo("astronaut.png"))));

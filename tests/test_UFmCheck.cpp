@@ -3,6 +3,7 @@
 #include "platform/BmpCodec.h"
 #include "tests/PhotoFile.h"
 #include "tests/ProgramTestSupport.h"
+#include "tests/SampleText.h"
 
 #include <QFile>
 #include <QLabel>
@@ -28,16 +29,6 @@ public:
     QPushButton& takeText() { return *report().findChild<QPushButton*>(QStringLiteral("BtTakeText")); }
 };
 
-std::string germanText(std::size_t length) {
-    std::string text;
-    while (text.size() < length)
-        text += "Gr\xFC\xDF"
-                "e aus der K\xFC"
-                "che, wo der Kaffee dampft und niemand etwas ahnt.\r\n";
-    text.resize(length);
-    return text;
-}
-
 TEST_F(CheckWindowTest, MenuItemsInTheBildMenuAndThePicturePopUp) {
     for (const char* name : {"Bildpruefen1", "Bildpruefen2"}) {
         SCOPED_TRACE(name);
@@ -47,7 +38,7 @@ TEST_F(CheckWindowTest, MenuItemsInTheBildMenuAndThePicturePopUp) {
 }
 
 TEST_F(CheckWindowTest, ReportsAHiddenTextAndHandsItToThePane) {
-    const std::string text = germanText(1240);
+    const std::string text = GermanText(1240, "\r\n");
     openPhoto("coffee.png", text);
     press(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(report().isVisible());
