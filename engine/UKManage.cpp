@@ -15,10 +15,6 @@ std::uint64_t KManage::Capacity(std::int32_t width, std::int32_t height) {
     return HidingCodec::Capacity(width, height);
 }
 
-std::string KManage::HiddenText(const TBitmap* picture) {
-    return picture != nullptr ? HidingCodec::RevealText(*picture, [] {}) : std::string();
-}
-
 std::string KManage::HiddenText(const PixelRows& rows, const std::function<void()>& columnRead) {
     return HidingCodec::RevealText(rows, columnRead);
 }

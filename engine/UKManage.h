@@ -38,9 +38,8 @@ public:
     // Characters the picture holds, one per complete group of three pixels; a missing picture holds none.
     static std::uint64_t Capacity(const TBitmap* picture);
     static std::uint64_t Capacity(std::int32_t width, std::int32_t height);
-    // Every character the picture holds, read without progress reports or callbacks.
-    static std::string HiddenText(const TBitmap* picture);
-    // The same over rows read in place, such as a mapped file's; columnRead is called after each column.
+    // Every character the picture holds, over rows read in place such as a mapped file's; columnRead is called
+    // after each column.
     static std::string HiddenText(const PixelRows& rows, const std::function<void()>& columnRead);
     static CipherRoundTrip CheckRoundTrip(const std::string& text, const std::string& key);
 
