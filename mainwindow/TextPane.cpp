@@ -89,6 +89,10 @@ void TextPane::markBreaks(const QTextBlock& first, const std::vector<bool>& soft
 }
 
 std::string TextPane::Bytes() const {
+    // Without pieces every block end is a line break, so the document's raw text, whose block ends are
+    // paragraph separators, converts in one go.
+    if (FSoftBreaks == 0)
+        return TextPaneCodec::FromPaneText(document()->toRawText());
     return bytesBetween(0, document()->characterCount() - 1);
 }
 

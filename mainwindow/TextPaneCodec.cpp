@@ -40,39 +40,58 @@ bool isLineBreak(char16_t unit) {
     return unit == u'\n' || unit == u'\r' || unit == kParagraphBreak || unit == u'\u2028';
 }
 
+bool hasLongParagraph(const QString& paneText, qsizetype longParagraph) {
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = paneText.indexOf(QChar(kParagraphBreak), start);
+        if ((end < 0 ? paneText.size() : end) - start > longParagraph)
+            return true;
+        if (end < 0)
+            return false;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
+// Both conversions write through a pointer into storage sized up front: appending one character at a
+// time costs more than the table lookup itself, and texts of millions of characters come through here.
 QString ToPaneText(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
+    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
+    QString text(static_cast<qsizetype>(end), Qt::Uninitialized);
+    QChar* out = text.data();
+    QChar* const first = out;
+    for (std::size_t index = 0; index < end; ++index) {
         const char byte = bytes[index];
-        if (byte == 0)
-            break;
-        if (byte == kCr && index + 1 < bytes.size() && bytes[index + 1] == kLf) {
-            text.append(QChar(kParagraphBreak));
+        if (byte == kCr && index + 1 < end && bytes[index + 1] == kLf) {
+            *out++ = QChar(kParagraphBreak);
             ++index;
             continue;
         }
-        text.append(QChar(kByteToPane[static_cast<unsigned char>(byte)]));
+        *out++ = QChar(kByteToPane[static_cast<unsigned char>(byte)]);
     }
+    text.truncate(out - first);
     return text;
 }
 
 std::string FromPaneText(QStringView text) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
+    // Each character gives one byte, a line break two.
+    std::string bytes(2 * static_cast<std::size_t>(text.size()), '\0');
+    char* out = bytes.data();
     for (qsizetype index = 0; index < text.size(); ++index) {
         const char16_t unit = text[index].unicode();
-        if (!isLineBreak(unit)) {
-            bytes.push_back(byteOf(unit));
-            continue;
+        if (unit < 0x80 && unit != u'\n' && unit != u'\r' && unit != 0) {
+            *out++ = static_cast<char>(unit);
+        } else if (!isLineBreak(unit)) {
+            *out++ = byteOf(unit);
+        } else {
+            if (unit == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
+                ++index;
+            *out++ = kCr;
+            *out++ = kLf;
         }
-        if (unit == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
-            ++index;
-        bytes.push_back(kCr);
-        bytes.push_back(kLf);
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 
@@ -93,6 +112,12 @@ QString ToForeignText(std::string_view bytes) {
 
 PieceText CutLongParagraphs(const QString& paneText, qsizetype longParagraph, qsizetype piece) {
     PieceText result;
+    // The usual text has no long paragraph: it is taken as it is, without a copy.
+    if (!hasLongParagraph(paneText, longParagraph)) {
+        result.text = paneText;
+        result.softBreaks.assign(static_cast<std::size_t>(paneText.count(QChar(kParagraphBreak))), false);
+        return result;
+    }
     result.text.reserve(paneText.size() + paneText.size() / piece + 1);
     qsizetype start = 0;
     while (start <= paneText.size()) {

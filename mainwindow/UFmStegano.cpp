@@ -51,6 +51,7 @@
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -708,7 +709,7 @@ void TFmStegano::cmdTextToPicture() {
     FEndMarkBytes = text.size() < capacity ? 1 : 0;
     if (FEndMarkBytes > 0)
         text.push_back('\0');
-    FManage.TextToPicture(text, &ImCutOut->CurrentPicture());
+    FManage.TextToPicture(std::move(text), &ImCutOut->CurrentPicture());
     FEndMarkBytes = outerEndMark;
     showRunTime();
 }
