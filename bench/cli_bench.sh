@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times pixtarn-cli as whole processes on a 4000 x 3000 BMP against plain file work in the same run:
 # reveal --all against cat of the picture, hide of 1 MB against cp + sync, capacity of the big picture
-# against a 10 x 10 one; then the peak memory of each command from /usr/bin/time -v.
+# against a 10 x 10 one, grey of a 32-bit picture against grey of a 24-bit one; then the peak memory of each
+# command from /usr/bin/time -v.
 # Where steghide is installed, hiding 10 KB against its embed of the same file, each followed by sync.
 # With "scaling" as third argument, reveal and hide at 1, 12, 48 and 200 megapixels: time and peak memory
 # per pixel (needs some 2 GB of memory and 3 GB of temporary space).
@@ -22,6 +23,23 @@ head -c 1000000 long.txt >text.txt
 head -c 10000 long.txt >small.txt
 "$cli" hide picture.bmp text.txt hidden.bmp
 
+# The command line writes 24 bits only, so the 32-bit picture (bottom-up, 40-byte header) is put together here.
+littleEndian() {
+    local value=$1 bytes=$2 i
+    for ((i = 0; i < bytes; ++i)); do printf "\\x$(printf %02x $(((value >> (8 * i)) & 255)))"; done
+}
+bmp32() {
+    local width=$1 height=$2 size=$(($1 * $2 * 4))
+    {
+        printf BM
+        littleEndian $((54 + size)) 4; littleEndian 0 4; littleEndian 54 4; littleEndian 40 4
+        littleEndian "$width" 4; littleEndian "$height" 4; littleEndian 1 2; littleEndian 32 2
+        littleEndian 0 4; littleEndian "$size" 4; littleEndian 3780 4; littleEndian 3780 4; littleEndian 0 8
+        head -c "$size" /dev/urandom
+    } >"$3"
+}
+bmp32 4000 3000 picture32.bmp
+
 # Milliseconds of one run; the command's standard output goes to a file in the work folder.
 milliseconds() {
     local start end
@@ -33,7 +51,7 @@ milliseconds() {
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(($# / 2 + 1))p"; }
 
-declare -a cat reveal copy hide small capacity hide10k steg
+declare -a cat reveal copy hide small capacity grey24 grey32 hide10k steg
 steghide=$(command -v steghide || true)
 # The commands take turns in every round, so a busy machine slows them alike.
 for ((round = 0; round < rounds; ++round)); do
@@ -43,6 +61,8 @@ for ((round = 0; round < rounds; ++round)); do
     hide+=("$(milliseconds "$cli" hide picture.bmp text.txt out.bmp)")
     small+=("$(milliseconds "$cli" capacity small.bmp)")
     capacity+=("$(milliseconds "$cli" capacity picture.bmp)")
+    grey24+=("$(milliseconds "$cli" grey picture.bmp grey24.bmp)")
+    grey32+=("$(milliseconds "$cli" grey picture32.bmp grey32.bmp)")
     if [ -n "$steghide" ]; then
         hide10k+=("$(milliseconds sh -c '"$1" hide picture.bmp small.txt out10k.bmp && sync out10k.bmp' - "$cli")")
         steg+=("$(milliseconds sh -c '"$1" embed -q -f -cf picture.bmp -ef small.txt -sf steg.bmp -p "" && sync steg.bmp' \
@@ -63,11 +83,13 @@ echo "median of $rounds rounds, picture 4000 x 3000 (36 MB), text 1 MB; load: $(
 ratio "reveal --all | wc -c" cat "${reveal[@]}"
 ratio "hide 1 MB into a file" copy "${hide[@]}"
 ratio "capacity of 4000 x 3000" small "${capacity[@]}"
+ratio "grey of a 32-bit picture" grey24 "${grey32[@]}"
 if [ -n "$steghide" ]; then
     ratio "hide 10 KB + sync" steg "${hide10k[@]}"
     echo "steg = steghide embed of the same 10 KB into the same picture + sync (ratio below 0.1: 10 x faster)"
 fi
-echo "baselines: cat = cat hidden.bmp | wc -c; copy = cp + sync of the picture; small = capacity of 10 x 10"
+echo "baselines: cat = cat hidden.bmp | wc -c; copy = cp + sync of the picture; small = capacity of 10 x 10;"
+echo "           grey24 = grey of the 24-bit picture of the same size"
 
 # Peak resident memory in kilobytes, the page cache of a mapped input included.
 peak() {
@@ -89,6 +111,7 @@ memory "hide 1 MB" "$(peak "$cli" hide picture.bmp text.txt out.bmp)" "$(size_kb
 memory "capacity of 4000 x 3000" "$(peak "$cli" capacity picture.bmp)" "$(peak "$cli" capacity small.bmp)" \
     "capacity of 10 x 10"
 memory "grey" "$(peak "$cli" grey picture.bmp grey.bmp)" "$(size_kb grey.bmp)" "output"
+memory "grey of 32 bits" "$(peak "$cli" grey picture32.bmp grey32.bmp)" "$(size_kb grey32.bmp)" "output"
 memory "random 4000 x 3000" "$(peak "$cli" random 4000 3000 random.bmp --seed 2)" "$(size_kb random.bmp)" "output"
 memory "gradient 4000 x 3000" "$(peak "$cli" gradient 4000 3000 '#000000' '#FFFFFF' gradient.bmp)" \
     "$(size_kb gradient.bmp)" "output"

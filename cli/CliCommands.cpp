@@ -423,7 +423,9 @@ void decryptText(const Run& run) {
 void makeGrey(const Run& run) {
     KManage manage;
     writeDeliveredPicture(manage, run.Files, run.Args.Arguments[1]);
-    manage.GreyScale(run.Files.ReadPicture(run.Args.Arguments[0]));
+    // Grey levels come from blue, green and red alone, so the picture is read without its fourth byte and
+    // greyed in its own pixels: one buffer the size of the output.
+    manage.GreyScale(run.Files.ReadPicture(run.Args.Arguments[0], FourthByte::Drop));
 }
 
 void makeRandom(const Run& run) {

@@ -74,13 +74,13 @@ TBitmap CliFiles::keep(PictureFileContent content) {
     return keepPng({std::move(content.Picture), std::move(content.Chunks)});
 }
 
-TBitmap CliFiles::ReadPicture(const std::string& name) {
+TBitmap CliFiles::ReadPicture(const std::string& name, FourthByte fourth) {
     if (name != kStandardStream)
-        return keep(readPng([&] { return LoadPictureFile(name, FConversion); }));
+        return keep(readPng([&] { return LoadPictureFile(name, FConversion, fourth); }));
     const std::string bytes = readPictureInput();
     if (!HasPngSignature(asBytes(bytes)))
-        return DecodeBmp(asBytes(bytes));
-    return keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion); }));
+        return DecodeBmp(asBytes(bytes), fourth);
+    return keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion, fourth); }));
 }
 
 void CliFiles::ReadPictureRows(const std::string& name, const std::function<void(const PixelRows&)>& work) {

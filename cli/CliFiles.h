@@ -21,8 +21,9 @@ public:
     // With convert, PNGs of other kinds are converted instead of refused; format ("bmp" or "png", empty for
     // none) names the format of every picture written.
     void UsePictureOptions(bool convert, const std::string& format);
-    // A PNG by its signature, else a BMP behind the window's bit-depth gate with its message.
-    TBitmap ReadPicture(const std::string& name);
+    // A PNG by its signature, else a BMP behind the window's bit-depth gate with its message. FourthByte::Drop
+    // reads a 32-bit picture as a 24-bit one of its colours, for work that never reads the fourth byte.
+    TBitmap ReadPicture(const std::string& name, FourthByte fourth = FourthByte::Keep);
     // For work that only reads the pixels: a named BMP's rows are read where its mapping holds them, no
     // picture is made unless the file's colour masks need the channels put in order; a PNG is decoded.
     void ReadPictureRows(const std::string& name, const std::function<void(const PixelRows&)>& work);

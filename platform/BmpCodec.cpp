@@ -153,7 +153,55 @@ void reorderChannels(const BmpLayout& layout, std::uint8_t* block, std::size_t b
     }
 }
 
-TBitmap decode(const BmpLayout& layout, const BlockReader& read) {
+// Blue, green, red of each four-byte pixel in the file's order. Four-byte moves are cheaper than three-byte
+// ones: each surplus byte lands on the next pixel's place, which is written right after.
+void keepColours(const std::uint8_t* from, std::int32_t width, std::uint8_t* to) {
+    for (std::int32_t x = 0; x + 1 < width; ++x, from += 4, to += 3)
+        std::memcpy(to, from, 4);
+    std::memcpy(to, from, 3);
+}
+
+void reorderColours(const BmpLayout& layout, const std::uint8_t* from, std::int32_t width, std::uint8_t* to) {
+    const auto blue = static_cast<std::size_t>(layout.byteOf[0]);
+    const auto green = static_cast<std::size_t>(layout.byteOf[1]);
+    const auto red = static_cast<std::size_t>(layout.byteOf[2]);
+    for (std::int32_t x = 0; x < width; ++x, from += 4, to += 3) {
+        to[0] = from[blue];
+        to[1] = from[green];
+        to[2] = from[red];
+    }
+}
+
+// Blocks of file rows pass through a small buffer into a 24-bit picture, so the four-byte pixels are never
+// held whole: the picture is all the memory the reading needs.
+constexpr std::size_t kColourBlockBytes = std::size_t{1} << 18;
+
+TBitmap decodeColours(const BmpLayout& layout, const BlockReader& read) {
+    TBitmap picture = TBitmap::Uninitialised(layout.width, layout.height, TPixelFormat::pf24bit);
+    const auto height = static_cast<std::size_t>(layout.height);
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * 3;
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, kColourBlockBytes / layout.fileStride);
+    std::vector<std::uint8_t> block(std::min(rowsPerBlock, height) * layout.fileStride);
+    for (std::size_t first = 0; first < height; first += rowsPerBlock) {
+        const std::size_t rows = std::min(rowsPerBlock, height - first);
+        read(layout.pixelOffset + first * layout.fileStride, block.data(), rows * layout.fileStride);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::size_t fileRow = first + r;
+            std::uint8_t* to = picture.Row(static_cast<std::int32_t>(layout.topDown ? fileRow : height - 1 - fileRow));
+            const std::uint8_t* from = block.data() + r * layout.fileStride;
+            if (layout.needsReorder)
+                reorderColours(layout, from, layout.width, to);
+            else
+                keepColours(from, layout.width, to);
+            std::memset(to + rowBytes, 0, picture.Stride() - rowBytes);
+        }
+    }
+    return picture;
+}
+
+TBitmap decode(const BmpLayout& layout, const BlockReader& read, FourthByte fourth) {
+    if (layout.format == TPixelFormat::pf32bit && fourth == FourthByte::Drop)
+        return decodeColours(layout, read);
     TBitmap picture = TBitmap::Uninitialised(layout.width, layout.height, layout.format);
     // The picture's rows are padded exactly as the file's, so a block of file rows lands in one piece.
     const std::size_t stride = picture.Stride();
@@ -212,19 +260,23 @@ BmpLayout layoutInFile(const InputFile& file) {
 
 } // namespace
 
-TBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
+TBitmap DecodeBmp(std::span<const std::uint8_t> bytes, FourthByte fourth) {
     const BmpLayout layout = layoutInBytes(bytes);
-    return decode(layout, [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-        std::memcpy(into, bytes.data() + offset, size);
-    });
+    return decode(
+        layout,
+        [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+            std::memcpy(into, bytes.data() + offset, size);
+        },
+        fourth);
 }
 
-TBitmap LoadBmpFile(const std::string& path) {
+TBitmap LoadBmpFile(const std::string& path, FourthByte fourth) {
     InputFile file(path);
     const BmpLayout layout = layoutInFile(file);
-    return decode(layout, [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-        file.ReadExactly(offset, into, size);
-    });
+    return decode(
+        layout,
+        [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) { file.ReadExactly(offset, into, size); },
+        fourth);
 }
 
 std::optional<PixelRows> BmpRowsInPlace(std::span<const std::uint8_t> bytes) {

@@ -13,8 +13,9 @@
 
 // Refuses anything but an uncompressed 24/32-bit picture that the bytes wholly hold; every header
 // claim is checked against the real size before memory is requested. Throws PixtarnError.
-TBitmap DecodeBmp(std::span<const std::uint8_t> bytes);
-TBitmap LoadBmpFile(const std::string& path);
+// With FourthByte::Drop a 32-bit file opens as a 24-bit picture of its blue, green and red.
+TBitmap DecodeBmp(std::span<const std::uint8_t> bytes, FourthByte fourth = FourthByte::Keep);
+TBitmap LoadBmpFile(const std::string& path, FourthByte fourth = FourthByte::Keep);
 
 // The picture's rows where they lie in the file's bytes, checked as DecodeBmp checks them, for work that
 // only reads them; nothing when the file's colour masks store the channels in another order.

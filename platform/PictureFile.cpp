@@ -43,14 +43,14 @@ bool IsPngFile(const std::string& path) {
     return HasPngSignature(std::span(head.data(), got));
 }
 
-PictureFileContent LoadPictureFile(const std::string& path, PngConversion conversion) {
+PictureFileContent LoadPictureFile(const std::string& path, PngConversion conversion, FourthByte fourth) {
     if (IsPngFile(path)) {
-        PngPicture png = LoadPngFile(path, conversion);
+        PngPicture png = LoadPngFile(path, conversion, fourth);
         return {std::move(png.Picture), PictureFormat::Png, std::move(png.Chunks)};
     }
     if (!PassesBitDepthGate(ReadDeclaredBitCount(path)))
         throw RefusedInput(kBitDepthTooLowMessage);
-    return {LoadBmpFile(path), PictureFormat::Bmp, {}};
+    return {LoadBmpFile(path, fourth), PictureFormat::Bmp, {}};
 }
 
 void SavePictureFile(const TBitmap& picture, const std::string& path, PictureFormat format,

@@ -34,7 +34,9 @@ bool IsPngFile(const std::string& path);
 
 // A PNG by its signature (EPngNeedsConversion for kinds that need converting, unless asked to), anything else
 // as BMP behind the bit-depth gate, which refuses with RefusedInput and its message. Throws PixtarnError.
-PictureFileContent LoadPictureFile(const std::string& path, PngConversion conversion = PngConversion::Refuse);
+// FourthByte::Drop opens a 32-bit picture as a 24-bit one of its colours.
+PictureFileContent LoadPictureFile(const std::string& path, PngConversion conversion = PngConversion::Refuse,
+                                   FourthByte fourth = FourthByte::Keep);
 
 // Replaces the file only once the whole picture is written; chunks go into a PNG only.
 void SavePictureFile(const TBitmap& picture, const std::string& path, PictureFormat format,

@@ -264,7 +264,8 @@ void checkPaletteIndices(const OpenDecoder& open, const spng_ihdr& header, std::
         checked(status);
 }
 
-PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion conversion, const StreamFault& fault) {
+PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion conversion, FourthByte fourth,
+                  const StreamFault& fault) {
     const Context context = open();
     const auto checked = [&](int result) { fault.Check(result, describe); };
     spng_ihdr header{};
@@ -277,14 +278,16 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion
         throw EPngNeedsConversion("Das Bild ist kein 24- oder 32-Bit-Farbbild, sondern " + kindOf(header));
     spng_trns transparency{};
     const bool hasTransparency = spng_get_trns(context.get(), &transparency) == 0;
-    const bool alpha = hasTransparency || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
-                       header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+    // libspng decodes any kind to RGB8 as well as to RGBA8, with the same colours.
+    const bool alpha =
+        fourth == FourthByte::Keep && (hasTransparency || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+                                       header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA);
     PngPicture result{{}, colourChunks(context.get()), convert};
     result.Picture =
         TBitmap::Uninitialised(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height),
                                alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     checked(spng_decode_image(context.get(), nullptr, 0, alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8,
-                              SPNG_DECODE_PROGRESSIVE | (hasTransparency ? SPNG_DECODE_TRNS : 0)));
+                              SPNG_DECODE_PROGRESSIVE | (alpha && hasTransparency ? SPNG_DECODE_TRNS : 0)));
     const std::size_t rowBytes = static_cast<std::size_t>(header.width) * result.Picture.BytesPerPixel();
     const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
     int status = 0;
@@ -413,7 +416,7 @@ bool HasPngSignature(std::span<const std::uint8_t> fileHead) {
     return fileHead.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), fileHead.begin());
 }
 
-PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion) {
+PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion, FourthByte fourth) {
     if (!HasPngSignature(bytes))
         throw PixtarnError(describe(SPNG_ESIGNATURE));
     const StreamFault noFault;
@@ -423,10 +426,10 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversi
         setLimits(context.get(), noFault);
         return context;
     };
-    return decode(open, bytes.size(), conversion, noFault);
+    return decode(open, bytes.size(), conversion, fourth, noFault);
 }
 
-PngPicture LoadPngFile(const std::string& path, PngConversion conversion) {
+PngPicture LoadPngFile(const std::string& path, PngConversion conversion, FourthByte fourth) {
     InputFile file(path);
     std::array<std::uint8_t, kSignature.size()> head{};
     if (!HasPngSignature(std::span(head.data(), file.ReadAt(0, head.data(), head.size()))))
@@ -439,7 +442,7 @@ PngPicture LoadPngFile(const std::string& path, PngConversion conversion) {
         setLimits(context.get(), source.Fault);
         return context;
     };
-    return decode(open, file.Size(), conversion, source.Fault);
+    return decode(open, file.Size(), conversion, fourth, source.Fault);
 }
 
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks) {

@@ -55,8 +55,11 @@ bool HasPngSignature(std::span<const std::uint8_t> fileHead);
 // transparent colour (tRNS) opens as 32 bits with that colour's alpha 0. Other kinds throw EPngNeedsConversion
 // unless conversion is asked for: 16-bit samples keep their high byte, palette and grey become colour, and
 // alpha (or tRNS) is kept as the fourth byte. Sizes are checked before memory is requested. Throws PixtarnError.
-PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion = PngConversion::Refuse);
-PngPicture LoadPngFile(const std::string& path, PngConversion conversion = PngConversion::Refuse);
+// With FourthByte::Drop every kind opens as a 24-bit picture of its colours: alpha is not decoded.
+PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion = PngConversion::Refuse,
+                     FourthByte fourth = FourthByte::Keep);
+PngPicture LoadPngFile(const std::string& path, PngConversion conversion = PngConversion::Refuse,
+                       FourthByte fourth = FourthByte::Keep);
 
 // 8-bit RGB (24-bit picture) or RGBA (32-bit picture), default compression, not interlaced, with the given chunks.
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks = {});

@@ -11,6 +11,10 @@
 
 enum class TPixelFormat { pf24bit = 24, pf32bit = 32 };
 
+// What a reader keeps of a 32-bit file: every byte, or for work that never reads the fourth byte only blue,
+// green and red, in a 24-bit picture a quarter smaller.
+enum class FourthByte { Keep, Drop };
+
 // Largest picture the program takes on: far beyond real photographs, small enough to stay in memory.
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 28;
 

@@ -3,12 +3,15 @@
 #include "engine/HidingCodec.h"
 #include "engine/UKManage.h"
 #include "platform/AtomicFile.h"
+#include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
 #include "platform/ColourNames.h"
+#include "platform/PictureFile.h"
 #include "platform/PixtarnError.h"
 #include "platform/PngCodec.h"
 #include "platform/RandomGenerator.h"
 #include "platform/TextFile.h"
+#include "tests/Bmp32Bytes.h"
 #include "tests/CliTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -475,6 +478,50 @@ TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
     ASSERT_EQ(RunCli({"unseal", path("cheap"), "-"}, console), kExitSuccess) << console.Errors;
     EXPECT_EQ(console.AskedPrompts, std::vector<std::string>{"Passphrase: "});
     EXPECT_EQ(console.Output, "Hallo");
+}
+
+// What grey wrote for a picture before it was read without its fourth byte: the whole picture read, then greyed
+// by the engine into a new 24-bit picture, in the input's format with its colour chunks.
+std::string twoBufferGrey(const std::string& input) {
+    const PictureFileContent content = LoadPictureFile(input, PngConversion::Convert);
+    const TBitmap grey = EnginePicture([&](KManage& m) { m.GreyScale(&content.Picture); });
+    const std::vector<std::uint8_t> bytes =
+        content.Format == PictureFormat::Png ? EncodePng(grey, content.Chunks) : EncodeBmp(grey);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
+    std::vector<std::string> inputs;
+    // Odd widths leave padding in the grey rows; 1001 x 300 spans several blocks of the reader.
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {5, 3}, {7, 2}, {1001, 300}};
+    for (const Bmp32Layout& layout : Bmp32Layouts())
+        for (const auto& [width, height] : sizes) {
+            const std::vector<std::uint8_t> bytes =
+                Bmp32Bytes(PatternPicture(width, height, TPixelFormat::pf32bit), layout);
+            inputs.push_back(path(layout.Name + " " + std::to_string(width) + "x" + std::to_string(height) + ".bmp"));
+            WriteBytes(inputs.back(), std::string(bytes.begin(), bytes.end()));
+        }
+    for (const CorpusFile& file : ReadCorpusCatalog())
+        if (file.Expect == "open" && ReadDeclaredBitCount(file.Path) == 32)
+            inputs.push_back(file.Path);
+    for (const PngCorpusFile& file : ReadPngCorpusCatalog())
+        if (file.Expect == "open" || file.Expect == "convert")
+            inputs.push_back(file.Path);
+    ASSERT_GT(inputs.size(), 200u);
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        std::string expected;
+        try {
+            expected = twoBufferGrey(input);
+        } catch (const PixtarnError&) {
+            EXPECT_EQ(run({"grey", input, path("grey"), "--convert"}), kExitRefused);
+            continue;
+        }
+        ASSERT_EQ(run({"grey", input, path("grey"), "--convert"}), kExitSuccess) << console.Errors;
+        EXPECT_TRUE(ReadBytes(path("grey")) == expected) << "written to a file";
+        ASSERT_EQ(runWithInput({"grey", "-", "-", "--convert"}, ReadBytes(input)), kExitSuccess) << console.Errors;
+        EXPECT_TRUE(console.Output == expected) << "from standard input to standard output";
+    }
 }
 
 TEST_F(CliCommandsTest, PictureToolsGiveWhatTheEngineGives) {

@@ -1,12 +1,18 @@
 #include "platform/PictureFile.h"
 
+#include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
 #include "platform/PixtarnError.h"
+#include "tests/Bmp32Bytes.h"
+#include "tests/CorpusCatalog.h"
+#include "tests/RandomPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -107,6 +113,76 @@ TEST(PictureFile, SavedPicturesComeBackInTheirFormatWithEveryByte) {
             EXPECT_EQ(back.Chunks, format == PictureFormat::Png ? source.Chunks : PngColourChunks{});
         }
     }
+}
+
+std::string refusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const PixtarnError& error) {
+        return error.what();
+    }
+    return "(read)";
+}
+
+// Without its fourth byte a picture must be exactly its full reading made 24-bit, from a file and from bytes alike;
+// one that was 32-bit gets its row padding zeroed. A file refused in full is refused alike.
+void expectColoursAlone(const std::string& path, const std::vector<std::uint8_t>& bytes, bool png) {
+    const auto read = [&](FourthByte fourth, bool fromFile) {
+        if (fromFile)
+            return LoadPictureFile(path, PngConversion::Convert, fourth).Picture;
+        return png ? DecodePng(bytes, PngConversion::Convert, fourth).Picture : DecodeBmp(bytes, fourth);
+    };
+    const std::string fullRefusal = refusal([&] { read(FourthByte::Keep, true); });
+    if (fullRefusal != "(read)") {
+        EXPECT_EQ(refusal([&] { read(FourthByte::Drop, true); }), fullRefusal);
+        EXPECT_EQ(refusal([&] { read(FourthByte::Drop, false); }), fullRefusal);
+        return;
+    }
+    TBitmap full = read(FourthByte::Keep, true);
+    const bool was32Bit = full.PixelFormat() == TPixelFormat::pf32bit;
+    full.ConvertTo24Bit();
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from the file" : "from bytes");
+        const TBitmap colours = read(FourthByte::Drop, fromFile);
+        EXPECT_EQ(colours.PixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_TRUE(colours.SamePixels(full));
+        const std::size_t rowBytes = static_cast<std::size_t>(colours.Width()) * 3;
+        const std::vector<std::uint8_t> zeros(colours.Stride() - rowBytes, 0);
+        for (std::int32_t y = 0; was32Bit && y < colours.Height(); ++y)
+            ASSERT_EQ(std::memcmp(colours.Row(y) + rowBytes, zeros.data(), zeros.size()), 0) << "padding of row " << y;
+    }
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PictureFile, WithoutTheFourthByteAPictureKeepsItsColoursInEveryLayout) {
+    const auto folder = std::filesystem::path(testing::TempDir()) / "picture_file_colours";
+    std::filesystem::create_directories(folder);
+    const std::string made = (folder / "bild.bmp").string();
+    // Odd widths leave padding in 24-bit rows; 1001 x 300 spans several blocks of the reader.
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {1, 5}, {3, 4}, {5, 3}, {7, 2}, {1001, 300}};
+    for (const Bmp32Layout& layout : Bmp32Layouts())
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(layout.Name + " " + std::to_string(width) + " x " + std::to_string(height));
+            const std::vector<std::uint8_t> bytes = Bmp32Bytes(
+                RandomPicture(width, height, TPixelFormat::pf32bit, static_cast<unsigned>(width * height)), layout);
+            std::ofstream(made, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            expectColoursAlone(made, bytes, false);
+        }
+    for (const CorpusFile& file : ReadCorpusCatalog())
+        if (file.Expect == "open") {
+            SCOPED_TRACE(file.Relative);
+            expectColoursAlone(file.Path, fileBytes(file.Path), false);
+        }
+    for (const PngCorpusFile& file : ReadPngCorpusCatalog())
+        if (file.Expect == "open" || file.Expect == "convert") {
+            SCOPED_TRACE(file.Relative);
+            expectColoursAlone(file.Path, fileBytes(file.Path), true);
+        }
 }
 
 } // namespace
