@@ -112,6 +112,9 @@ memory "capacity of 4000 x 3000" "$(peak "$cli" capacity picture.bmp)" "$(peak "
     "capacity of 10 x 10"
 memory "grey" "$(peak "$cli" grey picture.bmp grey.bmp)" "$(size_kb grey.bmp)" "output"
 memory "grey of 32 bits" "$(peak "$cli" grey picture32.bmp grey32.bmp)" "$(size_kb grey32.bmp)" "output"
+# A PNG's size says little of its pixels: its grey copy is held against the 24-bit picture it decodes to.
+"$cli" convert picture32.bmp picture32.png
+memory "grey of 32-bit PNG" "$(peak "$cli" grey picture32.png grey32.png)" "$(size_kb grey32.bmp)" "24-bit picture"
 memory "random 4000 x 3000" "$(peak "$cli" random 4000 3000 random.bmp --seed 2)" "$(size_kb random.bmp)" "output"
 memory "gradient 4000 x 3000" "$(peak "$cli" gradient 4000 3000 '#000000' '#FFFFFF' gradient.bmp)" \
     "$(size_kb gradient.bmp)" "output"
