@@ -170,6 +170,58 @@ TEST(MakeRandomPicture, DrawsBlueGreenRedDownEachColumn) {
     }
 }
 
+std::uint64_t hashOfBytes(const TBitmap& picture) {
+    std::uint64_t hash = 0xCBF29CE484222325ull; // FNV-1a
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::size_t i = 0; i < picture.Stride(); ++i)
+            hash = (hash ^ picture.Row(y)[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+// Seeded pictures are part of what users keep (random pictures made again from their seed): these hashes were
+// taken from the first column-by-column implementation and hold every faster one to the same bytes, padding
+// included, and to the same generator state afterwards.
+TEST(MakeRandomPicture, SeededPicturesKeepTheirBytesAndTheDrawsAfterThem) {
+    const struct {
+        std::int32_t width, height;
+        std::uint64_t seed;
+        int alreadyDrawn;
+        std::uint64_t pictureHash, nextEightDraws;
+    } cases[] = {
+        {1, 1, 1, 0, 0xB67D1A96E7CD516Full, 0x364CEAB3F2AF6D0Full},
+        {1, 7, 2, 5, 0x8EDD4088D8ED2B4Bull, 0x2034BF733E63D139ull},
+        {7, 1, 3, 7, 0x6487245E28C91B66ull, 0xB224980A88B1B58Bull},
+        {3, 5, 4, 1, 0x0DA8CA9B27BDF87Bull, 0x65236729C7D39CA3ull},
+        {5, 3, 5, 2, 0x810CC574CF792DB3ull, 0xFEEC1A8A64AA3FC8ull},
+        {13, 11, 6, 3, 0xA7E608C6D8887C0Full, 0x92381C118F43E7F0ull},
+        {8, 8, 7, 0, 0x6565A7E36D387E00ull, 0xBFE66957E3F7C16Aull},
+        {100, 37, 8, 4, 0x8BE0F54F485C7AB6ull, 0x6FEFFB7759E1D019ull},
+        {641, 480, 9, 6, 0xE03DF6A97262C3A8ull, 0x1EBAB30D28308610ull},
+        {4000, 3, 10, 1, 0xDA59E8B27FA9E62Dull, 0xC132C4D0C41CB276ull},
+        {5000, 2, 11, 0, 0xADFA5BB78393F481ull, 0x4E6B8CBB2DB7CBE2ull},
+        {1, 100000, 12, 3, 0xCFEF33C321AE6A83ull, 0xEF8BAA15BECFF06Full},
+        {2, 90000, 13, 7, 0xAB775448375AB690ull, 0xF46E1290A9B131D4ull},
+        {3, 87382, 14, 2, 0xF33E9839F1B2AB62ull, 0xEB0050D491D43048ull},
+        {200, 500, 15, 5, 0x3AFBDC6E61102597ull, 0x7086A01E97A63D36ull},
+        {999, 1001, 16, 0, 0x39B6127E84A253F8ull, 0x75FFD8E60048A611ull},
+        {87, 3001, 17, 4, 0x883E08FF9D441023ull, 0x99839877CA147E31ull},
+        {4000, 3000, 18, 0, 0xDA090EA58BFBDA0Dull, 0x89E7807686481CF6ull},
+        {1921, 1080, 19, 6, 0x360BA96224B9C96Full, 0xC330124A0AD0B8C4ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed));
+        RandomGenerator::Seed(c.seed);
+        for (int i = 0; i < c.alreadyDrawn; ++i)
+            RandomGenerator::NextByte();
+        const TBitmap picture = KBildbearbeitung::MakeRandomPicture(c.width, c.height);
+        std::uint64_t next = 0;
+        for (int i = 0; i < 8; ++i)
+            next |= std::uint64_t{RandomGenerator::NextByte()} << (8 * i);
+        EXPECT_EQ(hashOfBytes(picture), c.pictureHash);
+        EXPECT_EQ(next, c.nextEightDraws);
+    }
+}
+
 TEST(MakeRandomPicture, SuccessivePicturesDifferAndCoverEveryValue) {
     RandomGenerator::Seed(1);
     const TBitmap first = KBildbearbeitung::MakeRandomPicture(256, 256);
