@@ -1,5 +1,6 @@
 #include "picturetools/UKBildbearbeitung.h"
 
+#include "picturetools/ColumnsToRows.h"
 #include "picturetools/GreyRow.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
@@ -30,20 +31,11 @@ std::uint8_t gradientChannel(std::int64_t a, std::int64_t b, std::int64_t f, std
     return static_cast<std::uint8_t>(level);
 }
 
-// Copies one pixel from each of count columns of a column-wise block into consecutive pixels of a row.
-// Four-byte moves are cheaper than three-byte ones; the surplus byte lands on the next pixel, which is
-// written right after, so the last pixel is moved exactly.
-void copyPixelsAcross(const std::uint8_t* from, std::size_t columnBytes, std::int32_t count, std::uint8_t* to) {
-    for (std::int32_t c = 0; c + 1 < count; ++c, from += columnBytes, to += 3) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, from, 4);
-        std::memcpy(to, &pixel, 4);
-    }
-    std::memcpy(to, from, 3);
-}
-
 // Random bytes are drawn a block at a time, whole columns (or, for very tall pictures, parts of one).
-constexpr std::size_t kRandomBlockBytes = std::size_t{1} << 18;
+constexpr std::size_t kRandomBlockBytes = std::size_t{640} << 10;
+// 64 columns are 192 bytes of each row, whole cache lines: a line filled in two blocks went out to memory and
+// came back in between.
+constexpr std::size_t kCacheLineColumns = 64;
 
 } // namespace
 
@@ -82,11 +74,14 @@ TBitmap KBildbearbeitung::MakeRandomPicture(std::int32_t width, std::int32_t hei
         return picture;
     const std::size_t columnBytes = static_cast<std::size_t>(height) * 3;
     const auto rowsPerBlock = static_cast<std::int32_t>(std::min(columnBytes, kRandomBlockBytes) / 3);
+    std::size_t fittingColumns = kRandomBlockBytes / columnBytes;
+    if (fittingColumns >= kCacheLineColumns)
+        fittingColumns -= fittingColumns % kCacheLineColumns;
     const std::int32_t columnsPerBlock =
-        rowsPerBlock < height
-            ? 1
-            : static_cast<std::int32_t>(std::min<std::size_t>(kRandomBlockBytes / columnBytes, width));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(columnsPerBlock) * rowsPerBlock * 3);
+        rowsPerBlock < height ? 1 : static_cast<std::int32_t>(std::min<std::size_t>(fittingColumns, width));
+    // ColumnsToRows reads up to 4 bytes past the last column.
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(columnsPerBlock) * rowsPerBlock * 3 + 4);
+    std::uint8_t* const pixels = picture.Bits();
 
     for (std::int32_t x0 = 0; x0 < width; x0 += columnsPerBlock) {
         const std::int32_t columns = std::min(columnsPerBlock, width - x0);
@@ -95,9 +90,9 @@ TBitmap KBildbearbeitung::MakeRandomPicture(std::int32_t width, std::int32_t hei
             const std::size_t drawnColumnBytes = static_cast<std::size_t>(rows) * 3;
             RandomGenerator::NextBytes(block.data(), drawnColumnBytes * columns);
             // The draws run down each column, in the picture's own byte order blue, green, red.
-            for (std::int32_t y = 0; y < rows; ++y)
-                copyPixelsAcross(block.data() + static_cast<std::size_t>(y) * 3, drawnColumnBytes, columns,
-                                 picture.Row(y0 + y) + static_cast<std::size_t>(x0) * 3);
+            ColumnsToRows(block.data(), drawnColumnBytes, columns, rows,
+                          pixels + static_cast<std::size_t>(y0) * picture.Stride() + static_cast<std::size_t>(x0) * 3,
+                          picture.Stride());
         }
     }
     zeroPadding(picture);

@@ -1,16 +1,34 @@
 #include "platform/RandomGenerator.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <memory>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define PIXTARN_HAVE_AVX2_DRAWS 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
+using Words = std::array<std::uint64_t, 4>;
+
+// Large draws run four copies of the generator side by side, each kLaneWords outputs ahead of the one before.
+constexpr std::size_t kLanes = 4;
+constexpr std::size_t kLaneWords = 4096;
+constexpr std::size_t kGroupBytes = kLanes * kLaneWords * 8;
+
 struct State {
-    std::array<std::uint64_t, 4> s{0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 1};
+    Words s{0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 1};
     std::uint64_t word = 0;
     int bytesLeft = 0;
+    // Bytes that NextBytes drew ahead as part of a whole group; they are handed out before anything new is drawn.
+    std::unique_ptr<std::uint8_t[]> ahead;
+    std::size_t aheadBegin = 0;
+    std::size_t aheadEnd = 0;
 };
 
 State& state() {
@@ -29,8 +47,7 @@ std::uint64_t splitmix64(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t next64(State& g) {
-    auto& s = g.s;
+std::uint64_t next64(Words& s) {
     const std::uint64_t result = rotl(s[1] * 5, 7) * 9;
     const std::uint64_t t = s[1] << 17;
     s[2] ^= s[0];
@@ -42,6 +59,119 @@ std::uint64_t next64(State& g) {
     return result;
 }
 
+void storeWord(std::uint8_t* bytes, std::uint64_t word) {
+    // NextByte hands out the low byte first, which is the memory order of a little-endian word.
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, &word, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    }
+}
+
+void drawWords(Words& s, std::uint8_t* bytes, std::size_t words) {
+    for (std::size_t i = 0; i < words; ++i, bytes += 8)
+        storeWord(bytes, next64(s));
+}
+
+// The state transition is linear over single bits, so kLaneWords steps are one fixed 256 x 256 bit matrix; its
+// columns are where each one-bit state ends up.
+class LaneJump {
+public:
+    LaneJump() {
+        for (std::size_t bit = 0; bit < 256; ++bit) {
+            Words s{};
+            s[bit / 64] = std::uint64_t{1} << (bit % 64);
+            for (std::size_t i = 0; i < kLaneWords; ++i)
+                next64(s);
+            FColumns[bit] = s;
+        }
+    }
+
+    Words Apply(const Words& s) const {
+        // Four named sums stay in registers; an array of them went through memory at every bit.
+        std::uint64_t sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+        for (std::size_t bit = 0; bit < 256; ++bit) {
+            const std::uint64_t take = 0 - ((s[bit / 64] >> (bit % 64)) & 1);
+            sum0 ^= FColumns[bit][0] & take;
+            sum1 ^= FColumns[bit][1] & take;
+            sum2 ^= FColumns[bit][2] & take;
+            sum3 ^= FColumns[bit][3] & take;
+        }
+        return {sum0, sum1, sum2, sum3};
+    }
+
+private:
+    std::array<Words, 256> FColumns;
+};
+
+#ifdef PIXTARN_HAVE_AVX2_DRAWS
+
+template <int k> __attribute__((target("avx2"), always_inline)) inline __m256i rotlLanes(__m256i x) {
+    return _mm256_or_si256(_mm256_slli_epi64(x, k), _mm256_srli_epi64(x, 64 - k));
+}
+
+// next64 in each of four lanes; no 64-bit multiply in AVX2, so x * 5 and x * 9 are shifts and adds.
+__attribute__((target("avx2"), always_inline)) inline __m256i nextLanes(__m256i (&s)[4]) {
+    const __m256i times5 = _mm256_add_epi64(_mm256_slli_epi64(s[1], 2), s[1]);
+    const __m256i rotated = rotlLanes<7>(times5);
+    const __m256i result = _mm256_add_epi64(_mm256_slli_epi64(rotated, 3), rotated);
+    const __m256i t = _mm256_slli_epi64(s[1], 17);
+    s[2] = _mm256_xor_si256(s[2], s[0]);
+    s[3] = _mm256_xor_si256(s[3], s[1]);
+    s[1] = _mm256_xor_si256(s[1], s[2]);
+    s[0] = _mm256_xor_si256(s[0], s[3]);
+    s[2] = _mm256_xor_si256(s[2], t);
+    s[3] = rotlLanes<45>(s[3]);
+    return result;
+}
+
+// kGroupBytes draws from s: lane k makes the words k * kLaneWords onwards, and s ends where the last lane ends.
+// Four steps of the four lanes are turned around so that each lane's four words are stored together.
+__attribute__((target("avx2"))) void drawGroupAvx2(Words& s, const LaneJump& jump, std::uint8_t* bytes) {
+    std::array<Words, kLanes> starts{s};
+    for (std::size_t k = 1; k < kLanes; ++k)
+        starts[k] = jump.Apply(starts[k - 1]);
+    __m256i lanes[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        lanes[i] = _mm256_setr_epi64x(static_cast<long long>(starts[0][i]), static_cast<long long>(starts[1][i]),
+                                      static_cast<long long>(starts[2][i]), static_cast<long long>(starts[3][i]));
+    constexpr std::size_t laneBytes = kLaneWords * 8;
+    for (std::size_t i = 0; i < kLaneWords; i += 4, bytes += 32) {
+        const __m256i w0 = nextLanes(lanes), w1 = nextLanes(lanes), w2 = nextLanes(lanes), w3 = nextLanes(lanes);
+        const __m256i even01 = _mm256_unpacklo_epi64(w0, w1), odd01 = _mm256_unpackhi_epi64(w0, w1);
+        const __m256i even23 = _mm256_unpacklo_epi64(w2, w3), odd23 = _mm256_unpackhi_epi64(w2, w3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), _mm256_permute2x128_si256(even01, even23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + laneBytes),
+                            _mm256_permute2x128_si256(odd01, odd23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 2 * laneBytes),
+                            _mm256_permute2x128_si256(even01, even23, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 3 * laneBytes),
+                            _mm256_permute2x128_si256(odd01, odd23, 0x31));
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        s[i] = static_cast<std::uint64_t>(_mm256_extract_epi64(lanes[i], 3));
+}
+
+#endif
+
+// Null where the processor has no lanes to run side by side.
+using DrawGroup = void (*)(Words&, const LaneJump&, std::uint8_t*);
+DrawGroup groupDrawer() {
+#ifdef PIXTARN_HAVE_AVX2_DRAWS
+    static const DrawGroup drawer = __builtin_cpu_supports("avx2") ? drawGroupAvx2 : nullptr;
+    return drawer;
+#else
+    return nullptr;
+#endif
+}
+
+// Built on first use: some 10^6 steps, far less than the draws that need it.
+const LaneJump& laneJump() {
+    static const LaneJump jump;
+    return jump;
+}
+
 } // namespace
 
 namespace RandomGenerator {
@@ -51,6 +181,7 @@ void Seed(std::uint64_t seed) {
     for (auto& word : g.s)
         word = splitmix64(seed);
     g.bytesLeft = 0;
+    g.aheadBegin = g.aheadEnd = 0;
 }
 
 void Randomize() {
@@ -61,8 +192,10 @@ void Randomize() {
 // Every byte of a 64-bit output is uniform, so one output serves eight draws.
 std::uint8_t NextByte() {
     State& g = state();
+    if (g.aheadBegin < g.aheadEnd)
+        return g.ahead[g.aheadBegin++];
     if (g.bytesLeft == 0) {
-        g.word = next64(g);
+        g.word = next64(g.s);
         g.bytesLeft = 8;
     }
     const auto byte = static_cast<std::uint8_t>(g.word);
@@ -72,22 +205,37 @@ std::uint8_t NextByte() {
 }
 
 void NextBytes(std::uint8_t* bytes, std::size_t count) {
-    for (; count > 0 && state().bytesLeft > 0; --count)
+    State& g = state();
+    for (; count > 0 && g.bytesLeft > 0; --count)
         *bytes++ = NextByte();
+    const std::size_t fromAhead = std::min(count, g.aheadEnd - g.aheadBegin);
+    if (fromAhead > 0)
+        std::memcpy(bytes, g.ahead.get() + g.aheadBegin, fromAhead);
+    g.aheadBegin += fromAhead;
+    bytes += fromAhead;
+    count -= fromAhead;
+
     // A local copy of the state can stay in registers: stores through a byte pointer might alias the original.
-    State local = state();
-    for (; count >= 8; count -= 8, bytes += 8) {
-        const std::uint64_t word = next64(local);
-        // NextByte hands out the low byte first, which is the memory order of a little-endian word.
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(bytes, &word, 8);
-        } else {
-            for (int i = 0; i < 8; ++i)
-                bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    Words s = g.s;
+    if (const DrawGroup drawGroup = groupDrawer(); drawGroup && count >= kGroupBytes / kLanes) {
+        const LaneJump& jump = laneJump();
+        for (; count >= kGroupBytes; count -= kGroupBytes, bytes += kGroupBytes)
+            drawGroup(s, jump, bytes);
+        // A rest of a lane or more is worth a whole group; what is left of it is drawn ahead for the next call.
+        if (count >= kGroupBytes / kLanes) {
+            if (!g.ahead)
+                g.ahead = std::make_unique<std::uint8_t[]>(kGroupBytes);
+            drawGroup(s, jump, g.ahead.get());
+            std::memcpy(bytes, g.ahead.get(), count);
+            g.aheadBegin = count;
+            g.aheadEnd = kGroupBytes;
+            count = 0;
         }
     }
-    state() = local;
-    for (; count > 0; --count)
+    drawWords(s, bytes, count / 8);
+    g.s = s;
+    bytes += count / 8 * 8;
+    for (count %= 8; count > 0; --count)
         *bytes++ = NextByte();
 }
 

@@ -1,3 +1,3 @@
 pixtarn_add_test(test_picturetools
-    SOURCES test_UKBildbearbeitung.cpp test_GreyLevels.cpp
+    SOURCES test_UKBildbearbeitung.cpp test_ColumnsToRows.cpp test_GreyLevels.cpp
     LIBS pixtarn_picturetools pixtarn_engine)

@@ -207,6 +207,8 @@ TEST(MakeRandomPicture, SeededPicturesKeepTheirBytesAndTheDrawsAfterThem) {
         {87, 3001, 17, 4, 0x883E08FF9D441023ull, 0x99839877CA147E31ull},
         {4000, 3000, 18, 0, 0xDA090EA58BFBDA0Dull, 0x89E7807686481CF6ull},
         {1921, 1080, 19, 6, 0x360BA96224B9C96Full, 0xC330124A0AD0B8C4ull},
+        {2, 230000, 20, 5, 0x7D803C3473DDABD2ull, 0xB16E9A68D6088B44ull},
+        {70, 10000, 21, 1, 0x86493FB1D70A8524ull, 0xF6006CB4AF48D59Eull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed));
