@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,9 +147,10 @@ void expectColoursAlone(const std::string& path, const std::vector<std::uint8_t>
         EXPECT_EQ(colours.PixelFormat(), TPixelFormat::pf24bit);
         EXPECT_TRUE(colours.SamePixels(full));
         const std::size_t rowBytes = static_cast<std::size_t>(colours.Width()) * 3;
-        const std::vector<std::uint8_t> zeros(colours.Stride() - rowBytes, 0);
         for (std::int32_t y = 0; was32Bit && y < colours.Height(); ++y)
-            ASSERT_EQ(std::memcmp(colours.Row(y) + rowBytes, zeros.data(), zeros.size()), 0) << "padding of row " << y;
+            ASSERT_TRUE(std::all_of(colours.Row(y) + rowBytes, colours.Row(y) + colours.Stride(),
+                                    [](std::uint8_t padding) { return padding == 0; }))
+                << "padding of row " << y;
     }
 }
 
