@@ -1,4 +1,4 @@
-// Turns a block of pixel columns into picture rows, sixteen pixels at a time on processors with SSSE3.
+// Turns a block of pixel columns into picture rows, 32 pixels at a time on processors with AVX2.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,6 @@
 void ColumnsToRows(const std::uint8_t* block, std::size_t columnBytes, std::int32_t columns, std::int32_t rows,
                    std::uint8_t* to, std::size_t toStride);
 
-// The same one pixel at a time, as on processors without SSSE3.
+// The same one pixel at a time, as on processors without AVX2.
 void ColumnsToRowsPlain(const std::uint8_t* block, std::size_t columnBytes, std::int32_t columns, std::int32_t rows,
                         std::uint8_t* to, std::size_t toStride);

@@ -8,7 +8,7 @@
 #include <memory>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define PIXTARN_HAVE_AVX2_DRAWS 1
+#define PIXTARN_HAVE_LANE_DRAWS 1
 #include <immintrin.h>
 #endif
 
@@ -16,8 +16,8 @@ namespace {
 
 using Words = std::array<std::uint64_t, 4>;
 
-// Large draws run four copies of the generator side by side, each kLaneWords outputs ahead of the one before.
-constexpr std::size_t kLanes = 4;
+// Large draws run eight copies of the generator side by side, each kLaneWords outputs ahead of the one before.
+constexpr std::size_t kLanes = 8;
 constexpr std::size_t kLaneWords = 4096;
 constexpr std::size_t kGroupBytes = kLanes * kLaneWords * 8;
 
@@ -105,7 +105,15 @@ private:
     std::array<Words, 256> FColumns;
 };
 
-#ifdef PIXTARN_HAVE_AVX2_DRAWS
+// Where each lane starts: every one kLaneWords words after the one before.
+std::array<Words, kLanes> laneStarts(const Words& s, const LaneJump& jump) {
+    std::array<Words, kLanes> starts{s};
+    for (std::size_t k = 1; k < kLanes; ++k)
+        starts[k] = jump.Apply(starts[k - 1]);
+    return starts;
+}
+
+#ifdef PIXTARN_HAVE_LANE_DRAWS
 
 template <int k> __attribute__((target("avx2"), always_inline)) inline __m256i rotlLanes(__m256i x) {
     return _mm256_or_si256(_mm256_slli_epi64(x, k), _mm256_srli_epi64(x, 64 - k));
@@ -126,44 +134,134 @@ __attribute__((target("avx2"), always_inline)) inline __m256i nextLanes(__m256i 
     return result;
 }
 
-// kGroupBytes draws from s: lane k makes the words k * kLaneWords onwards, and s ends where the last lane ends.
-// Four steps of the four lanes are turned around so that each lane's four words are stored together.
-__attribute__((target("avx2"))) void drawGroupAvx2(Words& s, const LaneJump& jump, std::uint8_t* bytes) {
-    std::array<Words, kLanes> starts{s};
-    for (std::size_t k = 1; k < kLanes; ++k)
-        starts[k] = jump.Apply(starts[k - 1]);
-    __m256i lanes[4];
+__attribute__((target("avx2"))) void loadLanes(const std::array<Words, kLanes>& starts, std::size_t first,
+                                               __m256i (&lanes)[4]) {
     for (std::size_t i = 0; i < 4; ++i)
-        lanes[i] = _mm256_setr_epi64x(static_cast<long long>(starts[0][i]), static_cast<long long>(starts[1][i]),
-                                      static_cast<long long>(starts[2][i]), static_cast<long long>(starts[3][i]));
-    constexpr std::size_t laneBytes = kLaneWords * 8;
-    for (std::size_t i = 0; i < kLaneWords; i += 4, bytes += 32) {
-        const __m256i w0 = nextLanes(lanes), w1 = nextLanes(lanes), w2 = nextLanes(lanes), w3 = nextLanes(lanes);
-        const __m256i even01 = _mm256_unpacklo_epi64(w0, w1), odd01 = _mm256_unpackhi_epi64(w0, w1);
-        const __m256i even23 = _mm256_unpacklo_epi64(w2, w3), odd23 = _mm256_unpackhi_epi64(w2, w3);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), _mm256_permute2x128_si256(even01, even23, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + laneBytes),
-                            _mm256_permute2x128_si256(odd01, odd23, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 2 * laneBytes),
-                            _mm256_permute2x128_si256(even01, even23, 0x31));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 3 * laneBytes),
-                            _mm256_permute2x128_si256(odd01, odd23, 0x31));
-    }
-    for (std::size_t i = 0; i < 4; ++i)
-        s[i] = static_cast<std::uint64_t>(_mm256_extract_epi64(lanes[i], 3));
+        lanes[i] = _mm256_setr_epi64x(
+            static_cast<long long>(starts[first][i]), static_cast<long long>(starts[first + 1][i]),
+            static_cast<long long>(starts[first + 2][i]), static_cast<long long>(starts[first + 3][i]));
 }
 
+// Four steps of four lanes, turned around so that each lane's four words are stored together.
+__attribute__((target("avx2"), always_inline)) inline void drawFourSteps(__m256i (&lanes)[4], std::uint8_t* bytes) {
+    constexpr std::size_t laneBytes = kLaneWords * 8;
+    const __m256i w0 = nextLanes(lanes), w1 = nextLanes(lanes), w2 = nextLanes(lanes), w3 = nextLanes(lanes);
+    const __m256i even01 = _mm256_unpacklo_epi64(w0, w1), odd01 = _mm256_unpackhi_epi64(w0, w1);
+    const __m256i even23 = _mm256_unpacklo_epi64(w2, w3), odd23 = _mm256_unpackhi_epi64(w2, w3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), _mm256_permute2x128_si256(even01, even23, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + laneBytes), _mm256_permute2x128_si256(odd01, odd23, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 2 * laneBytes),
+                        _mm256_permute2x128_si256(even01, even23, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 3 * laneBytes),
+                        _mm256_permute2x128_si256(odd01, odd23, 0x31));
+}
+
+// kGroupBytes draws from s, lane k making the words from k * kLaneWords on; s ends where the last lane ends.
+// The eight lanes run as two sets of four, whose steps do not wait on each other.
+__attribute__((target("avx2"))) void drawGroupAvx2(Words& s, const LaneJump& jump, std::uint8_t* bytes) {
+    const std::array<Words, kLanes> starts = laneStarts(s, jump);
+    __m256i low[4], high[4];
+    loadLanes(starts, 0, low);
+    loadLanes(starts, 4, high);
+    for (std::size_t i = 0; i < kLaneWords; i += 4, bytes += 32) {
+        drawFourSteps(low, bytes);
+        drawFourSteps(high, bytes + 4 * kLaneWords * 8);
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        s[i] = static_cast<std::uint64_t>(_mm256_extract_epi64(high[i], 3));
+}
+
+// GCC 12's AVX-512 headers fill unused operands with a deliberately uninitialised value, which its own warning
+// then reports at every use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// next64 in each of eight lanes, with AVX-512's rotations and three-way exclusive or.
+__attribute__((target("avx512f"), always_inline)) inline __m512i nextLanes(__m512i (&s)[4]) {
+    const __m512i times5 = _mm512_add_epi64(_mm512_slli_epi64(s[1], 2), s[1]);
+    const __m512i rotated = _mm512_rol_epi64(times5, 7);
+    const __m512i result = _mm512_add_epi64(_mm512_slli_epi64(rotated, 3), rotated);
+    const __m512i t = _mm512_slli_epi64(s[1], 17);
+    // The same exclusive ors as next64, each new word from the old ones in one three-way instruction.
+    constexpr int threeWayXor = 0x96;
+    const __m512i s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+    s[0] = _mm512_ternarylogic_epi64(s0, s3, s1, threeWayXor);
+    s[1] = _mm512_ternarylogic_epi64(s1, s2, s0, threeWayXor);
+    s[2] = _mm512_ternarylogic_epi64(s2, s0, t, threeWayXor);
+    s[3] = _mm512_rol_epi64(_mm512_xor_si512(s3, s1), 45);
+    return result;
+}
+
+// The eight lanes in one register each step; eight steps are turned around in three rounds of pairing.
+__attribute__((target("avx512f"))) void drawGroupAvx512(Words& s, const LaneJump& jump, std::uint8_t* bytes) {
+    const std::array<Words, kLanes> starts = laneStarts(s, jump);
+    __m512i lanes[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        alignas(64) std::uint64_t words[kLanes];
+        for (std::size_t k = 0; k < kLanes; ++k)
+            words[k] = starts[k][i];
+        lanes[i] = _mm512_load_si512(words);
+    }
+    constexpr std::size_t laneBytes = kLaneWords * 8;
+    for (std::size_t i = 0; i < kLaneWords; i += 8, bytes += 64) {
+        // Whole unrolling keeps the arrays in registers.
+        __m512i w[8];
+#pragma GCC unroll 8
+        for (auto& word : w)
+            word = nextLanes(lanes);
+        // Pairs of steps, then pairs of pairs, then all eight: lane k's eight words end up in one register.
+        __m512i pairs[8], quads[8];
+#pragma GCC unroll 4
+        for (int p = 0; p < 4; ++p) {
+            pairs[2 * p] = _mm512_unpacklo_epi64(w[2 * p], w[2 * p + 1]);
+            pairs[2 * p + 1] = _mm512_unpackhi_epi64(w[2 * p], w[2 * p + 1]);
+        }
+#pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q)
+#pragma GCC unroll 2
+            for (int half = 0; half < 2; ++half) {
+                quads[4 * q + 2 * half] = _mm512_shuffle_i64x2(pairs[4 * q + half], pairs[4 * q + half + 2], 0x88);
+                quads[4 * q + 2 * half + 1] = _mm512_shuffle_i64x2(pairs[4 * q + half], pairs[4 * q + half + 2], 0xDD);
+            }
+        // quads[0..3] hold lanes {0, 4}, {2, 6}, {1, 5}, {3, 7} of steps 0-3; quads[4..7] the same of steps 4-7.
+        constexpr int laneOf[4][2] = {{0, 4}, {2, 6}, {1, 5}, {3, 7}};
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q) {
+            _mm512_storeu_si512(bytes + laneOf[q][0] * laneBytes, _mm512_shuffle_i64x2(quads[q], quads[q + 4], 0x88));
+            _mm512_storeu_si512(bytes + laneOf[q][1] * laneBytes, _mm512_shuffle_i64x2(quads[q], quads[q + 4], 0xDD));
+        }
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        alignas(64) std::uint64_t words[kLanes];
+        _mm512_store_si512(words, lanes[i]);
+        s[i] = words[kLanes - 1];
+    }
+}
+
+#pragma GCC diagnostic pop
+
 #endif
 
-// Null where the processor has no lanes to run side by side.
 using DrawGroup = void (*)(Words&, const LaneJump&, std::uint8_t*);
-DrawGroup groupDrawer() {
-#ifdef PIXTARN_HAVE_AVX2_DRAWS
-    static const DrawGroup drawer = __builtin_cpu_supports("avx2") ? drawGroupAvx2 : nullptr;
-    return drawer;
-#else
-    return nullptr;
+
+// Null for one word after another.
+DrawGroup drawerFor(RandomGenerator::DrawWay way) {
+#ifdef PIXTARN_HAVE_LANE_DRAWS
+    if (way == RandomGenerator::DrawWay::Avx512Lanes && __builtin_cpu_supports("avx512f"))
+        return drawGroupAvx512;
+    if (way == RandomGenerator::DrawWay::Avx2Lanes && __builtin_cpu_supports("avx2"))
+        return drawGroupAvx2;
 #endif
+    (void)way;
+    return nullptr;
+}
+
+DrawGroup& groupDrawer() {
+    static DrawGroup drawer = [] {
+        const DrawGroup widest = drawerFor(RandomGenerator::DrawWay::Avx512Lanes);
+        return widest ? widest : drawerFor(RandomGenerator::DrawWay::Avx2Lanes);
+    }();
+    return drawer;
 }
 
 // Built on first use: some 10^6 steps, far less than the draws that need it.
@@ -224,7 +322,7 @@ void NextBytes(std::uint8_t* bytes, std::size_t count) {
         // A rest of a lane or more is worth a whole group; what is left of it is drawn ahead for the next call.
         if (count >= kGroupBytes / kLanes) {
             if (!g.ahead)
-                g.ahead = std::make_unique<std::uint8_t[]>(kGroupBytes);
+                g.ahead = std::make_unique_for_overwrite<std::uint8_t[]>(kGroupBytes);
             drawGroup(s, jump, g.ahead.get());
             std::memcpy(bytes, g.ahead.get(), count);
             g.aheadBegin = count;
@@ -237,6 +335,14 @@ void NextBytes(std::uint8_t* bytes, std::size_t count) {
     bytes += count / 8 * 8;
     for (count %= 8; count > 0; --count)
         *bytes++ = NextByte();
+}
+
+bool UseDrawWay(DrawWay way) {
+    const DrawGroup drawer = drawerFor(way);
+    if (way != DrawWay::OneByOne && !drawer)
+        return false;
+    groupDrawer() = drawer;
+    return true;
 }
 
 } // namespace RandomGenerator

@@ -14,4 +14,9 @@ std::uint8_t NextByte();
 // The same draws as count calls of NextByte, in the same order, for whole pictures at a time.
 void NextBytes(std::uint8_t* bytes, std::size_t count);
 
+// How large draws are made: one word after another, or in lanes side by side. The widest the processor offers
+// is used; tests try each. False, and nothing changed, where the processor lacks the way.
+enum class DrawWay { OneByOne, Avx2Lanes, Avx512Lanes };
+bool UseDrawWay(DrawWay way);
+
 } // namespace RandomGenerator

@@ -13,7 +13,7 @@ using Transpose = void (*)(const std::uint8_t*, std::size_t, std::int32_t, std::
 
 // Every pixel lands in its row and column, nothing is written between or after the rows, and the block is read
 // no further than the 4 bytes past its end that the callers provide (the sanitizer build checks this). The sizes
-// cover the edges of the four-by-four steps, of the rows fetched ahead and of a row's cache lines.
+// cover the edges of the steps of four columns and eight rows, of the rows fetched ahead and of a row's cache lines.
 TEST(ColumnsToRows, PutsEveryPixelInItsRowAndNothingElsewhere) {
     const struct {
         const char* name;
@@ -22,7 +22,7 @@ TEST(ColumnsToRows, PutsEveryPixelInItsRowAndNothingElsewhere) {
     std::mt19937 random(11);
     for (const auto& way : ways)
         for (const std::int32_t columns : {1, 2, 3, 4, 5, 7, 8, 9, 63, 64, 65, 130})
-            for (const std::int32_t rows : {1, 3, 4, 5, 8, 17, 20, 21, 23, 33, 100})
+            for (const std::int32_t rows : {1, 3, 4, 5, 7, 8, 9, 16, 17, 23, 24, 25, 33, 100})
                 for (const std::size_t gap : {0, 3, 13}) {
                     SCOPED_TRACE(std::string(way.name) + ": " + std::to_string(columns) + " columns of " +
                                  std::to_string(rows) + " rows, rows " + std::to_string(gap) + " bytes apart");
