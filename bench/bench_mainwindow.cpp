@@ -6,6 +6,7 @@
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/TImageView.h"
 #include "mainwindow/TextPane.h"
+#include "platform/MemoryReuse.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,6 +184,8 @@ BENCHMARK(BM_TypeOneCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does, so the window is measured with the heap it runs on.
+    KeepFreedMemoryForReuse();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

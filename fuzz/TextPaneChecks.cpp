@@ -138,7 +138,10 @@ void cutAndPaste(TextPane& pane, int from, int to, Script& script) {
 void CheckTextPaneEdits(FuzzInput input) {
     Script script(input.data(), input.size());
     TextPane pane;
-    pane.SetParagraphLimits(1 + script.Byte() % 24, 1 + script.Byte() % 8);
+    // The higher part of the first byte picks how many short lines share a block.
+    const std::uint8_t paragraph = script.Byte();
+    const std::uint8_t piece = script.Byte();
+    pane.SetParagraphLimits(1 + paragraph % 24, 1 + piece % 8, 1 + paragraph / 24 % 4);
     for (int step = 0; step < 24 && !script.AtEnd(); ++step) {
         const std::uint8_t operation = script.Byte() % 8;
         if (operation == 0) {

@@ -2,18 +2,44 @@
 
 #include "mainwindow/TextPaneCodec.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // A block whose state is this ends in a cut of a long paragraph, not in a line break.
 constexpr int kSoftEnd = 1;
 constexpr int kHardEnd = -1;
+
+// A block's line breaks held inside it, added to the pane's count while the block lives.
+class LineBreakCount : public QTextBlockUserData {
+public:
+    LineBreakCount(std::shared_ptr<qint64> total, int count) : FTotal(std::move(total)), FCount(count) {
+        *FTotal += FCount;
+    }
+    LineBreakCount(const LineBreakCount&) = delete;
+    LineBreakCount& operator=(const LineBreakCount&) = delete;
+    ~LineBreakCount() override { *FTotal -= FCount; }
+
+    void Set(int count) {
+        *FTotal += count - FCount;
+        FCount = count;
+    }
+
+private:
+    std::shared_ptr<qint64> FTotal;
+    int FCount;
+};
+
+int lineBreaksIn(const QTextBlock& block) {
+    return static_cast<int>(block.text().count(QChar(TextPaneCodec::kLineBreakInBlock)));
+}
 
 bool endsSoftly(const QTextBlock& block) {
     return block.userState() == kSoftEnd && block.next().isValid();
@@ -42,14 +68,15 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChange, this, &TextPane::onContentsChange);
 }
 
-void TextPane::SetParagraphLimits(qsizetype longParagraph, qsizetype piece) {
+void TextPane::SetParagraphLimits(qsizetype longParagraph, qsizetype piece, int linesPerBlock) {
     FLongParagraph = longParagraph;
     FPiece = std::max<qsizetype>(piece, 1);
+    FLinesPerBlock = linesPerBlock;
 }
 
 void TextPane::SetBytes(std::string_view bytes) {
     const TextPaneCodec::PieceText pieces =
-        TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece);
+        TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece, FLinesPerBlock);
     const qint64 softBreaks = std::count(pieces.softBreaks.begin(), pieces.softBreaks.end(), true);
     // Without pieces before or after, the new text replaces the old as one step that Ctrl+Z takes back.
     const bool undoable = FSoftBreaks == 0 && softBreaks == 0 && document()->isUndoRedoEnabled();
@@ -64,8 +91,14 @@ void TextPane::SetBytes(std::string_view bytes) {
         }
         if (FSoftBreaks > 0)
             markBreaks(document()->firstBlock(), pieces.softBreaks);
+        QTextBlock block = document()->firstBlock();
+        for (const int count : pieces.lineBreaks) {
+            setLineBreaks(block, count);
+            block = block.next();
+        }
     }
     FBlockCount = document()->blockCount();
+    countBytes();
     document()->setUndoRedoEnabled(FSoftBreaks == 0);
     emit BytesChanged();
 }
@@ -85,6 +118,21 @@ void TextPane::markBreaks(const QTextBlock& first, const std::vector<bool>& soft
     for (const bool soft : softBreaks) {
         block.setUserState(soft ? kSoftEnd : kHardEnd);
         block = block.next();
+    }
+}
+
+void TextPane::setLineBreaks(QTextBlock block, int count) {
+    if (auto* data = static_cast<LineBreakCount*>(block.userData()))
+        data->Set(count);
+    else if (count > 0)
+        block.setUserData(new LineBreakCount(FLineBreaks, count));
+}
+
+void TextPane::recountLineBreaks(QTextBlock first, const QTextBlock& last) {
+    for (; first.isValid(); first = first.next()) {
+        setLineBreaks(first, lineBreaksIn(first));
+        if (first == last)
+            break;
     }
 }
 
@@ -116,14 +164,18 @@ std::string TextPane::bytesBetween(int from, int to) const {
 }
 
 qint64 TextPane::ByteCount() const {
+    return FByteCount;
+}
+
+void TextPane::countBytes() {
     const qint64 separators = document()->blockCount() - 1;
     const qint64 characters = document()->characterCount() - 1 - separators;
-    return characters + 2 * (separators - FSoftBreaks);
+    FByteCount = characters + *FLineBreaks + 2 * (separators - FSoftBreaks);
 }
 
 void TextPane::InsertBytes(std::string_view bytes) {
     const TextPaneCodec::PieceText pieces =
-        TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece);
+        TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece, FLinesPerBlock);
     const bool cut = std::find(pieces.softBreaks.begin(), pieces.softBreaks.end(), true) != pieces.softBreaks.end();
     if (cut)
         document()->setUndoRedoEnabled(false);
@@ -143,6 +195,8 @@ void TextPane::InsertBytes(std::string_view bytes) {
 void TextPane::onContentsChange(int position, int /*removed*/, int added) {
     if (FSetting)
         return;
+    // Blocks Qt deleted took their share of line breaks along; the blocks changed are counted afresh.
+    recountLineBreaks(document()->findBlock(position), document()->findBlock(position + added));
     if (FSoftBreaks > 0 || !FPendingBreaks.empty()) {
         const QTextBlock first = document()->findBlock(position);
         QTextBlock last = document()->findBlock(position + added);
@@ -160,6 +214,7 @@ void TextPane::onContentsChange(int position, int /*removed*/, int added) {
             recountSoftBreaks();
     }
     FBlockCount = document()->blockCount();
+    countBytes();
     emit BytesChanged();
 }
 
@@ -226,6 +281,43 @@ void TextPane::keyPressEvent(QKeyEvent* event) {
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    FDoubleClickAt = event->position().toPoint();
+    FSinceDoubleClick.start();
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+// A triple click selects a line, as it does where every line is a block of its own.
+void TextPane::mousePressEvent(QMouseEvent* event) {
+    const bool tripleClick =
+        event->button() == Qt::LeftButton && FSinceDoubleClick.isValid() &&
+        FSinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+        (event->position().toPoint() - FDoubleClickAt).manhattanLength() < QApplication::startDragDistance();
+    QPlainTextEdit::mousePressEvent(event);
+    if (tripleClick)
+        selectLineOf(cursorForPosition(event->position().toPoint()).position());
+}
+
+// From the start of the position's line to the start of the next, the break included.
+void TextPane::selectLineOf(int position) {
+    const QTextBlock block = document()->findBlock(position);
+    const QString text = block.text();
+    const int offset = position - block.position();
+    const auto separator = QChar(TextPaneCodec::kLineBreakInBlock);
+    const qsizetype start = offset > 0 ? text.lastIndexOf(separator, offset - 1) + 1 : 0;
+    const qsizetype end = text.indexOf(separator, offset);
+    if (start == 0 && end < 0)
+        return; // the block is one line: the selection Qt made is the line
+    QTextCursor cursor(document());
+    cursor.setPosition(block.position() + static_cast<int>(start));
+    if (end >= 0)
+        cursor.setPosition(block.position() + static_cast<int>(end) + 1, QTextCursor::KeepAnchor);
+    else
+        cursor.setPosition(std::min(block.position() + block.length(), document()->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void TextPane::inputMethodEvent(QInputMethodEvent* event) {

@@ -1,8 +1,10 @@
 // The text pane: a plain-text editor that holds the program's bytes exactly and stays quick on huge texts.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +23,15 @@ public:
     void SetBytes(std::string_view bytes);
     std::string Bytes() const;
     std::string SelectedBytes() const;
-    // Bytes of the whole text, a line break counting two; does not walk the text while typing.
+    // Bytes of the whole text, a line break counting two; counted at every change, so asking costs nothing
+    // (a run asks at every progress report).
     qint64 ByteCount() const;
     // Replaces the selection, as pasting does.
     void InsertBytes(std::string_view bytes);
 
     // Paragraphs longer than longParagraph characters are held in pieces of piece characters.
-    void SetParagraphLimits(qsizetype longParagraph, qsizetype piece);
+    // Up to linesPerBlock short lines share a block.
+    void SetParagraphLimits(qsizetype longParagraph, qsizetype piece, int linesPerBlock = 16);
 
 signals:
     // After every change of the content: typing, clipboard commands and SetBytes.
@@ -35,6 +39,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -45,14 +51,26 @@ private:
     std::string bytesBetween(int from, int to) const;
     void replaceAllUndoably(const QString& text);
     void markBreaks(const QTextBlock& first, const std::vector<bool>& softBreaks);
+    void setLineBreaks(QTextBlock block, int count);
+    void recountLineBreaks(QTextBlock first, const QTextBlock& last);
     void recountSoftBreaks();
+    void countBytes();
     void keepUndoOnlyWithoutPieces();
     void stepOverSoftBreaks(bool backwards);
+    void selectLineOf(int position);
 
     qsizetype FLongParagraph = 16384;
     qsizetype FPiece = 4096;
+    int FLinesPerBlock = 16;
+    // Line breaks held inside blocks; each block's share lives in its user data, which keeps the sum
+    // right when Qt deletes the block, so the count is shared with the document's blocks.
+    std::shared_ptr<qint64> FLineBreaks = std::make_shared<qint64>(0);
     bool FSetting = false;
     std::vector<bool> FPendingBreaks;
     qint64 FSoftBreaks = 0;
     int FBlockCount = 1;
+    qint64 FByteCount = 0;
+    // Where and when the last double click was, to tell a triple click.
+    QPoint FDoubleClickAt;
+    QElapsedTimer FSinceDoubleClick;
 };

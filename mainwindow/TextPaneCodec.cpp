@@ -110,39 +110,60 @@ QString ToForeignText(std::string_view bytes) {
     return text;
 }
 
-PieceText CutLongParagraphs(const QString& paneText, qsizetype longParagraph, qsizetype piece) {
+PieceText CutLongParagraphs(const QString& paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock) {
     PieceText result;
-    // The usual text has no long paragraph: it is taken as it is, without a copy.
-    if (!hasLongParagraph(paneText, longParagraph)) {
+    // The usual text has no long paragraph and is not grouped: it is taken as it is, without a copy.
+    if (linesPerBlock <= 1 && !hasLongParagraph(paneText, longParagraph)) {
         result.text = paneText;
         result.softBreaks.assign(static_cast<std::size_t>(paneText.count(QChar(kParagraphBreak))), false);
+        result.lineBreaks.assign(result.softBreaks.size() + 1, 0);
         return result;
     }
     result.text.reserve(paneText.size() + paneText.size() / piece + 1);
-    qsizetype start = 0;
-    while (start <= paneText.size()) {
+    int lineBreaks = 0;
+    auto endBlock = [&](bool soft) {
+        result.text.append(QChar(kParagraphBreak));
+        result.softBreaks.push_back(soft);
+        result.lineBreaks.push_back(lineBreaks);
+        lineBreaks = 0;
+    };
+    int linesInBlock = 0;
+    qsizetype blockLength = 0;
+    bool previousCut = false;
+    for (qsizetype start = 0; start <= paneText.size();) {
         qsizetype end = paneText.indexOf(QChar(kParagraphBreak), start);
         if (end < 0)
             end = paneText.size();
         const qsizetype length = end - start;
         const QStringView paragraph = QStringView(paneText).mid(start, length);
-        if (length <= longParagraph) {
+        const bool cut = length > longParagraph;
+        if (start > 0) {
+            const bool joins =
+                !cut && !previousCut && linesInBlock < linesPerBlock && blockLength + 1 + length <= piece;
+            if (joins) {
+                result.text.append(QChar(kLineBreakInBlock));
+                ++lineBreaks;
+            } else {
+                endBlock(false);
+                linesInBlock = 0;
+                blockLength = 0;
+            }
+        }
+        if (!cut) {
             result.text.append(paragraph);
+            ++linesInBlock;
+            blockLength += (linesInBlock > 1 ? 1 : 0) + length;
         } else {
             for (qsizetype offset = 0; offset < length; offset += piece) {
-                if (offset > 0) {
-                    result.text.append(QChar(kParagraphBreak));
-                    result.softBreaks.push_back(true);
-                }
+                if (offset > 0)
+                    endBlock(true);
                 result.text.append(paragraph.mid(offset, std::min(piece, length - offset)));
             }
         }
-        if (end < paneText.size()) {
-            result.text.append(QChar(kParagraphBreak));
-            result.softBreaks.push_back(false);
-        }
+        previousCut = cut;
         start = end + 1;
     }
+    result.lineBreaks.push_back(lineBreaks);
     return result;
 }
 

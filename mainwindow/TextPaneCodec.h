@@ -15,6 +15,9 @@ namespace TextPaneCodec {
 inline constexpr char16_t kParagraphBreak = u'\u2029';
 inline constexpr char16_t kLoneCarriageReturn = u'\u240D';
 inline constexpr char16_t kLoneLineFeed = u'\u240A';
+// Inside a block the pane may also hold a line break as a line separator: a document of a few lines per
+// block takes in a long text several times faster than one block per line, and shows the same.
+inline constexpr char16_t kLineBreakInBlock = u'\u2028';
 
 // The pane's text for the bytes up to, not including, the first byte 0.
 QString ToPaneText(std::string_view bytes);
@@ -31,11 +34,14 @@ QString ToForeignText(std::string_view bytes);
 
 // Paragraphs longer than longParagraph characters are cut into pieces of piece characters so the
 // pane never lays out a huge paragraph at once; softBreaks tells, per paragraph break of text,
-// whether it is such a cut (true) or a real line break (false).
+// whether it is such a cut (true) or a real line break (false). Up to linesPerBlock lines that are not
+// cut share a block, joined by kLineBreakInBlock, while the block stays within piece characters;
+// lineBreaks holds, per block, how many such joins it has.
 struct PieceText {
     QString text;
     std::vector<bool> softBreaks;
+    std::vector<int> lineBreaks;
 };
-PieceText CutLongParagraphs(const QString& paneText, qsizetype longParagraph, qsizetype piece);
+PieceText CutLongParagraphs(const QString& paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock = 1);
 
 } // namespace TextPaneCodec

@@ -1,6 +1,7 @@
 #include "mainwindow/GermanTranslations.h"
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/StartArguments.h"
+#include "platform/MemoryReuse.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    KeepFreedMemoryForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixtarn"));
     // Lets the desktop match the window to its menu entry and icon.

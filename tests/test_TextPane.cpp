@@ -210,4 +210,79 @@ TEST_F(TextPaneTest, AHugeParagraphIsHeldWhole) {
     EXPECT_EQ(pane.Bytes().find('a'), 2'000'000u - 2'000'000u / 4096u);
 }
 
+// "eins", "zwei" and "drei" share one block: the breaks are at positions 4 and 9.
+TEST_F(TextPaneTest, LinesSharingABlockEditLikeLinesOfTheirOwn) {
+    const struct {
+        const char* name;
+        std::function<void(TextPaneTest&)> edit;
+        std::string expected;
+    } cases[] = {
+        {"backspace at the start of a line",
+         [](TextPaneTest& t) {
+             t.place(5, 5);
+             QTest::keyClick(&t.pane, Qt::Key_Backspace);
+         },
+         "einszwei\r\ndrei"},
+        {"delete at the end of a line",
+         [](TextPaneTest& t) {
+             t.place(9, 9);
+             QTest::keyClick(&t.pane, Qt::Key_Delete);
+         },
+         "eins\r\nzweidrei"},
+        {"enter inside a line",
+         [](TextPaneTest& t) {
+             t.place(7, 7);
+             QTest::keyClick(&t.pane, Qt::Key_Return);
+         },
+         "eins\r\nzw\r\nei\r\ndrei"},
+        {"typing over a selection across both breaks",
+         [](TextPaneTest& t) {
+             t.place(2, 12);
+             QTest::keyClick(&t.pane, Qt::Key_X);
+         },
+         "eixei"},
+        {"pasting lines into a line",
+         [](TextPaneTest& t) {
+             t.place(6, 6);
+             t.pane.InsertBytes("1\r\n2\r\n3");
+         },
+         "eins\r\nz1\r\n2\r\n3wei\r\ndrei"},
+        {"undo of the whole text", [](TextPaneTest& t) { QTest::keyClick(&t.pane, Qt::Key_Z, Qt::ControlModifier); },
+         "alt"},
+        {"a line break deleted, then undone",
+         [](TextPaneTest& t) {
+             t.place(4, 5);
+             QTest::keyClick(&t.pane, Qt::Key_Delete);
+             QTest::keyClick(&t.pane, Qt::Key_Z, Qt::ControlModifier);
+         },
+         "eins\r\nzwei\r\ndrei"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        pane.SetBytes("alt");
+        pane.SetBytes("eins\r\nzwei\r\ndrei");
+        ASSERT_EQ(pane.document()->blockCount(), 1);
+        entry.edit(*this);
+        expectBytes(entry.expected);
+    }
+}
+
+TEST_F(TextPaneTest, ATripleClickSelectsOneLine) {
+    pane.SetBytes("erste\r\nzweite\r\ndritte");
+    const struct {
+        int position;
+        std::string selected;
+    } cases[] = {{2, "erste\r\n"}, {9, "zweite\r\n"}, {16, "dritte"}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.selected);
+        QTextCursor cursor = pane.textCursor();
+        cursor.setPosition(entry.position);
+        const QPoint point = pane.cursorRect(cursor).center();
+        QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, point);
+        QTest::mousePress(pane.viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseRelease(pane.viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(pane.SelectedBytes(), entry.selected);
+    }
+}
+
 } // namespace

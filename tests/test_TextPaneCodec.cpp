@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -121,6 +122,47 @@ TEST(TextPaneCodecTest, OnlyLongParagraphsAreCut) {
         const auto pieces = TextPaneCodec::CutLongParagraphs(entry.text, 6, 4);
         EXPECT_EQ(pieces.text, entry.cut);
         EXPECT_EQ(pieces.softBreaks, entry.softBreaks);
+    }
+}
+
+TEST(TextPaneCodecTest, ShortLinesShareABlockWithinItsLimits) {
+    const QString hard(QChar(TextPaneCodec::kParagraphBreak));
+    const QString inBlock(QChar(TextPaneCodec::kLineBreakInBlock));
+    const struct {
+        const char* name;
+        QString text;
+        QString held;
+        std::vector<bool> softBreaks;
+        std::vector<int> lineBreaks;
+    } cases[] = {
+        {"three lines share a block", "a" + hard + "b" + hard + "c", "a" + inBlock + "b" + inBlock + "c", {}, {2}},
+        {"a fourth line starts the next block",
+         "a" + hard + "b" + hard + "c" + hard + "d",
+         "a" + inBlock + "b" + inBlock + "c" + hard + "d",
+         {false},
+         {2, 0}},
+        {"a block stays within the piece length",
+         "abc" + hard + "d" + hard + "e",
+         "abc" + inBlock + "d" + hard + "e",
+         {false},
+         {1, 0}},
+        {"empty lines share a block too", hard + hard, inBlock + inBlock, {}, {2}},
+        {"a cut paragraph has blocks of its own",
+         "a" + hard + "b" + hard + "abcdefg" + hard + "c" + hard + "d",
+         "a" + inBlock + "b" + hard + "abcde" + hard + "fg" + hard + "c" + inBlock + "d",
+         {false, true, false},
+         {1, 0, 0, 1}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const auto held = TextPaneCodec::CutLongParagraphs(entry.text, 6, 5, 3);
+        EXPECT_EQ(held.text, entry.held);
+        EXPECT_EQ(held.softBreaks, entry.softBreaks);
+        EXPECT_EQ(held.lineBreaks, entry.lineBreaks);
+        // Either way of holding a line break gives back the same two bytes.
+        if (std::count(entry.softBreaks.begin(), entry.softBreaks.end(), true) == 0) {
+            EXPECT_EQ(FromPaneText(held.text), FromPaneText(entry.text));
+        }
     }
 }
 
