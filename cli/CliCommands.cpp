@@ -10,6 +10,7 @@
 #include "cli/Cp1252.h"
 #include "cli/ProgressLine.h"
 #include "engine/UKManage.h"
+#include "platform/BmpCodec.h"
 #include "platform/ColourNames.h"
 #include "platform/RandomGenerator.h"
 #include "platform/TBitmap.h"
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string.h>
@@ -192,17 +195,54 @@ void checkFits(const Run& run, std::uint64_t length, std::uint64_t capacity) {
                            std::to_string(length) + " Zeichen auf; der Rest fehlt.\n");
 }
 
-void hideText(const Run& run) {
-    refuseOutputOver(run.Args.Arguments[2], run.Args.Arguments[1], "die Textdatei");
-    TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+// The text as it goes into a picture of this capacity, after the checks that may refuse it.
+std::string textToHide(const Run& run, std::uint64_t capacity) {
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     if (run.Args.Has("--crlf"))
         text = NormaliseLineBreaks(text);
-    const std::uint64_t capacity = KManage::Capacity(&picture);
     checkFits(run, text.size(), capacity);
     // A byte 0 behind the text ends what reveal gives, as the window's text pane ends there.
     if (text.size() < capacity && !run.Args.Has("--no-end-mark"))
         text += '\0';
+    return text;
+}
+
+// A BMP copied into a BMP needs no picture in memory: each row goes from the input's mapping into the
+// output with its share of the text, and the output is put in place only once the input proved unchanged.
+void hideRowByRow(const Run& run) {
+    run.Files.ReadPictureRows(
+        run.Args.Arguments[0], [&run](const PixelRows& rows, const std::function<void()>& checkUnchanged) {
+            const std::uint64_t capacity = KManage::Capacity(rows.Width, rows.Height);
+            const std::string text = textToHide(run, capacity);
+            const std::uint64_t reports = hidingReports(text.size(), capacity);
+            ProgressLine progress(run.Console, "Text wird versteckt:", reports,
+                                  wantsProgress(run, rows.Width, rows.Height));
+            const std::size_t rowBytes =
+                static_cast<std::size_t>(rows.Width) * (rows.Format == TPixelFormat::pf32bit ? 4 : 3);
+            std::uint64_t rowsDone = 0;
+            std::uint64_t reported = 0;
+            SaveBmpRows(
+                run.Args.Arguments[2], rows.Width, rows.Height, rows.Format,
+                [&](std::int32_t y, std::uint8_t* row) {
+                    std::memcpy(row, rows.Row(y), rowBytes);
+                    KManage::HideTextInRow(row, y, rows.Width, rows.Height, rows.Format, text);
+                    for (const std::uint64_t due = reports * ++rowsDone / static_cast<std::uint64_t>(rows.Height);
+                         reported < due; ++reported)
+                        progress.Step();
+                },
+                checkUnchanged);
+        });
+}
+
+void hideText(const Run& run) {
+    refuseOutputOver(run.Args.Arguments[2], run.Args.Arguments[1], "die Textdatei");
+    if (run.Files.CopiesBmpRowByRow(run.Args.Arguments[0], run.Args.Arguments[2])) {
+        hideRowByRow(run);
+        return;
+    }
+    TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    const std::uint64_t capacity = KManage::Capacity(&picture);
+    std::string text = textToHide(run, capacity);
     KManage manage;
     ProgressLine progress(run.Console, "Text wird versteckt:", hidingReports(text.size(), capacity),
                           wantsProgress(run, picture.Width(), picture.Height()));
@@ -215,7 +255,7 @@ void hideText(const Run& run) {
 // Reading needs no picture of its own: the codec walks the file's rows where they lie.
 void revealText(const Run& run) {
     std::string text;
-    run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows) {
+    run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows, const auto&) {
         ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(rows.Width),
                               wantsProgress(run, rows.Width, rows.Height));
         text = KManage::HiddenText(rows, [&progress] { progress.Step(); });

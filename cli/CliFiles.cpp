@@ -83,25 +83,30 @@ TBitmap CliFiles::ReadPicture(const std::string& name, FourthByte fourth) {
     return keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion, fourth); }));
 }
 
-void CliFiles::ReadPictureRows(const std::string& name, const std::function<void(const PixelRows&)>& work) {
-    const auto readInPlace = [&](std::span<const std::uint8_t> bytes) {
+void CliFiles::ReadPictureRows(const std::string& name, const RowsWork& work) {
+    const auto readInPlace = [&](std::span<const std::uint8_t> bytes, const std::function<void()>& checkUnchanged) {
         if (HasPngSignature(bytes)) {
-            work(PixelRows::Of(keepPng(readPng([&] { return DecodePng(bytes, FConversion); }))));
+            work(PixelRows::Of(keepPng(readPng([&] { return DecodePng(bytes, FConversion); }))), checkUnchanged);
             return;
         }
         passGate(DeclaredBitCount(bytes));
         if (const auto rows = BmpRowsInPlace(bytes))
-            work(*rows);
+            work(*rows, checkUnchanged);
         else
-            work(PixelRows::Of(DecodeBmp(bytes)));
+            work(PixelRows::Of(DecodeBmp(bytes)), checkUnchanged);
     };
     if (name == kStandardStream) {
-        readInPlace(asBytes(readPictureInput()));
+        readInPlace(asBytes(readPictureInput()), [] {});
         return;
     }
     const MappedFile file(name);
-    readInPlace(file.Bytes());
+    readInPlace(file.Bytes(), [&file] { file.CheckUnchanged(); });
     file.CheckUnchanged();
+}
+
+bool CliFiles::CopiesBmpRowByRow(const std::string& input, const std::string& output) const {
+    return input != kStandardStream && output != kStandardStream && !IsPngFile(input) && !FReadPng &&
+           !writesPng(output);
 }
 
 BmpDimensions CliFiles::ReadPictureDimensions(const std::string& name) {

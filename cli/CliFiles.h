@@ -26,7 +26,12 @@ public:
     TBitmap ReadPicture(const std::string& name, FourthByte fourth = FourthByte::Keep);
     // For work that only reads the pixels: a named BMP's rows are read where its mapping holds them, no
     // picture is made unless the file's colour masks need the channels put in order; a PNG is decoded.
-    void ReadPictureRows(const std::string& name, const std::function<void(const PixelRows&)>& work);
+    // checkUnchanged throws when the file changed while it was read; it runs again after the work.
+    using RowsWork = std::function<void(const PixelRows& rows, const std::function<void()>& checkUnchanged)>;
+    void ReadPictureRows(const std::string& name, const RowsWork& work);
+    // Whether a picture read from input and written to output can go a row at a time: both named files,
+    // a BMP in and a BMP out.
+    bool CopiesBmpRowByRow(const std::string& input, const std::string& output) const;
     // A BMP's size from its header alone, checked against the file's size; no pixel is read. A PNG is read.
     BmpDimensions ReadPictureDimensions(const std::string& name);
     std::string ReadText(const std::string& name);

@@ -41,6 +41,15 @@ template <int BytesPerPixel> std::string reveal(const PixelRows& picture, const 
     return text;
 }
 
+// The bits a character's part (0, 1 or 2) puts into the low bits of red, green and blue.
+inline void putBits(std::uint8_t* pixel, unsigned code, int part) {
+    const unsigned bits = part < 2 ? (code >> (5 - 3 * part)) & 7u : (code << 1) & 6u;
+    pixel[2] = static_cast<std::uint8_t>((pixel[2] & 0xFEu) | (bits >> 2));
+    pixel[1] = static_cast<std::uint8_t>((pixel[1] & 0xFEu) | ((bits >> 1) & 1u));
+    if (part < 2) // the third pixel's blue carries nothing
+        pixel[0] = static_cast<std::uint8_t>((pixel[0] & 0xFEu) | (bits & 1u));
+}
+
 template <int BytesPerPixel>
 void hide(TBitmap& picture, std::string_view text, const HidingCodec::ReportPoint& reportPoint) {
     const std::int64_t width = picture.Width();
@@ -58,18 +67,33 @@ void hide(TBitmap& picture, std::string_view text, const HidingCodec::ReportPoin
                 if (position >= touched)
                     break;
                 const std::int64_t character = position / 3;
-                const auto part = static_cast<int>(position - 3 * character);
-                const unsigned code = codes[character];
-                const unsigned bits = part < 2 ? (code >> (5 - 3 * part)) & 7u : (code << 1) & 6u;
-                pixel[2] = static_cast<std::uint8_t>((pixel[2] & 0xFEu) | (bits >> 2));
-                pixel[1] = static_cast<std::uint8_t>((pixel[1] & 0xFEu) | ((bits >> 1) & 1u));
-                if (part < 2) // the third pixel's blue carries nothing
-                    pixel[0] = static_cast<std::uint8_t>((pixel[0] & 0xFEu) | (bits & 1u));
+                putBits(pixel, codes[character], static_cast<int>(position - 3 * character));
             }
         }
         const std::int64_t completed = std::min(touched, (x0 + bandWidth) * height) / 3;
         for (; nextReport <= completed && nextReport < length; nextReport += 10)
             reportPoint();
+    }
+}
+
+// Along a row the walk position grows by the height from one pixel to the next.
+template <int BytesPerPixel>
+void hideInRow(std::uint8_t* row, std::int64_t y, std::int64_t width, std::int64_t height, std::string_view text) {
+    const std::int64_t touched = std::min(3 * static_cast<std::int64_t>(text.size()), width * height);
+    const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::int64_t characterStep = height / 3;
+    const auto partStep = static_cast<int>(height % 3);
+    std::int64_t character = y / 3;
+    auto part = static_cast<int>(y % 3);
+    std::uint8_t* pixel = row;
+    for (std::int64_t position = y; position < touched; position += height, pixel += BytesPerPixel) {
+        putBits(pixel, codes[character], part);
+        character += characterStep;
+        part += partStep;
+        if (part >= 3) {
+            part -= 3;
+            ++character;
+        }
     }
 }
 
@@ -90,6 +114,14 @@ void HideText(TBitmap& picture, std::string_view text, const ReportPoint& report
         hide<4>(picture, text, reportPoint);
     else
         hide<3>(picture, text, reportPoint);
+}
+
+void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height, TPixelFormat format,
+                   std::string_view text) {
+    if (format == TPixelFormat::pf32bit)
+        hideInRow<4>(row, y, width, height, text);
+    else
+        hideInRow<3>(row, y, width, height, text);
 }
 
 std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint) {

@@ -19,6 +19,11 @@ std::string KManage::HiddenText(const PixelRows& rows, const std::function<void(
     return HidingCodec::RevealText(rows, columnRead);
 }
 
+void KManage::HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height,
+                            TPixelFormat format, std::string_view text) {
+    HidingCodec::HideTextInRow(row, y, width, height, format, text);
+}
+
 KManage::CipherRoundTrip KManage::CheckRoundTrip(const std::string& text, const std::string& key) {
     const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
     return {check.ChangedCharacters, check.ChangedKinds, check.HoldsZeroByte};

@@ -41,6 +41,10 @@ public:
     // Every character the picture holds, over rows read in place such as a mapped file's; columnRead is called
     // after each column.
     static std::string HiddenText(const PixelRows& rows, const std::function<void()>& columnRead);
+    // Hides the text's share of row y of a picture of width x height, for a caller that writes the picture
+    // a row at a time; applied to every row it gives what TextToPicture gives.
+    static void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height,
+                              TPixelFormat format, std::string_view text);
     static CipherRoundTrip CheckRoundTrip(const std::string& text, const std::string& key);
 
     // The passphrase encryption, armoured as text; its errors are the cipher's PixtarnErrors.

@@ -221,24 +221,28 @@ TBitmap decode(const BmpLayout& layout, const BlockReader& read, FourthByte four
     return picture;
 }
 
-std::array<std::uint8_t, 54> headerFor(const TBitmap& picture) {
-    if (picture.Empty())
+std::array<std::uint8_t, 54> headerFor(std::int32_t width, std::int32_t height, TPixelFormat format) {
+    if (width <= 0 || height <= 0)
         throw PixtarnError("Ein leeres Bild kann nicht als BMP-Datei gespeichert werden");
-    const std::uint32_t imageSize = static_cast<std::uint32_t>(picture.ByteCount());
+    const std::size_t pixelBytes = TBitmap::StrideFor(width, format) * static_cast<std::size_t>(height);
     std::array<std::uint8_t, 54> header{};
     header[0] = 'B';
     header[1] = 'M';
-    put32(&header[2], static_cast<std::uint32_t>(54 + picture.ByteCount()));
+    put32(&header[2], static_cast<std::uint32_t>(54 + pixelBytes));
     put32(&header[10], 54);
     put32(&header[14], 40);
-    put32(&header[18], static_cast<std::uint32_t>(picture.Width()));
-    put32(&header[22], static_cast<std::uint32_t>(picture.Height()));
+    put32(&header[18], static_cast<std::uint32_t>(width));
+    put32(&header[22], static_cast<std::uint32_t>(height));
     put16(&header[26], 1);
-    put16(&header[28], static_cast<std::uint32_t>(picture.PixelFormat()));
-    put32(&header[34], imageSize);
+    put16(&header[28], static_cast<std::uint32_t>(format));
+    put32(&header[34], static_cast<std::uint32_t>(pixelBytes));
     put32(&header[38], 3780); // 96 dots per inch
     put32(&header[42], 3780);
     return header;
+}
+
+std::array<std::uint8_t, 54> headerFor(const TBitmap& picture) {
+    return headerFor(picture.Width(), picture.Height(), picture.PixelFormat());
 }
 
 // Row bytes with the padding zeroed, so saved files do not carry stale memory.
@@ -314,18 +318,34 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture) {
 }
 
 void SaveBmpFile(const TBitmap& picture, const std::string& path) {
-    const auto header = headerFor(picture);
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * picture.BytesPerPixel();
+    SaveBmpRows(path, picture.Width(), picture.Height(), picture.PixelFormat(),
+                [&](std::int32_t y, std::uint8_t* row) { std::memcpy(row, picture.Row(y), rowBytes); });
+}
+
+void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format,
+                 const std::function<void(std::int32_t, std::uint8_t*)>& fillRow,
+                 const std::function<void()>& beforeCommit) {
+    const auto header = headerFor(width, height, format);
+    const std::size_t stride = TBitmap::StrideFor(width, format);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (format == TPixelFormat::pf32bit ? 4 : 3);
     AtomicFile file(path);
     file.Write(header.data(), header.size());
-    // Rows go out in blocks of about a megabyte: few system calls, little extra memory.
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (1u << 20) / picture.Stride());
-    std::vector<std::uint8_t> block(rowsPerBlock * picture.Stride());
-    std::int32_t y = picture.Height() - 1;
+    // Rows go out in blocks of about a megabyte: few system calls, little extra memory. The padding is
+    // zeroed, so saved files do not carry stale memory.
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (1u << 20) / stride);
+    std::vector<std::uint8_t> block(rowsPerBlock * stride);
+    std::int32_t y = height - 1;
     while (y >= 0) {
         std::size_t rows = 0;
-        for (; rows < rowsPerBlock && y >= 0; ++rows, --y)
-            paddedRow(picture, y, block.data() + rows * picture.Stride());
-        file.Write(block.data(), rows * picture.Stride());
+        for (; rows < rowsPerBlock && y >= 0; ++rows, --y) {
+            std::uint8_t* row = block.data() + rows * stride;
+            fillRow(y, row);
+            std::memset(row + rowBytes, 0, stride - rowBytes);
+        }
+        file.Write(block.data(), rows * stride);
     }
+    if (beforeCommit)
+        beforeCommit();
     file.Commit();
 }

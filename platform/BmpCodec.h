@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,3 +34,9 @@ BmpDimensions ReadBmpDimensions(const std::string& path);
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture);
 // Replaces the file only once the whole picture is written.
 void SaveBmpFile(const TBitmap& picture, const std::string& path);
+// The same file for a picture given a row at a time: fillRow(y, row) puts the width x bytes per pixel of row y
+// into row, bottom row first. beforeCommit runs once every row is written; when it throws, the target stays as
+// it was.
+void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format,
+                 const std::function<void(std::int32_t, std::uint8_t*)>& fillRow,
+                 const std::function<void()>& beforeCommit = {});

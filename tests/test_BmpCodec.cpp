@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 using ::testing::HasSubstr;
 
@@ -89,6 +92,9 @@ TEST(BmpCodec, RoundTripKeepsEveryByteAtBothDepths) {
                 SaveBmpFile(original, file.string());
                 const TBitmap loaded = LoadBmpFile(file.string());
                 EXPECT_TRUE(loaded.SamePixels(original));
+                std::ifstream saved(file, std::ios::binary);
+                const std::vector<std::uint8_t> savedBytes{std::istreambuf_iterator<char>(saved), {}};
+                EXPECT_EQ(savedBytes, EncodeBmp(original)) << "saved and encoded files are the same bytes";
                 EXPECT_EQ(ReadDeclaredBitCount(file.string()), static_cast<int>(format));
             }
         }
@@ -123,6 +129,27 @@ TEST(BmpCodec, WriterProducesTheStandardLayout) {
     EXPECT_EQ(bytes[55], 2);
     EXPECT_EQ(bytes[56], 1);
     EXPECT_EQ(bytes[54 + 9], 0); // padding to four bytes
+}
+
+TEST(BmpCodec, RowsRefusedBeforeTheCommitLeaveTheOldFileAndNoTemporaryFile) {
+    const auto folder = tempPath("refused rows");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "kept.bmp";
+    std::ofstream(file) << "alt";
+    int filled = 0;
+    EXPECT_THROW(SaveBmpRows(
+                     file.string(), 3, 2, TPixelFormat::pf24bit,
+                     [&](std::int32_t, std::uint8_t* row) {
+                         std::memset(row, 7, 9);
+                         ++filled;
+                     },
+                     [] { throw PixtarnError("Die Datei wurde beim Lesen geändert"); }),
+                 PixtarnError);
+    EXPECT_EQ(filled, 2);
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "alt");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(BmpCodec, EmptyPictureIsNotWritten) {

@@ -22,6 +22,7 @@
 #include <ios>
 #include <iterator>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -84,6 +85,8 @@ protected:
         return path(name);
     }
     TBitmap loadPicture(const std::string& name) const { return DecodeBytes(ReadBytes(path(name))); }
+    // Every 32-bit layout the tests know at every size of kLayoutSizes, written into the scratch folder.
+    std::vector<std::string> writeBmp32Layouts() const;
 
     ScratchFolder folder;
     FakeConsole console;
@@ -482,6 +485,21 @@ TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
 
 // What grey wrote for a picture before it was read without its fourth byte: the whole picture read, then greyed
 // by the engine into a new 24-bit picture, in the input's format with its colour chunks.
+// Odd widths leave padding in the rows; 1001 x 300 spans several blocks of the reader.
+constexpr std::pair<std::int32_t, std::int32_t> kLayoutSizes[] = {{1, 1}, {5, 3}, {7, 2}, {1001, 300}};
+
+std::vector<std::string> CliCommandsTest::writeBmp32Layouts() const {
+    std::vector<std::string> written;
+    for (const Bmp32Layout& layout : Bmp32Layouts())
+        for (const auto& [width, height] : kLayoutSizes) {
+            const std::vector<std::uint8_t> bytes =
+                Bmp32Bytes(PatternPicture(width, height, TPixelFormat::pf32bit), layout);
+            written.push_back(path(layout.Name + " " + std::to_string(width) + "x" + std::to_string(height) + ".bmp"));
+            WriteBytes(written.back(), std::string(bytes.begin(), bytes.end()));
+        }
+    return written;
+}
+
 std::string twoBufferGrey(const std::string& input) {
     const PictureFileContent content = LoadPictureFile(input, PngConversion::Convert);
     const TBitmap grey = EnginePicture([&](KManage& m) { m.GreyScale(&content.Picture); });
@@ -491,16 +509,7 @@ std::string twoBufferGrey(const std::string& input) {
 }
 
 TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
-    std::vector<std::string> inputs;
-    // Odd widths leave padding in the grey rows; 1001 x 300 spans several blocks of the reader.
-    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {5, 3}, {7, 2}, {1001, 300}};
-    for (const Bmp32Layout& layout : Bmp32Layouts())
-        for (const auto& [width, height] : sizes) {
-            const std::vector<std::uint8_t> bytes =
-                Bmp32Bytes(PatternPicture(width, height, TPixelFormat::pf32bit), layout);
-            inputs.push_back(path(layout.Name + " " + std::to_string(width) + "x" + std::to_string(height) + ".bmp"));
-            WriteBytes(inputs.back(), std::string(bytes.begin(), bytes.end()));
-        }
+    std::vector<std::string> inputs = writeBmp32Layouts();
     for (const CorpusFile& file : ReadCorpusCatalog())
         if (file.Expect == "open" && ReadDeclaredBitCount(file.Path) == 32)
             inputs.push_back(file.Path);
@@ -521,6 +530,36 @@ TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrot
         EXPECT_TRUE(ReadBytes(path("grey")) == expected) << "written to a file";
         ASSERT_EQ(runWithInput({"grey", "-", "-", "--convert"}, ReadBytes(input)), kExitSuccess) << console.Errors;
         EXPECT_TRUE(console.Output == expected) << "from standard input to standard output";
+    }
+}
+
+// A BMP hidden into a BMP goes a row at a time from the input's mapping; the file must be what hiding into the
+// whole decoded picture and saving it writes, whatever the input's header, row order, depth and masks.
+TEST_F(CliCommandsTest, HidingRowByRowWritesWhatTheWholePictureGives) {
+    std::vector<std::string> inputs = writeBmp32Layouts();
+    for (const auto& [width, height] : kLayoutSizes)
+        inputs.push_back(savePicture(std::to_string(width) + "x" + std::to_string(height) + " 24.bmp",
+                                     PatternPicture(width, height)));
+    for (const CorpusFile& file : ReadCorpusCatalog())
+        if (file.Expect == "open")
+            inputs.push_back(file.Path);
+    std::mt19937 rng(16);
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const TBitmap picture = LoadPictureFile(input).Picture;
+        const std::uint64_t capacity = KManage::Capacity(&picture);
+        for (const std::uint64_t length : {capacity / 2, capacity + 7}) {
+            std::string text(length, '\0');
+            for (char& c : text)
+                c = static_cast<char>(rng() % 255 + 1);
+            WriteBytes(path("text"), text);
+            if (length < capacity)
+                text += '\0';
+            const std::vector<std::uint8_t> expected = EncodeBmp(engineHidden(picture, text));
+            ASSERT_EQ(run({"hide", input, path("text"), path("out.bmp"), "--allow-cut"}), kExitSuccess)
+                << console.Errors;
+            EXPECT_TRUE(ReadBytes(path("out.bmp")) == std::string(expected.begin(), expected.end())) << length;
+        }
     }
 }
 
@@ -612,8 +651,10 @@ TEST_F(CliCommandsTest, LongRunsShowProgressOnlyOnATerminal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.picture->Width()) + (c.terminal ? " terminal" : " pipe"));
         const std::string bytes = BmpBytes(*c.picture);
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"reveal", "-"}, {"hide", "-", path("text"), "-"}}) {
+        WriteBytes(path("in.bmp"), bytes);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"reveal", "-"},
+                                                     {"hide", "-", path("text"), "-"},
+                                                     {"hide", path("in.bmp"), path("text"), path("out.bmp")}}) {
             console = FakeConsole{};
             console.Input = bytes;
             console.Terminal = c.terminal;

@@ -52,6 +52,10 @@ TEST(HidingCodec, MatchesTheLiteralAlgorithmOnRandomPictures) {
                     ReferenceCodec::HideText(slow, text, [&] { ++slowReports; });
                     ASSERT_TRUE(fast.SamePixels(slow));
                     ASSERT_EQ(fastReports, slowReports);
+                    TBitmap rowByRow(original);
+                    for (std::int32_t y = height - 1; y >= 0; --y)
+                        HidingCodec::HideTextInRow(rowByRow.Row(y), y, width, height, format, text);
+                    ASSERT_TRUE(rowByRow.SamePixels(slow)) << "a row at a time";
 
                     int fastColumns = 0, slowColumns = 0;
                     ASSERT_EQ(HidingCodec::RevealText(fast, [&] { ++fastColumns; }),
