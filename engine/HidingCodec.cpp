@@ -1,8 +1,14 @@
 #include "engine/HidingCodec.h"
 
+#include "picturetools/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -10,31 +16,243 @@ namespace {
 // columns at a time so every cache line fetched is used in full.
 constexpr std::int64_t kBandColumns = 64;
 
-template <int BytesPerPixel> std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& reportPoint) {
+std::uint8_t packetOf(const std::uint8_t* pixel) {
+    return static_cast<std::uint8_t>(((pixel[2] & 1) << 2) | ((pixel[1] & 1) << 1) | (pixel[0] & 1));
+}
+
+// The packets (bits red, green, blue as a 3-bit number) of the given columns and rows, into a buffer holding
+// one column of the picture's height after the other.
+template <int BytesPerPixel>
+void plainPackets(const PixelRows& picture, std::int64_t x0, std::int64_t columns, std::int64_t y0, std::int64_t y1,
+                  std::uint8_t* into) {
+    const std::int64_t height = picture.Height;
+    for (std::int64_t y = y0; y < y1; ++y) {
+        const std::uint8_t* pixel = picture.Row(static_cast<std::int32_t>(y)) + x0 * BytesPerPixel;
+        std::uint8_t* to = into + y;
+        for (std::int64_t k = 0; k < columns; ++k, pixel += BytesPerPixel, to += height)
+            *to = packetOf(pixel);
+    }
+}
+
+template <int BytesPerPixel>
+void plainBand(const PixelRows& picture, std::int64_t x0, std::int64_t columns, std::uint8_t* into) {
+    plainPackets<BytesPerPixel>(picture, x0, columns, 0, picture.Height, into);
+}
+
+// Characters from whole groups of three packets; gives how many packets it used.
+std::size_t plainCharacters(const std::uint8_t* packets, std::size_t count, char* out) {
+    const std::size_t whole = count / 3 * 3;
+    for (std::size_t i = 0; i < whole; i += 3, packets += 3)
+        *out++ = static_cast<char>((packets[0] << 5) | (packets[1] << 2) | (packets[2] >> 1));
+    return whole;
+}
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+
+__attribute__((target("avx2"), always_inline)) inline __m256i loadHalves(const std::uint8_t* low,
+                                                                         const std::uint8_t* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// The packets of 32 pixels of a row, pixels 0 to 15 in the low half, 16 to 31 in the high half. Each half is
+// read as four groups of four pixels widened to blue, green, red, 0; a 24-bit row's last group is read from
+// 4 bytes before it so no load reaches past the 32nd pixel.
+template <int BytesPerPixel> __attribute__((target("avx2"))) __m256i rowPackets(const std::uint8_t* pixels) {
+    constexpr int half = 16 * BytesPerPixel;
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                           -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i widenLast = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1, 4, 5, 6, -1, 7,
+                                               8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i lowBits = _mm256_set1_epi32(0x00010101);
+    const __m256i weights = _mm256_set1_epi32(0x00040201);
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256i groups[4];
+    for (int j = 0; j < 4; ++j) {
+        __m256i bytes;
+        if constexpr (BytesPerPixel == 4) {
+            bytes = loadHalves(pixels + 16 * j, pixels + half + 16 * j);
+        } else {
+            const int offset = j < 3 ? 12 * j : 32;
+            bytes = _mm256_shuffle_epi8(loadHalves(pixels + offset, pixels + half + offset), j < 3 ? widen : widenLast);
+        }
+        // blue + 2 green in the low 16 bits, 4 red in the high 16 bits, then their sum: the packet.
+        groups[j] = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(bytes, lowBits), weights), ones);
+    }
+    return _mm256_packus_epi16(_mm256_packus_epi32(groups[0], groups[1]), _mm256_packus_epi32(groups[2], groups[3]));
+}
+
+// One round of interleaving neighbouring registers in units of the given bytes.
+template <int Bytes> __attribute__((target("avx2"), always_inline)) inline void interleave(__m256i (&rows)[16]) {
+    __m256i turned[16];
+    for (int i = 0; i < 8; ++i) {
+        const __m256i a = rows[2 * i], b = rows[2 * i + 1];
+        if constexpr (Bytes == 1) {
+            turned[i] = _mm256_unpacklo_epi8(a, b);
+            turned[i + 8] = _mm256_unpackhi_epi8(a, b);
+        } else if constexpr (Bytes == 2) {
+            turned[i] = _mm256_unpacklo_epi16(a, b);
+            turned[i + 8] = _mm256_unpackhi_epi16(a, b);
+        } else if constexpr (Bytes == 4) {
+            turned[i] = _mm256_unpacklo_epi32(a, b);
+            turned[i + 8] = _mm256_unpackhi_epi32(a, b);
+        } else {
+            turned[i] = _mm256_unpacklo_epi64(a, b);
+            turned[i + 8] = _mm256_unpackhi_epi64(a, b);
+        }
+    }
+    for (int i = 0; i < 16; ++i)
+        rows[i] = turned[i];
+}
+
+// Turns 16 rows of 16 bytes (in each half) into 16 columns; column c ends in the register whose index is c
+// with its four bits reversed.
+__attribute__((target("avx2"), always_inline)) inline void transpose(__m256i (&rows)[16]) {
+    interleave<1>(rows);
+    interleave<2>(rows);
+    interleave<4>(rows);
+    interleave<8>(rows);
+}
+
+// Rows lie a page or more apart, where the processor's own prefetching stops: ask for the tile's bytes
+// in the rows some tiles below ahead of time.
+constexpr std::int64_t kAheadRows = 32;
+
+template <int BytesPerPixel>
+__attribute__((target("avx2"), always_inline)) inline void fetchAhead(const PixelRows& picture, std::int64_t y,
+                                                                      std::int64_t offset) {
+    for (int i = 0; i < 16; ++i) {
+        const auto* ahead = reinterpret_cast<const char*>(picture.Row(static_cast<std::int32_t>(y + i)) + offset);
+        _mm_prefetch(ahead, _MM_HINT_T0);
+        _mm_prefetch(ahead + 64, _MM_HINT_T0);
+        _mm_prefetch(ahead + 32 * BytesPerPixel - 1, _MM_HINT_T0);
+    }
+}
+
+// Tiles of 16 rows by 32 columns: packets computed along the rows, turned in registers, stored 16 rows of
+// a column at a time. Columns and rows short of a whole tile take the plain way.
+template <int BytesPerPixel>
+__attribute__((target("avx2"))) void avx2Band(const PixelRows& picture, std::int64_t x0, std::int64_t columns,
+                                              std::uint8_t* into) {
+    constexpr int kReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    const std::int64_t height = picture.Height;
+    const std::int64_t tiledColumns = columns / 32 * 32;
+    const std::int64_t tiledRows = height / 16 * 16;
+    for (std::int64_t y0 = 0; y0 < tiledRows; y0 += 16) {
+        for (std::int64_t k0 = 0; k0 < tiledColumns; k0 += 32) {
+            if (y0 + kAheadRows + 16 <= height)
+                fetchAhead<BytesPerPixel>(picture, y0 + kAheadRows, (x0 + k0) * BytesPerPixel);
+            __m256i rows[16];
+            for (int i = 0; i < 16; ++i)
+                rows[i] = rowPackets<BytesPerPixel>(picture.Row(static_cast<std::int32_t>(y0 + i)) +
+                                                    (x0 + k0) * BytesPerPixel);
+            transpose(rows);
+            for (int c = 0; c < 16; ++c) {
+                std::uint8_t* column = into + (k0 + kReversed[c]) * height + y0;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(column), _mm256_castsi256_si128(rows[c]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(column + 16 * height),
+                                 _mm256_extracti128_si256(rows[c], 1));
+            }
+        }
+    }
+    plainPackets<BytesPerPixel>(picture, x0, tiledColumns, tiledRows, height, into);
+    plainPackets<BytesPerPixel>(picture, x0 + tiledColumns, columns - tiledColumns, 0, height,
+                                into + tiledColumns * height);
+}
+
+// Byte i of part p picks packet 3i + p of the 48 in the three loads; -1 gives 0.
+struct PartPicks {
+    std::int8_t Pick[3][3][16];
+};
+
+constexpr PartPicks makePartPicks() {
+    PartPicks picks{};
+    for (int part = 0; part < 3; ++part)
+        for (int load = 0; load < 3; ++load)
+            for (int i = 0; i < 16; ++i) {
+                const int index = 3 * i + part;
+                picks.Pick[part][load][i] = static_cast<std::int8_t>(index / 16 == load ? index % 16 : -1);
+            }
+    return picks;
+}
+
+constexpr PartPicks kPartPicks = makePartPicks();
+
+// 32 characters from 96 packets per step: characters 0 to 15 in the low half, 16 to 31 in the high half.
+__attribute__((target("avx2"))) std::size_t avx2Characters(const std::uint8_t* packets, std::size_t count, char* out) {
+    std::size_t i = 0;
+    for (; i + 96 <= count; i += 96, out += 32) {
+        const __m256i loads[3] = {loadHalves(packets + i, packets + i + 48),
+                                  loadHalves(packets + i + 16, packets + i + 64),
+                                  loadHalves(packets + i + 32, packets + i + 80)};
+        __m256i parts[3];
+        for (int part = 0; part < 3; ++part) {
+            parts[part] = _mm256_setzero_si256();
+            for (int load = 0; load < 3; ++load) {
+                const __m256i pick = _mm256_broadcastsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPartPicks.Pick[part][load])));
+                parts[part] = _mm256_or_si256(parts[part], _mm256_shuffle_epi8(loads[load], pick));
+            }
+        }
+        // Packets are below 8, so shifting 16-bit lanes moves no bit into the next byte but for the right shift.
+        const __m256i lastTwo = _mm256_and_si256(_mm256_srli_epi16(parts[2], 1), _mm256_set1_epi8(3));
+        const __m256i character =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(parts[0], 5), _mm256_slli_epi16(parts[1], 2)), lastTwo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), character);
+    }
+    return i + plainCharacters(packets + i, count - i, out);
+}
+
+#endif
+
+struct ReadFunctions {
+    void (*Band24)(const PixelRows&, std::int64_t, std::int64_t, std::uint8_t*);
+    void (*Band32)(const PixelRows&, std::int64_t, std::int64_t, std::uint8_t*);
+    std::size_t (*Characters)(const std::uint8_t*, std::size_t, char*);
+};
+
+bool readWayAvailable(HidingCodec::ReadWay way) {
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (way == HidingCodec::ReadWay::Avx2Tiles)
+        return HasAvx2();
+#endif
+    return way == HidingCodec::ReadWay::OneByOne;
+}
+
+ReadFunctions readFunctions(HidingCodec::ReadWay way) {
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (way == HidingCodec::ReadWay::Avx2Tiles)
+        return {avx2Band<3>, avx2Band<4>, avx2Characters};
+#endif
+    (void)way;
+    return {plainBand<3>, plainBand<4>, plainCharacters};
+}
+
+ReadFunctions& chosenReadFunctions() {
+    static ReadFunctions chosen =
+        readFunctions(readWayAvailable(HidingCodec::ReadWay::Avx2Tiles) ? HidingCodec::ReadWay::Avx2Tiles
+                                                                        : HidingCodec::ReadWay::OneByOne);
+    return chosen;
+}
+
+std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& reportPoint) {
+    const ReadFunctions read = chosenReadFunctions();
+    const auto band = picture.Format == TPixelFormat::pf32bit ? read.Band32 : read.Band24;
     const std::int64_t width = picture.Width;
     const std::int64_t height = picture.Height;
     std::string text(static_cast<std::size_t>(width * height / 3), '\0');
     std::size_t written = 0;
-    // Bits red, green, blue of each pixel as 3-bit packets, column after column (walk order).
+    // Packets column after column (walk order); up to two left over from the band before lead.
     std::vector<std::uint8_t> packets(static_cast<std::size_t>(std::min(kBandColumns, width) * height + 2));
     std::size_t carried = 0;
     for (std::int64_t x0 = 0; x0 < width; x0 += kBandColumns) {
         const std::int64_t bandWidth = std::min(kBandColumns, width - x0);
-        for (std::int64_t y = 0; y < height; ++y) {
-            const std::uint8_t* pixel = picture.Row(static_cast<std::int32_t>(y)) + x0 * BytesPerPixel;
-            std::uint8_t* into = packets.data() + carried + y;
-            for (std::int64_t k = 0; k < bandWidth; ++k, pixel += BytesPerPixel, into += height)
-                *into = static_cast<std::uint8_t>(((pixel[2] & 1) << 2) | ((pixel[1] & 1) << 1) | (pixel[0] & 1));
-        }
+        band(picture, x0, bandWidth, packets.data() + carried);
         const std::size_t total = carried + static_cast<std::size_t>(bandWidth * height);
-        const std::size_t whole = total / 3 * 3;
-        const std::uint8_t* p = packets.data();
-        char* out = text.data() + written;
-        for (std::size_t i = 0; i < whole; i += 3, p += 3)
-            *out++ = static_cast<char>((p[0] << 5) | (p[1] << 2) | (p[2] >> 1));
-        written += whole / 3;
-        carried = total - whole;
-        std::memmove(packets.data(), packets.data() + whole, carried);
+        const std::size_t used = read.Characters(packets.data(), total, text.data() + written);
+        written += used / 3;
+        carried = total - used;
+        std::memmove(packets.data(), packets.data() + used, carried);
         for (std::int64_t k = 0; k < bandWidth; ++k)
             reportPoint();
     }
@@ -129,9 +347,14 @@ std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint) {
 }
 
 std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint) {
-    if (rows.Format == TPixelFormat::pf32bit)
-        return reveal<4>(rows, reportPoint);
-    return reveal<3>(rows, reportPoint);
+    return reveal(rows, reportPoint);
+}
+
+bool UseReadWay(ReadWay way) {
+    if (!readWayAvailable(way))
+        return false;
+    chosenReadFunctions() = readFunctions(way);
+    return true;
 }
 
 } // namespace HidingCodec

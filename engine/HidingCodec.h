@@ -30,4 +30,10 @@ std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint);
 // The same over rows read in place, such as a mapped file's.
 std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint);
 
+// How reading walks the picture: pixel by pixel, or in tiles of 16 rows by 32 columns turned in AVX2
+// registers. The widest the processor offers is used; tests try each. False, and nothing changed, where the
+// processor lacks the way.
+enum class ReadWay { OneByOne, Avx2Tiles };
+bool UseReadWay(ReadWay way);
+
 } // namespace HidingCodec

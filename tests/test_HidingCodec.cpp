@@ -70,6 +70,68 @@ TEST(HidingCodec, MatchesTheLiteralAlgorithmOnRandomPictures) {
     EXPECT_EQ(runs, 2 * 8 * 8 * 6);
 }
 
+namespace {
+
+const struct {
+    HidingCodec::ReadWay way;
+    const char* name;
+} kReadWays[] = {{HidingCodec::ReadWay::OneByOne, "one by one"}, {HidingCodec::ReadWay::Avx2Tiles, "AVX2 tiles"}};
+
+// The picture's rows copied tightly (no padding, nothing after the last pixel, so a read past it shows in the
+// sanitizer build), stored from the top or from the bottom.
+struct TightRows {
+    std::vector<std::uint8_t> Bytes;
+    PixelRows Rows;
+
+    TightRows(const TBitmap& picture, bool topDown) {
+        const auto rowBytes = static_cast<std::size_t>(picture.Width()) * picture.BytesPerPixel();
+        Bytes.resize(rowBytes * static_cast<std::size_t>(picture.Height()));
+        for (std::int32_t y = 0; y < picture.Height(); ++y) {
+            const std::int32_t stored = topDown ? y : picture.Height() - 1 - y;
+            std::copy_n(picture.Row(y), rowBytes, Bytes.begin() + stored * static_cast<std::ptrdiff_t>(rowBytes));
+        }
+        const auto step = static_cast<std::ptrdiff_t>(rowBytes);
+        Rows = {Bytes.data() + (topDown ? 0 : (picture.Height() - 1) * step), topDown ? step : -step, picture.Width(),
+                picture.Height(), picture.PixelFormat()};
+    }
+};
+
+} // namespace
+
+// Shapes around the fast way's tiles of 16 rows by 32 columns, its bands of 64 columns and the rows it asks
+// for ahead: whole and cut tiles, single pixels, pixel counts that leave one or two packets over.
+TEST(HidingCodec, EveryReadWayMatchesTheLiteralWalk) {
+    std::mt19937 rng(20261218);
+    int compared = 0;
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        for (const std::int32_t height : {1, 2, 15, 16, 17, 32, 47, 48, 49, 64, 65, 97}) {
+            for (const std::int32_t width : {1, 3, 31, 32, 33, 64, 95, 96, 97, 130, 161}) {
+                const TBitmap picture = randomPicture(width, height, format, rng);
+                int literalColumns = 0;
+                const std::string literal = ReferenceCodec::RevealText(picture, [&] { ++literalColumns; });
+                for (const bool topDown : {true, false}) {
+                    const TightRows rows(picture, topDown);
+                    for (const auto& way : kReadWays) {
+                        if (!HidingCodec::UseReadWay(way.way)) {
+                            ASSERT_NE(way.way, HidingCodec::ReadWay::OneByOne);
+                            continue;
+                        }
+                        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " bpp " +
+                                     std::to_string(static_cast<int>(format)) +
+                                     (topDown ? " top-down " : " bottom-up ") + way.name);
+                        int columns = 0;
+                        ASSERT_EQ(HidingCodec::RevealText(rows.Rows, [&] { ++columns; }), literal);
+                        ASSERT_EQ(columns, literalColumns);
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    HidingCodec::UseReadWay(HidingCodec::ReadWay::Avx2Tiles);
+    EXPECT_GE(compared, 2 * 12 * 11 * 2);
+}
+
 TEST(HidingCodec, TextThatFitsComesBackFollowedByWhatTheRestSpells) {
     std::mt19937 rng(7);
     for (const std::int32_t height : {1, 2, 3}) {
