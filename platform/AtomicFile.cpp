@@ -178,6 +178,18 @@ void AtomicFile::Write(const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(written);
         FWritten += static_cast<std::size_t>(written);
     }
+    startWriteBack();
+}
+
+// The disk starts on what is written while the rest is still being made, so the flush before the rename
+// waits only for the last part. Only a hint: a failure shows at that flush.
+void AtomicFile::startWriteBack() {
+    constexpr std::size_t kWriteBackStep = std::size_t{4} << 20;
+    if (FDirect || FWritten - FWrittenBack < kWriteBackStep)
+        return;
+    ::sync_file_range(FDescriptor, static_cast<off_t>(FWrittenBack), static_cast<off_t>(FWritten - FWrittenBack),
+                      SYNC_FILE_RANGE_WRITE);
+    FWrittenBack = FWritten;
 }
 
 // The replaced file's owner and group stay where this process may set them; its setuid, setgid and

@@ -40,6 +40,7 @@ private:
     void nameUnnamedTemporary();
     void fail(const std::string& what, int error);
     void discard();
+    void startWriteBack();
 
     std::string FTarget;    // as the caller named it, for messages
     std::string FReplaced;  // the file put in place: the target, or the file its links lead to
@@ -49,6 +50,7 @@ private:
     int FCleanupSlot = -1;
     bool FDirect = false;
     std::size_t FWritten = 0;
+    std::size_t FWrittenBack = 0;
 };
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
