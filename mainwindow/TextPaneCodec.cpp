@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace TextPaneCodec {
 
@@ -50,6 +51,35 @@ bool hasLongParagraph(const QString& paneText, qsizetype longParagraph) {
             return false;
         start = end + 1;
     }
+}
+
+// What the general walk below does for a text without a paragraph to cut, in the text's own storage.
+void groupLinesInPlace(PieceText& held, qsizetype piece, int linesPerBlock) {
+    const QChar hard(kParagraphBreak);
+    const qsizetype size = held.text.size();
+    QChar* const chars = linesPerBlock > 1 ? held.text.data() : nullptr;
+    qsizetype end = held.text.indexOf(hard);
+    qsizetype blockLength = end < 0 ? size : end;
+    int linesInBlock = 1;
+    int lineBreaks = 0;
+    while (end >= 0) {
+        const qsizetype nextEnd = held.text.indexOf(hard, end + 1);
+        const qsizetype length = (nextEnd < 0 ? size : nextEnd) - end - 1;
+        if (linesInBlock < linesPerBlock && blockLength + 1 + length <= piece) {
+            chars[end] = QChar(kLineBreakInBlock);
+            ++lineBreaks;
+            ++linesInBlock;
+            blockLength += 1 + length;
+        } else {
+            held.softBreaks.push_back(false);
+            held.lineBreaks.push_back(lineBreaks);
+            lineBreaks = 0;
+            linesInBlock = 1;
+            blockLength = length;
+        }
+        end = nextEnd;
+    }
+    held.lineBreaks.push_back(lineBreaks);
 }
 
 } // namespace
@@ -110,13 +140,12 @@ QString ToForeignText(std::string_view bytes) {
     return text;
 }
 
-PieceText CutLongParagraphs(const QString& paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock) {
+PieceText CutLongParagraphs(QString paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock) {
     PieceText result;
-    // The usual text has no long paragraph and is not grouped: it is taken as it is, without a copy.
-    if (linesPerBlock <= 1 && !hasLongParagraph(paneText, longParagraph)) {
-        result.text = paneText;
-        result.softBreaks.assign(static_cast<std::size_t>(paneText.count(QChar(kParagraphBreak))), false);
-        result.lineBreaks.assign(result.softBreaks.size() + 1, 0);
+    // The usual text has no long paragraph: its lines are grouped where they lie, without a copy.
+    if (!hasLongParagraph(paneText, longParagraph)) {
+        result.text = std::move(paneText);
+        groupLinesInPlace(result, piece, linesPerBlock);
         return result;
     }
     result.text.reserve(paneText.size() + paneText.size() / piece + 1);

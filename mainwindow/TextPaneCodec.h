@@ -42,6 +42,6 @@ struct PieceText {
     std::vector<bool> softBreaks;
     std::vector<int> lineBreaks;
 };
-PieceText CutLongParagraphs(const QString& paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock = 1);
+PieceText CutLongParagraphs(QString paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock = 1);
 
 } // namespace TextPaneCodec
