@@ -653,7 +653,8 @@ void TFmStegano::closeEvent(QCloseEvent* event) {
 // Hide and recover.
 
 void TFmStegano::showText(const std::string& text) {
-    if (text == MText->Bytes())
+    // The pane's byte count settles most comparisons without converting the text it shows.
+    if (static_cast<qint64>(text.size()) == MText->ByteCount() && text == MText->Bytes())
         return;
     MText->SetBytes(text);
 }
