@@ -217,8 +217,7 @@ void hideRowByRow(const Run& run) {
             const std::uint64_t reports = hidingReports(text.size(), capacity);
             ProgressLine progress(run.Console, "Text wird versteckt:", reports,
                                   wantsProgress(run, rows.Width, rows.Height));
-            const std::size_t rowBytes =
-                static_cast<std::size_t>(rows.Width) * (rows.Format == TPixelFormat::pf32bit ? 4 : 3);
+            const std::size_t rowBytes = static_cast<std::size_t>(rows.Width) * BytesPerPixelOf(rows.Format);
             std::uint64_t rowsDone = 0;
             std::uint64_t reported = 0;
             SaveBmpRows(

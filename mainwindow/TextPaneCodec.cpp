@@ -53,29 +53,48 @@ bool hasLongParagraph(const QString& paneText, qsizetype longParagraph) {
     }
 }
 
-// What the general walk below does for a text without a paragraph to cut, in the text's own storage.
+// Which lines share a block: up to linesPerBlock of them while the block, joins included, stays within piece
+// characters. A line that may not join, such as the first, starts a block.
+class BlockFill {
+public:
+    BlockFill(int linesPerBlock, qsizetype piece) : FLinesPerBlock(linesPerBlock), FPiece(piece) {}
+
+    bool Joins(qsizetype length, bool mayJoin) {
+        if (mayJoin && FLines < FLinesPerBlock && FLength + 1 + length <= FPiece) {
+            ++FLines;
+            FLength += 1 + length;
+            return true;
+        }
+        FLines = 1;
+        FLength = length;
+        return false;
+    }
+
+private:
+    int FLinesPerBlock;
+    qsizetype FPiece;
+    int FLines = 0;
+    qsizetype FLength = 0;
+};
+
+// The grouping of the general walk below for a text without a paragraph to cut, in the text's own storage.
 void groupLinesInPlace(PieceText& held, qsizetype piece, int linesPerBlock) {
     const QChar hard(kParagraphBreak);
     const qsizetype size = held.text.size();
     QChar* const chars = linesPerBlock > 1 ? held.text.data() : nullptr;
     qsizetype end = held.text.indexOf(hard);
-    qsizetype blockLength = end < 0 ? size : end;
-    int linesInBlock = 1;
+    BlockFill fill(linesPerBlock, piece);
+    fill.Joins(end < 0 ? size : end, false);
     int lineBreaks = 0;
     while (end >= 0) {
         const qsizetype nextEnd = held.text.indexOf(hard, end + 1);
-        const qsizetype length = (nextEnd < 0 ? size : nextEnd) - end - 1;
-        if (linesInBlock < linesPerBlock && blockLength + 1 + length <= piece) {
+        if (fill.Joins((nextEnd < 0 ? size : nextEnd) - end - 1, true)) {
             chars[end] = QChar(kLineBreakInBlock);
             ++lineBreaks;
-            ++linesInBlock;
-            blockLength += 1 + length;
         } else {
             held.softBreaks.push_back(false);
             held.lineBreaks.push_back(lineBreaks);
             lineBreaks = 0;
-            linesInBlock = 1;
-            blockLength = length;
         }
         end = nextEnd;
     }
@@ -156,8 +175,7 @@ PieceText CutLongParagraphs(QString paneText, qsizetype longParagraph, qsizetype
         result.lineBreaks.push_back(lineBreaks);
         lineBreaks = 0;
     };
-    int linesInBlock = 0;
-    qsizetype blockLength = 0;
+    BlockFill fill(linesPerBlock, piece);
     bool previousCut = false;
     for (qsizetype start = 0; start <= paneText.size();) {
         qsizetype end = paneText.indexOf(QChar(kParagraphBreak), start);
@@ -166,22 +184,15 @@ PieceText CutLongParagraphs(QString paneText, qsizetype longParagraph, qsizetype
         const qsizetype length = end - start;
         const QStringView paragraph = QStringView(paneText).mid(start, length);
         const bool cut = length > longParagraph;
-        if (start > 0) {
-            const bool joins =
-                !cut && !previousCut && linesInBlock < linesPerBlock && blockLength + 1 + length <= piece;
-            if (joins) {
-                result.text.append(QChar(kLineBreakInBlock));
-                ++lineBreaks;
-            } else {
-                endBlock(false);
-                linesInBlock = 0;
-                blockLength = 0;
-            }
+        const bool joins = fill.Joins(length, start > 0 && !cut && !previousCut);
+        if (joins) {
+            result.text.append(QChar(kLineBreakInBlock));
+            ++lineBreaks;
+        } else if (start > 0) {
+            endBlock(false);
         }
         if (!cut) {
             result.text.append(paragraph);
-            ++linesInBlock;
-            blockLength += (linesInBlock > 1 ? 1 : 0) + length;
         } else {
             for (qsizetype offset = 0; offset < length; offset += piece) {
                 if (offset > 0)

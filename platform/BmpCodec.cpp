@@ -328,7 +328,7 @@ void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t heigh
                  const std::function<void()>& beforeCommit) {
     const auto header = headerFor(width, height, format);
     const std::size_t stride = TBitmap::StrideFor(width, format);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * (format == TPixelFormat::pf32bit ? 4 : 3);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixelOf(format);
     AtomicFile file(path);
     file.Write(header.data(), header.size());
     // Rows go out in blocks of about a megabyte: few system calls, little extra memory. The padding is

@@ -41,7 +41,7 @@ void TBitmap::CheckSize(std::int64_t width, std::int64_t height) {
 }
 
 std::size_t TBitmap::StrideFor(std::int32_t width, TPixelFormat format) {
-    const std::size_t bytesPerPixel = format == TPixelFormat::pf32bit ? 4 : 3;
+    const auto bytesPerPixel = static_cast<std::size_t>(BytesPerPixelOf(format));
     return (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
 }
 

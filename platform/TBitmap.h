@@ -11,6 +11,10 @@
 
 enum class TPixelFormat { pf24bit = 24, pf32bit = 32 };
 
+constexpr int BytesPerPixelOf(TPixelFormat format) {
+    return format == TPixelFormat::pf32bit ? 4 : 3;
+}
+
 // What a reader keeps of a 32-bit file: every byte, or for work that never reads the fourth byte only blue,
 // green and red, in a 24-bit picture a quarter smaller.
 enum class FourthByte { Keep, Drop };
@@ -32,7 +36,7 @@ public:
     std::int32_t Width() const { return FWidth; }
     std::int32_t Height() const { return FHeight; }
     TPixelFormat PixelFormat() const { return FFormat; }
-    int BytesPerPixel() const { return FFormat == TPixelFormat::pf32bit ? 4 : 3; }
+    int BytesPerPixel() const { return BytesPerPixelOf(FFormat); }
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
     // Bytes from one row to the next; rows are padded to 4 bytes like the BMP format's.
     std::size_t Stride() const { return FStride; }
