@@ -207,30 +207,31 @@ std::string textToHide(const Run& run, std::uint64_t capacity) {
     return text;
 }
 
-// A BMP copied into a BMP needs no picture in memory: each row goes from the input's mapping into the
-// output with its share of the text, and the output is put in place only once the input proved unchanged.
+// A BMP copied into a BMP needs no picture in memory: the rows go from the input through a small block into
+// the output, a block at a time, and take their share of the text on the way.
 void hideRowByRow(const Run& run) {
-    run.Files.ReadPictureRows(
-        run.Args.Arguments[0], [&run](const PixelRows& rows, const std::function<void()>& checkUnchanged) {
-            const std::uint64_t capacity = KManage::Capacity(rows.Width, rows.Height);
-            const std::string text = textToHide(run, capacity);
-            const std::uint64_t reports = hidingReports(text.size(), capacity);
-            ProgressLine progress(run.Console, "Text wird versteckt:", reports,
-                                  wantsProgress(run, rows.Width, rows.Height));
-            const std::size_t rowBytes = static_cast<std::size_t>(rows.Width) * BytesPerPixelOf(rows.Format);
-            std::uint64_t rowsDone = 0;
-            std::uint64_t reported = 0;
-            SaveBmpRows(
-                run.Args.Arguments[2], rows.Width, rows.Height, rows.Format,
-                [&](std::int32_t y, std::uint8_t* row) {
-                    std::memcpy(row, rows.Row(y), rowBytes);
-                    KManage::HideTextInRow(row, y, rows.Width, rows.Height, rows.Format, text);
-                    for (const std::uint64_t due = reports * ++rowsDone / static_cast<std::uint64_t>(rows.Height);
-                         reported < due; ++reported)
-                        progress.Step();
-                },
-                checkUnchanged);
-        });
+    run.Files.ReadBmpRows(run.Args.Arguments[0], [&run](const BmpFileRows& input) {
+        const std::int32_t width = input.Width();
+        const std::int32_t height = input.Height();
+        const TPixelFormat format = input.Format();
+        const std::uint64_t capacity = KManage::Capacity(width, height);
+        const std::string text = textToHide(run, capacity);
+        const std::uint64_t reports = hidingReports(text.size(), capacity);
+        ProgressLine progress(run.Console, "Text wird versteckt:", reports, wantsProgress(run, width, height));
+        const std::size_t stride = TBitmap::StrideFor(width, format);
+        std::uint64_t rowsDone = 0;
+        std::uint64_t reported = 0;
+        SaveBmpRows(run.Args.Arguments[2], width, height, format,
+                    [&](std::int32_t y, std::int32_t count, std::uint8_t* rows) {
+                        input.ReadRows(y, count, rows);
+                        for (std::int32_t i = 0; i < count; ++i, rows += stride)
+                            KManage::HideTextInRow(rows, y - i, width, height, format, text);
+                        rowsDone += static_cast<std::uint64_t>(count);
+                        for (const std::uint64_t due = reports * rowsDone / static_cast<std::uint64_t>(height);
+                             reported < due; ++reported)
+                            progress.Step();
+                    });
+    });
 }
 
 void hideText(const Run& run) {
@@ -254,7 +255,7 @@ void hideText(const Run& run) {
 // Reading needs no picture of its own: the codec walks the file's rows where they lie.
 void revealText(const Run& run) {
     std::string text;
-    run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows, const auto&) {
+    run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows) {
         ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(rows.Width),
                               wantsProgress(run, rows.Width, rows.Height));
         text = KManage::HiddenText(rows, [&progress] { progress.Step(); });

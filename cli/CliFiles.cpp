@@ -84,24 +84,29 @@ TBitmap CliFiles::ReadPicture(const std::string& name, FourthByte fourth) {
 }
 
 void CliFiles::ReadPictureRows(const std::string& name, const RowsWork& work) {
-    const auto readInPlace = [&](std::span<const std::uint8_t> bytes, const std::function<void()>& checkUnchanged) {
+    const auto readInPlace = [&](std::span<const std::uint8_t> bytes) {
         if (HasPngSignature(bytes)) {
-            work(PixelRows::Of(keepPng(readPng([&] { return DecodePng(bytes, FConversion); }))), checkUnchanged);
+            work(PixelRows::Of(keepPng(readPng([&] { return DecodePng(bytes, FConversion); }))));
             return;
         }
         passGate(DeclaredBitCount(bytes));
         if (const auto rows = BmpRowsInPlace(bytes))
-            work(*rows, checkUnchanged);
+            work(*rows);
         else
-            work(PixelRows::Of(DecodeBmp(bytes)), checkUnchanged);
+            work(PixelRows::Of(DecodeBmp(bytes)));
     };
     if (name == kStandardStream) {
-        readInPlace(asBytes(readPictureInput()), [] {});
+        readInPlace(asBytes(readPictureInput()));
         return;
     }
     const MappedFile file(name);
-    readInPlace(file.Bytes(), [&file] { file.CheckUnchanged(); });
+    readInPlace(file.Bytes());
     file.CheckUnchanged();
+}
+
+void CliFiles::ReadBmpRows(const std::string& name, const std::function<void(const BmpFileRows& rows)>& work) {
+    passGate(ReadDeclaredBitCount(name));
+    work(BmpFileRows(name));
 }
 
 bool CliFiles::CopiesBmpRowByRow(const std::string& input, const std::string& output) const {

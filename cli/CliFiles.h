@@ -26,12 +26,14 @@ public:
     TBitmap ReadPicture(const std::string& name, FourthByte fourth = FourthByte::Keep);
     // For work that only reads the pixels: a named BMP's rows are read where its mapping holds them, no
     // picture is made unless the file's colour masks need the channels put in order; a PNG is decoded.
-    // checkUnchanged throws when the file changed while it was read; it runs again after the work.
-    using RowsWork = std::function<void(const PixelRows& rows, const std::function<void()>& checkUnchanged)>;
+    // A file cut short while it was read is refused after the work.
+    using RowsWork = std::function<void(const PixelRows& rows)>;
     void ReadPictureRows(const std::string& name, const RowsWork& work);
-    // Whether a picture read from input and written to output can go a row at a time: both named files,
-    // a BMP in and a BMP out.
+    // Whether a picture read from input and written to output can go a block of rows at a time: both named
+    // files, a BMP in and a BMP out.
     bool CopiesBmpRowByRow(const std::string& input, const std::string& output) const;
+    // For that copy: a named BMP behind the bit-depth gate, its rows read as the work asks for them.
+    void ReadBmpRows(const std::string& name, const std::function<void(const BmpFileRows& rows)>& work);
     // A BMP's size from its header alone, checked against the file's size; no pixel is read. A PNG is read.
     BmpDimensions ReadPictureDimensions(const std::string& name);
     std::string ReadText(const std::string& name);

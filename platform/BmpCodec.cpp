@@ -115,6 +115,9 @@ BmpLayout parseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize
 
 using BlockReader = std::function<void(std::uint64_t offset, std::uint8_t* into, std::size_t size)>;
 
+// Rows are saved through a block of about this size.
+constexpr std::size_t kSaveBlockBytes = std::size_t{1} << 18;
+
 // Rows are read in blocks of about this size straight into the picture: few reads whatever the shape,
 // and each block is still in the cache when its rows are put in order.
 constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
@@ -320,32 +323,62 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture) {
 void SaveBmpFile(const TBitmap& picture, const std::string& path) {
     const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * picture.BytesPerPixel();
     SaveBmpRows(path, picture.Width(), picture.Height(), picture.PixelFormat(),
-                [&](std::int32_t y, std::uint8_t* row) { std::memcpy(row, picture.Row(y), rowBytes); });
+                [&](std::int32_t y, std::int32_t count, std::uint8_t* rows) {
+                    for (std::int32_t i = 0; i < count; ++i, rows += picture.Stride())
+                        std::memcpy(rows, picture.Row(y - i), rowBytes);
+                });
 }
 
 void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format,
-                 const std::function<void(std::int32_t, std::uint8_t*)>& fillRow,
-                 const std::function<void()>& beforeCommit) {
+                 const std::function<void(std::int32_t, std::int32_t, std::uint8_t*)>& fillRows) {
     const auto header = headerFor(width, height, format);
     const std::size_t stride = TBitmap::StrideFor(width, format);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixelOf(format);
     AtomicFile file(path);
     file.Write(header.data(), header.size());
-    // Rows go out in blocks of about a megabyte: few system calls, little extra memory. The padding is
-    // zeroed, so saved files do not carry stale memory.
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (1u << 20) / stride);
-    std::vector<std::uint8_t> block(rowsPerBlock * stride);
-    std::int32_t y = height - 1;
-    while (y >= 0) {
-        std::size_t rows = 0;
-        for (; rows < rowsPerBlock && y >= 0; ++rows, --y) {
-            std::uint8_t* row = block.data() + rows * stride;
-            fillRow(y, row);
-            std::memset(row + rowBytes, 0, stride - rowBytes);
-        }
-        file.Write(block.data(), rows * stride);
+    // Blocks small enough to stay in the processor's cache from filling to writing; each costs two system calls
+    // at most, so the shape hardly matters. The padding is zeroed, so saved files do not carry stale memory.
+    const auto rowsPerBlock = static_cast<std::int32_t>(
+        std::clamp<std::size_t>(kSaveBlockBytes / stride, 1, static_cast<std::size_t>(height)));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * stride);
+    for (std::int32_t y = height - 1; y >= 0; y -= rowsPerBlock) {
+        const std::int32_t rows = std::min(rowsPerBlock, y + 1);
+        fillRows(y, rows, block.data());
+        if (stride > rowBytes)
+            for (std::int32_t i = 0; i < rows; ++i)
+                std::memset(block.data() + static_cast<std::size_t>(i) * stride + rowBytes, 0, stride - rowBytes);
+        file.Write(block.data(), static_cast<std::size_t>(rows) * stride);
     }
-    if (beforeCommit)
-        beforeCommit();
     file.Commit();
+}
+
+struct BmpFileRows::Layout : BmpLayout {};
+
+BmpFileRows::BmpFileRows(const std::string& path)
+    : FFile(path), FLayout(std::make_unique<Layout>(Layout{layoutInFile(FFile)})) {}
+
+BmpFileRows::~BmpFileRows() = default;
+
+std::int32_t BmpFileRows::Width() const {
+    return FLayout->width;
+}
+
+std::int32_t BmpFileRows::Height() const {
+    return FLayout->height;
+}
+
+TPixelFormat BmpFileRows::Format() const {
+    return FLayout->format;
+}
+
+void BmpFileRows::ReadRows(std::int32_t y, std::int32_t count, std::uint8_t* into) const {
+    const auto stride = FLayout->fileStride;
+    const auto rows = static_cast<std::size_t>(count);
+    // Rows y down to y - count + 1 lie together in the file, in this order when it is stored bottom-up.
+    const auto firstInFile = static_cast<std::uint64_t>(FLayout->topDown ? y - count + 1 : FLayout->height - 1 - y);
+    FFile.ReadExactly(FLayout->pixelOffset + firstInFile * stride, into, rows * stride);
+    if (FLayout->topDown)
+        reverseRows(into, rows, stride);
+    if (FLayout->needsReorder)
+        reorderChannels(*FLayout, into, rows * stride);
 }

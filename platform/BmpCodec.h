@@ -1,12 +1,14 @@
 // Reads and writes the program's picture files: uncompressed Windows BMP at 24 or 32 bits per pixel.
 #pragma once
 
+#include "platform/InputFile.h"
 #include "platform/PixelRows.h"
 #include "platform/TBitmap.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,9 +36,30 @@ BmpDimensions ReadBmpDimensions(const std::string& path);
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture);
 // Replaces the file only once the whole picture is written.
 void SaveBmpFile(const TBitmap& picture, const std::string& path);
-// The same file for a picture given a row at a time: fillRow(y, row) puts the width x bytes per pixel of row y
-// into row, bottom row first. beforeCommit runs once every row is written; when it throws, the target stays as
-// it was.
+// The same file for a picture given a block of rows at a time: fillRows(y, count, rows) puts rows y, y - 1, ...,
+// y - count + 1 (the file's order) into rows, TBitmap::StrideFor(width, format) bytes apart, from the bottom row
+// up. When it throws, the target stays as it was.
 void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format,
-                 const std::function<void(std::int32_t, std::uint8_t*)>& fillRow,
-                 const std::function<void()>& beforeCommit = {});
+                 const std::function<void(std::int32_t y, std::int32_t count, std::uint8_t* rows)>& fillRows);
+
+// A BMP file read a block of rows at a time, checked as LoadBmpFile checks it, for work that passes over the
+// rows once and needs no picture: a copy into another BMP file, say.
+class BmpFileRows {
+public:
+    explicit BmpFileRows(const std::string& path);
+    BmpFileRows(const BmpFileRows&) = delete;
+    BmpFileRows& operator=(const BmpFileRows&) = delete;
+    ~BmpFileRows();
+
+    std::int32_t Width() const;
+    std::int32_t Height() const;
+    TPixelFormat Format() const;
+    // Rows y, y - 1, ..., y - count + 1 into rows as SaveBmpRows's fillRows gives them, the channels in the
+    // program's order; the padding is as the file has it. Throws when the file got shorter.
+    void ReadRows(std::int32_t y, std::int32_t count, std::uint8_t* rows) const;
+
+private:
+    struct Layout;
+    InputFile FFile;
+    std::unique_ptr<const Layout> FLayout;
+};

@@ -131,25 +131,38 @@ TEST(BmpCodec, WriterProducesTheStandardLayout) {
     EXPECT_EQ(bytes[54 + 9], 0); // padding to four bytes
 }
 
-TEST(BmpCodec, RowsRefusedBeforeTheCommitLeaveTheOldFileAndNoTemporaryFile) {
-    const auto folder = tempPath("refused rows");
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "kept.bmp";
-    std::ofstream(file) << "alt";
-    int filled = 0;
-    EXPECT_THROW(SaveBmpRows(
-                     file.string(), 3, 2, TPixelFormat::pf24bit,
-                     [&](std::int32_t, std::uint8_t* row) {
-                         std::memset(row, 7, 9);
-                         ++filled;
-                     },
-                     [] { throw PixtarnError("Die Datei wurde beim Lesen geändert"); }),
-                 PixtarnError);
-    EXPECT_EQ(filled, 2);
-    std::ifstream kept(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "alt");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+// Another program cuts the source short while its rows are copied: the copy is refused and the target stays.
+TEST(BmpCodec, ACopyFromAFileCutShortLeavesTheOldTargetAndNoTemporaryFile) {
+    const TBitmap picture = RandomPicture(1001, 300, TPixelFormat::pf24bit, 3);
+    const std::size_t rowsBytes = picture.ByteCount();
+    const struct {
+        const char* name;
+        std::uintmax_t cutTo;
+    } cases[] = {{"to the headers", 54}, {"in the last rows", 54 + rowsBytes - 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = tempPath("cut source");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const auto source = folder / "source.bmp";
+        const auto target = folder / "kept.bmp";
+        SaveBmpFile(picture, source.string());
+        std::ofstream(target) << "alt";
+        const BmpFileRows rows(source.string());
+        int blocks = 0;
+        EXPECT_THROW(SaveBmpRows(target.string(), rows.Width(), rows.Height(), rows.Format(),
+                                 [&](std::int32_t y, std::int32_t count, std::uint8_t* into) {
+                                     if (blocks++ == 1)
+                                         std::filesystem::resize_file(source, c.cutTo);
+                                     rows.ReadRows(y, count, into);
+                                 }),
+                     PixtarnError);
+        EXPECT_GE(blocks, 2) << "the cut came after the first block was written";
+        std::ifstream kept(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "alt");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST(BmpCodec, EmptyPictureIsNotWritten) {

@@ -533,8 +533,8 @@ TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrot
     }
 }
 
-// A BMP hidden into a BMP goes a row at a time from the input's mapping; the file must be what hiding into the
-// whole decoded picture and saving it writes, whatever the input's header, row order, depth and masks.
+// A BMP hidden into a BMP goes a block of rows at a time from the input file; the file must be what hiding into
+// the whole decoded picture and saving it writes, whatever the input's header, row order, depth and masks.
 TEST_F(CliCommandsTest, HidingRowByRowWritesWhatTheWholePictureGives) {
     std::vector<std::string> inputs = writeBmp32Layouts();
     for (const auto& [width, height] : kLayoutSizes)
