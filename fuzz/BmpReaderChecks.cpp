@@ -6,10 +6,13 @@
 #include "platform/BmpGate.h"
 #include "platform/PixtarnError.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,25 @@ std::optional<TBitmap> loadOrRefuse(const std::string& path) {
     }
 }
 
+// The same picture read a few rows at a time, bottom row first, as a copy into another file reads it.
+std::optional<TBitmap> readRowsOrRefuse(const std::string& path, std::int32_t rowsPerRead) {
+    try {
+        const BmpFileRows rows(path);
+        TBitmap picture(rows.Width(), rows.Height(), rows.Format());
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerRead) * picture.Stride());
+        for (std::int32_t y = rows.Height() - 1; y >= 0; y -= rowsPerRead) {
+            const std::int32_t count = std::min(rowsPerRead, y + 1);
+            rows.ReadRows(y, count, block.data());
+            for (std::int32_t i = 0; i < count; ++i)
+                std::memcpy(picture.Row(y - i), block.data() + static_cast<std::size_t>(i) * picture.Stride(),
+                            picture.Stride());
+        }
+        return picture;
+    } catch (const PixtarnError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void CheckBmpReader(FuzzInput input) {
@@ -38,9 +60,13 @@ void CheckBmpReader(FuzzInput input) {
     file.Fill(input);
     const std::optional<TBitmap> loaded = loadOrRefuse(file.Path());
     FUZZ_CHECK(decoded.has_value() == loaded.has_value());
+    const std::optional<TBitmap> readInRows =
+        readRowsOrRefuse(file.Path(), static_cast<std::int32_t>(input.size() % 5) + 1);
+    FUZZ_CHECK(decoded.has_value() == readInRows.has_value());
     if (!decoded)
         return;
     FUZZ_CHECK(decoded->SamePixels(*loaded));
+    FUZZ_CHECK(decoded->SamePixels(*readInRows));
 
     FUZZ_CHECK(!decoded->Empty());
     FUZZ_CHECK(static_cast<std::uint64_t>(decoded->Width()) * static_cast<std::uint64_t>(decoded->Height()) <=
