@@ -1,6 +1,7 @@
 // The text pane with 4 million characters: filling it and typing into it, one paragraph against lines of 80.
 // Hiding 15 MB from the window against the engine's own run of the same work, with and without typing; hiding
-// 1 MB into and reading all of a 12-megapixel picture from the window against the engine.
+// 1 MB into and reading all of a 12-megapixel picture from the window against the engine. The pane's memory
+// over many texts set.
 #include "bench/BenchRatio.h"
 #include "engine/UKManage.h"
 #include "mainwindow/ProgramWindows.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -174,6 +176,36 @@ void BM_WindowAgainstTheEngine(benchmark::State& state) {
         [&] { action->trigger(); });
 }
 
+long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Memory, not time: the pane's resident growth while 1 MB texts are set over and over, as reading one picture
+// after another does; each is kept for Ctrl+Z until the history restarts.
+void BM_PaneMemoryOverManyTexts(benchmark::State& state) {
+    const std::string text = textOfLines(1'000'000);
+    TextPane pane;
+    pane.resize(560, 200);
+    pane.show();
+    const auto setTexts = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            pane.SetBytes(std::string(1, static_cast<char>('a' + i % 26)));
+            pane.SetBytes(text);
+        }
+    };
+    for (auto _ : state) {
+        setTexts(8);
+        const long early = residentKilobytes();
+        setTexts(56);
+        state.counters["mb_growth_over_56_texts"] = static_cast<double>(residentKilobytes() - early) / 1024;
+    }
+}
+
+BENCHMARK(BM_PaneMemoryOverManyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowAgainstTheEngine)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HideFromTheWindow)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FillPane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

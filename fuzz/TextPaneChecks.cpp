@@ -142,6 +142,9 @@ void CheckTextPaneEdits(FuzzInput input) {
     const std::uint8_t paragraph = script.Byte();
     const std::uint8_t piece = script.Byte();
     pane.SetParagraphLimits(1 + paragraph % 24, 1 + piece % 8, 1 + paragraph / 24 % 4);
+    // Its highest bit makes the history of texts set short enough to restart in a run.
+    if (piece >= 128)
+        pane.SetUndoHistoryLimit((piece - 128) / 8 * 16);
     for (int step = 0; step < 24 && !script.AtEnd(); ++step) {
         const std::uint8_t operation = script.Byte() % 8;
         if (operation == 0) {

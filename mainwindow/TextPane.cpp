@@ -74,6 +74,10 @@ void TextPane::SetParagraphLimits(qsizetype longParagraph, qsizetype piece, int 
     FLinesPerBlock = linesPerBlock;
 }
 
+void TextPane::SetUndoHistoryLimit(qsizetype characters) {
+    FUndoHistoryLimit = characters;
+}
+
 void TextPane::SetBytes(std::string_view bytes) {
     const TextPaneCodec::PieceText pieces =
         TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece, FLinesPerBlock);
@@ -84,10 +88,14 @@ void TextPane::SetBytes(std::string_view bytes) {
     {
         const SettingScope setting(FSetting);
         if (undoable) {
+            if (FUndoHistoryHeld + pieces.text.size() > FUndoHistoryLimit)
+                restartUndoHistory();
+            FUndoHistoryHeld += pieces.text.size();
             replaceAllUndoably(pieces.text);
         } else {
             document()->setUndoRedoEnabled(false);
             setPlainText(pieces.text);
+            FUndoHistoryHeld = pieces.text.size();
         }
         if (FSoftBreaks > 0)
             markBreaks(document()->firstBlock(), pieces.softBreaks);
@@ -111,6 +119,16 @@ void TextPane::replaceAllUndoably(const QString& text) {
     cursor.endEditBlock();
     cursor.movePosition(QTextCursor::Start);
     setTextCursor(cursor);
+}
+
+// Qt lets go of the texts it keeps for the history only when a text is set with undo switched off.
+void TextPane::restartUndoHistory() {
+    const QString shown = document()->toRawText();
+    document()->setUndoRedoEnabled(false);
+    setPlainText(shown);
+    document()->setUndoRedoEnabled(true);
+    recountLineBreaks(document()->firstBlock(), document()->lastBlock());
+    FUndoHistoryHeld = shown.size();
 }
 
 void TextPane::markBreaks(const QTextBlock& first, const std::vector<bool>& softBreaks) {

@@ -32,6 +32,10 @@ public:
     // Paragraphs longer than longParagraph characters are held in pieces of piece characters.
     // Up to linesPerBlock short lines share a block.
     void SetParagraphLimits(qsizetype longParagraph, qsizetype piece, int linesPerBlock = 16);
+    // For Ctrl+Z Qt keeps every text SetBytes replaced and every text it set. Once these come to more than
+    // this many characters, the history restarts from the text shown before the next one is set, which can
+    // still be taken back.
+    void SetUndoHistoryLimit(qsizetype characters);
 
 signals:
     // After every change of the content: typing, clipboard commands and SetBytes.
@@ -50,6 +54,7 @@ private:
     void onContentsChange(int position, int removed, int added);
     std::string bytesBetween(int from, int to) const;
     void replaceAllUndoably(const QString& text);
+    void restartUndoHistory();
     void markBreaks(const QTextBlock& first, const std::vector<bool>& softBreaks);
     void setLineBreaks(QTextBlock block, int count);
     void recountLineBreaks(QTextBlock first, const QTextBlock& last);
@@ -62,6 +67,9 @@ private:
     qsizetype FLongParagraph = 16384;
     qsizetype FPiece = 4096;
     int FLinesPerBlock = 16;
+    qsizetype FUndoHistoryLimit = qsizetype{16} << 20;
+    // Characters Qt holds for the history of whole texts set; edits typed or pasted are left out.
+    qsizetype FUndoHistoryHeld = 0;
     // Line breaks held inside blocks; each block's share lives in its user data, which keeps the sum
     // right when Qt deletes the block, so the count is shared with the document's blocks.
     std::shared_ptr<qint64> FLineBreaks = std::make_shared<qint64>(0);

@@ -267,6 +267,39 @@ TEST_F(TextPaneTest, LinesSharingABlockEditLikeLinesOfTheirOwn) {
     }
 }
 
+// Qt keeps each text set for Ctrl+Z. Past the limit the history restarts from the text shown, so a long session
+// of big texts does not pile them all up; the last text set can still be taken back and given again.
+TEST_F(TextPaneTest, TheHistoryOfTextsSetIsBounded) {
+    const std::string texts[] = {"erste\r\nZeile", "zweite\r\nZeile", "dritte\r\nZeile", "vierte\r\nZeile"};
+    const struct {
+        const char* name;
+        qsizetype limit; // each text above is 11 or 12 characters in the pane
+        int undos;
+        int redos;
+        std::string expected;
+    } cases[] = {
+        {"without a limit reached, undo goes back text by text", 1000, 2, 0, texts[1]},
+        {"the last text set is taken back", 40, 1, 0, texts[2]},
+        {"older texts are gone", 40, 3, 0, texts[2]},
+        {"and given again", 40, 3, 1, texts[3]},
+        {"a limit below one text keeps the last step", 0, 2, 0, texts[2]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPane local;
+        local.show();
+        local.SetUndoHistoryLimit(c.limit);
+        for (const std::string& text : texts)
+            local.SetBytes(text);
+        for (int i = 0; i < c.undos; ++i)
+            QTest::keyClick(&local, Qt::Key_Z, Qt::ControlModifier);
+        for (int i = 0; i < c.redos; ++i)
+            QTest::keyClick(&local, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(local.Bytes(), c.expected);
+        EXPECT_EQ(local.ByteCount(), static_cast<qint64>(c.expected.size()));
+    }
+}
+
 TEST_F(TextPaneTest, ATripleClickSelectsOneLine) {
     pane.SetBytes("erste\r\nzweite\r\ndritte");
     const struct {
