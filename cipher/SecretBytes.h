@@ -30,5 +30,17 @@ private:
 // Overwrites the string's whole buffer, spare capacity included, and empties it.
 void WipeString(std::string& text);
 
+// Wipes a string whichever way the scope that holds it ends.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::string& secret) : FSecret(secret) {}
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+    ~WipeOnExit() { WipeString(FSecret); }
+
+private:
+    std::string& FSecret;
+};
+
 // Starts libsodium once; throws PixtarnError when it cannot.
 void StartSodium();

@@ -7,8 +7,9 @@
 #include "cli/CliArguments.h"
 #include "cli/CliErrors.h"
 #include "cli/CliFiles.h"
-#include "cli/Cp1252.h"
+#include "cli/CliHelp.h"
 #include "cli/ProgressLine.h"
+#include "cli/SecretReading.h"
 #include "engine/UKManage.h"
 #include "platform/BmpCodec.h"
 #include "platform/ColourNames.h"
@@ -24,85 +25,10 @@
 #include <functional>
 #include <limits>
 #include <new>
-#include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace {
-
-constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP-Bild und liest ihn wieder aus.
-
-Aufruf:
-  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png]
-  pixtarn-cli reveal BILD [AUSDATEI] [--all] [--convert]
-  pixtarn-cli capacity BILD [--convert]
-  pixtarn-cli check BILD... [--json] [--convert]
-  pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
-  pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli seal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli unseal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli grey BILD AUSBILD [--convert] [--format bmp|png]
-  pixtarn-cli random BREITE HÖHE AUSBILD [--seed N] [--format bmp|png]
-  pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD [--format bmp|png]
-  pixtarn-cli convert BILD AUSBILD [--convert] [--format bmp|png]
-  pixtarn-cli --help | --version
-
-Befehle:
-  hide      versteckt die Bytes der Textdatei unverändert im Bild, dahinter ein Byte 0, wenn das
-            Bild noch Platz hat (--no-end-mark lässt es weg). --crlf macht die Zeilenumbrüche
-            einheitlich zu CR LF. Ein zu langer Text wird abgelehnt, mit --allow-cut gekürzt.
-  reveal    gibt den versteckten Text bis zu seinem ersten Byte 0 aus, mit --all jedes Zeichen,
-            das das Bild enthält; ohne AUSDATEI auf die Standardausgabe.
-  capacity  gibt aus, wie viele Zeichen das Bild aufnimmt.
-  check     prüft jedes Bild, ob es einen versteckten Text trägt: eine Zeile je Bild mit dem Urteil,
-            den geschätzten Zeichen in Pixtarns Anordnung, dem geschätzten Anteil ersetzter
-            niedrigster Bits (Rate; SPA und RS je Rot, Grün, Blau) und dem Ende einer fortlaufenden
-            Einbettung nach dem Chi-Quadrat-Test (Pixel auf dem Weg). --json gibt je Bild ein
-            JSON-Objekt aus. Nicht lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft.
-  encrypt   verschlüsselt bzw. entschlüsselt einen Text. Der Schlüssel sind die Bytes der
-  decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende (UTF-8 wird zu Windows-1252); ohne
-            --key-file wird er am Terminal verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
-            Eine Verschlüsselung, die sich nicht genau zurückholen lässt, wird abgelehnt, außer
-            mit --allow-lossy.
-  seal      verschlüsselt bzw. entschlüsselt einen Text sicher mit einer Passphrase (Argon2id,
-  unseal    XChaCha20-Poly1305) als Textblock „-----BEGIN PIXTARN-----“. Die Passphrase kommt wie
-            der Schlüssel aus der Schlüsseldatei oder vom Terminal, bei seal zweimal. Falsche
-            Passphrase oder veränderter Text: Exit-Status 2, keine Ausgabedatei.
-  grey      macht eine Graustufenkopie des Bildes.
-  random    macht ein Bild aus Zufallsfarben; mit --seed N immer dasselbe.
-  gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
-
-Bilder sind BMP- oder PNG-Dateien; ein Ausgabebild bekommt das Format seiner Endung (.bmp oder
-.png), sonst das des gelesenen Bildes, mit --format bmp|png das genannte. PNG-Bilder, die keine
-8-Bit-Farbbilder sind (Palette, Graustufen, 16 Bit), wandelt --convert um. convert schreibt ein
-Bild im anderen Format mit denselben Pixeln.
-
-„-“ als Dateiname steht für die Standardeingabe bzw. die Standardausgabe. Bilder brauchen
-mindestens 24 Bit pro Pixel. Ausgabedateien werden erst ersetzt, wenn sie vollständig
-geschrieben sind.
-
-Exit-Status: 0 erfolgreich, 1 falscher Aufruf, 2 Eingabe abgelehnt oder nicht lesbar bzw.
-Ausgabe nicht schreibbar, 3 Text zu lang für das Bild.
-
-Farben (VON, NACH): #RRGGBB oder einer dieser Namen:
-)";
-
-constexpr std::size_t kHelpLineWidth = 96;
-
-std::string colourNameList() {
-    std::string list;
-    std::size_t lineLength = 0;
-    for (const NamedColour& entry : ColourNames()) {
-        if (lineLength > 0 && lineLength + 1 + entry.Name.size() > kHelpLineWidth) {
-            list += '\n';
-            lineLength = 0;
-        }
-        const std::string_view gap = lineLength == 0 ? "  " : " ";
-        list.append(gap).append(entry.Name);
-        lineLength += gap.size() + entry.Name.size();
-    }
-    return list + '\n';
-}
 
 // The window's general error display adds a full stop behind any character coded above it.
 std::string withFullStop(std::string message) {
@@ -292,96 +218,6 @@ void checkPictures(const Run& run) {
                            (refused == 1 ? "" : "n") + " nicht geprüft werden");
 }
 
-void dropFinalLineBreak(std::string& key) {
-    if (key.ends_with("\r\n"))
-        key.resize(key.size() - 2);
-    else if (key.ends_with('\n'))
-        key.pop_back();
-}
-
-// Clears a string's whole buffer, so a key does not linger in freed memory.
-void wipe(std::string& secret) {
-    secret.resize(secret.capacity());
-    ::explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
-// Holds a string and clears it whichever way the command ends.
-class Wiped {
-public:
-    explicit Wiped(std::string& secret) : FSecret(secret) {}
-    Wiped(const Wiped&) = delete;
-    Wiped& operator=(const Wiped&) = delete;
-    ~Wiped() { wipe(FSecret); }
-
-private:
-    std::string& FSecret;
-};
-
-// The window takes a key as code page 1252 characters: UTF-8 (from a terminal or an editor) is turned
-// into them; anything else already is code page 1252.
-std::string keyInCp1252(std::string& raw) {
-    Cp1252Reading reading = ReadUtf8AsCp1252(raw);
-    const Wiped readingWiped(reading.Bytes);
-    if (!reading.ValidUtf8)
-        return raw;
-    if (!reading.Missing.empty())
-        throw PixtarnError("Der Schlüssel enthält Zeichen, die es in Windows-1252 nicht gibt: " + reading.Missing);
-    return reading.Bytes;
-}
-
-// How the command line asks for a key or a passphrase, and what it says when it cannot.
-struct SecretPrompt {
-    std::string_view Prompt;
-    std::string_view Repeat;
-    std::string_view Mismatch;
-    std::string_view NoTerminal;
-    std::string_view Empty;
-};
-
-constexpr SecretPrompt kKeyPrompt{"Schlüssel: ",
-                                  {},
-                                  {},
-                                  "Ohne Terminal kann der Schlüssel nicht abgefragt werden; bitte --key-file angeben",
-                                  "Der Schlüssel ist leer"};
-constexpr SecretPrompt kPassphrasePrompt{
-    "Passphrase: ", "Passphrase wiederholen: ", "Die beiden Eingaben der Passphrase stimmen nicht überein",
-    "Ohne Terminal kann die Passphrase nicht abgefragt werden; bitte --key-file angeben", "Die Passphrase ist leer"};
-
-std::string askSecret(const Run& run, const SecretPrompt& asking, std::string_view prompt) {
-    auto typed = run.Console.AskSecret(prompt);
-    if (!typed)
-        throw UsageError(std::string(asking.NoTerminal));
-    return std::move(*typed);
-}
-
-// The key file's bytes without their final line break, or what the terminal is given (twice when asked to), in
-// code page 1252; every buffer it passed through on the way is wiped, the caller wipes the result.
-std::string readSecret(const Run& run, const SecretPrompt& asking, bool askTwice) {
-    std::string raw;
-    const Wiped rawWiped(raw);
-    if (const auto keyFile = run.Args.Option("--key-file")) {
-        raw = run.Files.ReadSecret(*keyFile);
-        dropFinalLineBreak(raw);
-    } else {
-        raw = askSecret(run, asking, asking.Prompt);
-        if (askTwice) {
-            std::string again = askSecret(run, asking, asking.Repeat);
-            const Wiped againWiped(again);
-            if (again != raw)
-                throw PixtarnError(std::string(asking.Mismatch));
-        }
-    }
-    std::string secret = keyInCp1252(raw);
-    if (secret.empty())
-        throw PixtarnError(std::string(asking.Empty));
-    return secret;
-}
-
-std::string readKey(const Run& run) {
-    return readSecret(run, kKeyPrompt, false);
-}
-
 // The window's warning, as a refusal: the command line cannot ask back.
 void refuseLossyEncryption(const Run& run, const std::string& text, const std::string& key) {
     if (run.Args.Has("--allow-lossy"))
@@ -402,19 +238,18 @@ void refuseLossyEncryption(const Run& run, const std::string& text, const std::s
     throw PixtarnError(problem + " Mit --allow-lossy wird trotzdem verschlüsselt");
 }
 
-// Taken like a key, then held in locked memory; every ordinary buffer it passed through is wiped.
-SecretBytes readPassphrase(const Run& run, bool askTwice) {
-    refuseOutputOver(run.Args.Arguments[1], run.Args.Option("--key-file").value_or(std::string(kStandardStream)),
-                     "die Schlüsseldatei");
+// Where the key or passphrase comes from. The output may not overwrite the key file, and nothing of the secret
+// may end up in a core dump.
+SecretSource secretSource(const Run& run) {
+    std::optional<std::string> keyFile = run.Args.Option("--key-file");
+    refuseOutputOver(run.Args.Arguments[1], keyFile.value_or(std::string(kStandardStream)), "die Schlüsseldatei");
     ::prctl(PR_SET_DUMPABLE, 0);
-    std::string bytes = readSecret(run, kPassphrasePrompt, askTwice);
-    const Wiped bytesWiped(bytes);
-    return SecretBytes(bytes);
+    return SecretSource{std::move(keyFile), run.Console, run.Files};
 }
 
 void sealText(const Run& run) {
     const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
-    const SecretBytes passphrase = readPassphrase(run, true);
+    const SecretBytes passphrase = ReadPassphrase(secretSource(run), true);
     if (passphrase.size() < kWeakPassphraseBelow)
         run.Console.WriteError("Hinweis: Eine Passphrase mit weniger als " + std::to_string(kWeakPassphraseBelow) +
                                " Zeichen ist leicht zu erraten.\n");
@@ -425,15 +260,12 @@ void unsealText(const Run& run) {
     const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     // A text without a sealed block is refused before anyone is asked for a passphrase.
     KManage::CheckSealedText(text);
-    const SecretBytes passphrase = readPassphrase(run, false);
+    const SecretBytes passphrase = ReadPassphrase(secretSource(run), false);
     run.Files.WriteText(KManage::UnsealText(text, passphrase), run.Args.Arguments[1]);
 }
 
 void cipher(const Run& run, bool encrypting) {
-    refuseOutputOver(run.Args.Arguments[1], run.Args.Option("--key-file").value_or(std::string(kStandardStream)),
-                     "die Schlüsseldatei");
-    // Nothing of the key may end up in a core dump.
-    ::prctl(PR_SET_DUMPABLE, 0);
+    const SecretSource keySource = secretSource(run);
     std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     if (run.Args.Has("--crlf")) {
         text = NormaliseLineBreaks(text);
@@ -441,8 +273,8 @@ void cipher(const Run& run, bool encrypting) {
             throw PixtarnError("Mit einheitlichen Zeilenumbrüchen ist der Text " + std::to_string(text.size()) +
                                " Byte lang; erlaubt sind höchstens " + std::to_string(kMaxTextFileBytes) + " Byte");
     }
-    std::string key = readKey(run);
-    const Wiped keyWiped(key);
+    std::string key = ReadKey(keySource);
+    const WipeOnExit keyWiped(key);
     KManage manage;
     if (encrypting) {
         refuseLossyEncryption(run, text, key);
@@ -520,7 +352,7 @@ const std::vector<Command>& commands() {
 
 void runCommand(const CliArguments& args, CliConsole& console) {
     if (args.Command == "help") {
-        console.WriteOutput(std::string(kUsage) + colourNameList());
+        console.WriteOutput(CliHelpText());
         return;
     }
     if (args.Command == "version") {

@@ -1,0 +1,88 @@
+#include "cli/CliHelp.h"
+
+#include "platform/ColourNames.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP-Bild und liest ihn wieder aus.
+
+Aufruf:
+  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png]
+  pixtarn-cli reveal BILD [AUSDATEI] [--all] [--convert]
+  pixtarn-cli capacity BILD [--convert]
+  pixtarn-cli check BILD... [--json] [--convert]
+  pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
+  pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
+  pixtarn-cli seal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
+  pixtarn-cli unseal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
+  pixtarn-cli grey BILD AUSBILD [--convert] [--format bmp|png]
+  pixtarn-cli random BREITE HÖHE AUSBILD [--seed N] [--format bmp|png]
+  pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD [--format bmp|png]
+  pixtarn-cli convert BILD AUSBILD [--convert] [--format bmp|png]
+  pixtarn-cli --help | --version
+
+Befehle:
+  hide      versteckt die Bytes der Textdatei unverändert im Bild, dahinter ein Byte 0, wenn das
+            Bild noch Platz hat (--no-end-mark lässt es weg). --crlf macht die Zeilenumbrüche
+            einheitlich zu CR LF. Ein zu langer Text wird abgelehnt, mit --allow-cut gekürzt.
+  reveal    gibt den versteckten Text bis zu seinem ersten Byte 0 aus, mit --all jedes Zeichen,
+            das das Bild enthält; ohne AUSDATEI auf die Standardausgabe.
+  capacity  gibt aus, wie viele Zeichen das Bild aufnimmt.
+  check     prüft jedes Bild, ob es einen versteckten Text trägt: eine Zeile je Bild mit dem Urteil,
+            den geschätzten Zeichen in Pixtarns Anordnung, dem geschätzten Anteil ersetzter
+            niedrigster Bits (Rate; SPA und RS je Rot, Grün, Blau) und dem Ende einer fortlaufenden
+            Einbettung nach dem Chi-Quadrat-Test (Pixel auf dem Weg). --json gibt je Bild ein
+            JSON-Objekt aus. Nicht lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft.
+  encrypt   verschlüsselt bzw. entschlüsselt einen Text. Der Schlüssel sind die Bytes der
+  decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende (UTF-8 wird zu Windows-1252); ohne
+            --key-file wird er am Terminal verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
+            Eine Verschlüsselung, die sich nicht genau zurückholen lässt, wird abgelehnt, außer
+            mit --allow-lossy.
+  seal      verschlüsselt bzw. entschlüsselt einen Text sicher mit einer Passphrase (Argon2id,
+  unseal    XChaCha20-Poly1305) als Textblock „-----BEGIN PIXTARN-----“. Die Passphrase kommt wie
+            der Schlüssel aus der Schlüsseldatei oder vom Terminal, bei seal zweimal. Falsche
+            Passphrase oder veränderter Text: Exit-Status 2, keine Ausgabedatei.
+  grey      macht eine Graustufenkopie des Bildes.
+  random    macht ein Bild aus Zufallsfarben; mit --seed N immer dasselbe.
+  gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
+
+Bilder sind BMP- oder PNG-Dateien; ein Ausgabebild bekommt das Format seiner Endung (.bmp oder
+.png), sonst das des gelesenen Bildes, mit --format bmp|png das genannte. PNG-Bilder, die keine
+8-Bit-Farbbilder sind (Palette, Graustufen, 16 Bit), wandelt --convert um. convert schreibt ein
+Bild im anderen Format mit denselben Pixeln.
+
+„-“ als Dateiname steht für die Standardeingabe bzw. die Standardausgabe. Bilder brauchen
+mindestens 24 Bit pro Pixel. Ausgabedateien werden erst ersetzt, wenn sie vollständig
+geschrieben sind.
+
+Exit-Status: 0 erfolgreich, 1 falscher Aufruf, 2 Eingabe abgelehnt oder nicht lesbar bzw.
+Ausgabe nicht schreibbar, 3 Text zu lang für das Bild.
+
+Farben (VON, NACH): #RRGGBB oder einer dieser Namen:
+)";
+
+constexpr std::size_t kHelpLineWidth = 96;
+
+std::string colourNameList() {
+    std::string list;
+    std::size_t lineLength = 0;
+    for (const NamedColour& entry : ColourNames()) {
+        if (lineLength > 0 && lineLength + 1 + entry.Name.size() > kHelpLineWidth) {
+            list += '\n';
+            lineLength = 0;
+        }
+        const std::string_view gap = lineLength == 0 ? "  " : " ";
+        list.append(gap).append(entry.Name);
+        lineLength += gap.size() + entry.Name.size();
+    }
+    return list + '\n';
+}
+
+} // namespace
+
+std::string CliHelpText() {
+    return std::string(kUsage) + colourNameList();
+}
