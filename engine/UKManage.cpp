@@ -3,6 +3,7 @@
 #include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
+#include "engine/StealthCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
 
 #include <utility>
@@ -40,6 +41,24 @@ std::string KManage::UnsealText(std::string_view text, const SecretBytes& passph
 void KManage::CheckSealedText(std::string_view text) {
     if (!StrongCipher::HoldsSealedText(text))
         throw NoSealedTextError();
+}
+
+std::uint64_t KManage::StealthCapacity(std::int32_t width, std::int32_t height) {
+    return StealthCodec::Capacity(width, height);
+}
+
+bool KManage::StealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
+    return StealthCodec::Fits(width, height, textBytes);
+}
+
+void KManage::HideStealthText(TBitmap& picture, std::string_view text, const SecretBytes& passphrase,
+                              const SealSettings& settings, const StealthProgress& progress) {
+    StealthCodec::Hide(picture, text, passphrase, settings, progress);
+}
+
+std::string KManage::RevealStealthText(const TBitmap& picture, const SecretBytes& passphrase,
+                                       const SealSettings& settings, const StealthProgress& progress) {
+    return StealthCodec::Reveal(picture, passphrase, settings, progress);
 }
 
 void KManage::EncryptText(std::string& text, std::string key) {

@@ -55,6 +55,18 @@ public:
     // Throws the cipher's error when the text holds no sealed block, so nobody is asked for a passphrase in vain.
     static void CheckSealedText(std::string_view text);
 
+    // Hiding that resists detection (docs/stealth-format.md); the key derivation takes the settings' passes and
+    // memory. The capacity is the longest text in bytes at the recommended maximum rate.
+    using StealthProgress = std::function<void(int Percent)>;
+    static std::uint64_t StealthCapacity(std::int32_t width, std::int32_t height);
+    static bool StealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
+    // Throws PixtarnError for an empty passphrase or a text beyond the capacity, before any work.
+    static void HideStealthText(TBitmap& picture, std::string_view text, const SecretBytes& passphrase,
+                                const SealSettings& settings = {}, const StealthProgress& progress = {});
+    // Throws PixtarnError, the same one for a wrong passphrase, a changed picture and a picture without such a text.
+    static std::string RevealStealthText(const TBitmap& picture, const SecretBytes& passphrase,
+                                         const SealSettings& settings = {}, const StealthProgress& progress = {});
+
     void EncryptText(std::string& text, std::string key);
     void DecryptText(std::string& text, std::string key);
     void SetShowProgress(bool value) { FShowProgress = value; }

@@ -22,3 +22,6 @@ void CheckCipher(FuzzInput input);
 void CheckSealedText(FuzzInput input);
 // Hiding then reading gives the text back as far as it fits, changing only the carrying bits.
 void CheckHidingCodec(FuzzInput input);
+// Reading a stealth text from any picture finds nothing or a text; a text that fits is hidden and read back, no
+// colour value moving by more than one and no fourth byte at all.
+void CheckStealthCodec(FuzzInput input);

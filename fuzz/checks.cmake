@@ -9,7 +9,8 @@ if(NOT TARGET pixtarn_fuzz_checks)
         ${CMAKE_CURRENT_LIST_DIR}/TextFileChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CipherChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SealedTextChecks.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/StealthCodecChecks.cpp)
     target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine pixtarn_cipher PRIVATE pixtarn_warnings)
 endif()
 if(TARGET pixtarn_mainwindow AND NOT TARGET pixtarn_fuzz_pane_checks)

@@ -12,7 +12,7 @@ root=$PWD
 build=$root/build-fuzz
 shared_bmp=${PIXTARN_TESTDATA_BMP:-$(cd .. && pwd)/shared/testdata/bmp}
 shared_png=${PIXTARN_TESTDATA_PNG:-$(cd .. && pwd)/shared/testdata/png}
-all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_sealed_text fuzz_hiding_codec fuzz_text_pane fuzz_cli)
+all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_sealed_text fuzz_hiding_codec fuzz_stealth_codec fuzz_text_pane fuzz_cli)
 read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_FUZZ=ON \
@@ -26,6 +26,7 @@ seeds_for() {
         fuzz_png_reader) echo "$shared_png $root/tests/data/crashers/png_reader" ;;
         fuzz_cli) echo "$root/tests/data/crashers/cli" ;;
         fuzz_sealed_text) echo "$root/tests/data/sealed $root/tests/data/crashers/sealed_text" ;;
+        fuzz_stealth_codec) echo "$root/tests/data/crashers/stealth_codec" ;;
         *) echo "$root/tests/data" ;;
     esac
 }
@@ -37,6 +38,7 @@ options_for() {
         fuzz_text_pane) echo "-max_len=2048" ;;
         fuzz_cli) echo "-dict=$root/fuzz/cli.dict -max_len=4096" ;;
         fuzz_sealed_text) echo "-dict=$root/fuzz/sealed.dict -max_len=4096" ;;
+        fuzz_stealth_codec) echo "-max_len=4096" ;;
         *) echo "-max_len=8192" ;;
     esac
 }

@@ -65,11 +65,17 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
         void (*check)(FuzzInput);
     };
     const Target targets[] = {
-        {"bmp", CheckBmpReader},        {"bmp", CheckBmpGate},
-        {"bmp_reader", CheckBmpReader}, {"bmp_gate", CheckBmpGate},
-        {"png_reader", CheckPngReader}, {"text_file", CheckTextFile},
-        {"cipher", CheckCipher},        {"hiding_codec", CheckHidingCodec},
-        {"cli", CheckCliRun},           {"sealed_text", CheckSealedText},
+        {"bmp", CheckBmpReader},
+        {"bmp", CheckBmpGate},
+        {"bmp_reader", CheckBmpReader},
+        {"bmp_gate", CheckBmpGate},
+        {"png_reader", CheckPngReader},
+        {"text_file", CheckTextFile},
+        {"cipher", CheckCipher},
+        {"hiding_codec", CheckHidingCodec},
+        {"cli", CheckCliRun},
+        {"sealed_text", CheckSealedText},
+        {"stealth_codec", CheckStealthCodec},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.folder);

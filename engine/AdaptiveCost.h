@@ -1,0 +1,18 @@
+// What changing a colour value by one costs in detectability: little where the picture is busy, much where it is
+// smooth (a high-pass residual, averaged, inverted and spread over the neighbourhood).
+#pragma once
+
+#include "platform/TBitmap.h"
+
+#include <vector>
+
+namespace AdaptiveCost {
+
+// The highest cost: values in perfectly flat surroundings.
+constexpr float kFlatCost = 1e10f;
+
+// The cost of each pixel's value in the byte at offset channel (0 blue, 1 green, 2 red), row after row; scratch is
+// reused between calls.
+void ChannelCosts(const TBitmap& picture, int channel, std::vector<float>& costs, std::vector<float>& scratch);
+
+} // namespace AdaptiveCost

@@ -1,0 +1,61 @@
+// Hiding that resists detection: a passphrase-keyed order of the colour values, costs that follow the picture's
+// texture, changes of one chosen by a syndrome-trellis code, and an encrypted payload. docs/stealth-format.md
+// describes every byte.
+#pragma once
+
+#include "cipher/SealSettings.h"
+#include "cipher/SecretBytes.h"
+#include "platform/PixtarnError.h"
+#include "platform/TBitmap.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A wrong passphrase, a picture without such a text, or a changed picture: the program cannot tell them apart.
+class StealthNotFoundError : public PixtarnError {
+public:
+    StealthNotFoundError()
+        : PixtarnError("Das Bild enthält keinen unauffällig versteckten Text zu dieser Passphrase, oder es wurde "
+                       "verändert.") {}
+};
+
+namespace StealthCodec {
+
+// The first colour values of the order carry the payload's length, one bit in the parity of each group of eight.
+constexpr std::uint32_t kLengthGroups = 32;
+constexpr std::uint32_t kGroupSize = 8;
+constexpr std::uint32_t kLengthElements = kLengthGroups * kGroupSize;
+// The random nonce in front of the ciphertext and the tag behind it.
+constexpr std::uint32_t kPayloadOverhead = 24 + 16;
+// The recommended maximum payload: 0.15 bits per colour value after the length's share.
+constexpr std::uint64_t kRateNumerator = 3;
+constexpr std::uint64_t kRateDenominator = 20;
+// Small payloads are spread over at most this many colour values per bit, which bounds the work.
+constexpr std::uint64_t kMaxValuesPerBit = 20;
+// The fixed salt of the key derivation; the salt cannot travel in the picture, as it is needed to find anything.
+inline constexpr char kSalt[] = "pixtarn-stealth1";
+
+// Reports the share of the work done, in percent.
+using Progress = std::function<void(int percent)>;
+
+// Colour values the picture offers: red, green and blue of every pixel.
+std::uint64_t ColourValues(std::int32_t width, std::int32_t height);
+// The longest text, in bytes, hidden at the recommended maximum; 0 also where not even an empty text fits
+// (see Fits).
+std::uint64_t Capacity(std::int32_t width, std::int32_t height);
+bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
+
+// Throws PixtarnError, before any key is derived, for an empty passphrase or a text beyond the capacity.
+void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
+          const Progress& progress = {});
+// The same without the recommended maximum, for measuring how detectable higher rates are; refuses only a payload
+// of more bits than the picture has colour values after the length's share.
+void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
+                   const Progress& progress = {});
+// Throws StealthNotFoundError unless the picture carries a text hidden with this passphrase and settings.
+std::string Reveal(const TBitmap& picture, const SecretBytes& passphrase, const SealSettings& settings,
+                   const Progress& progress = {});
+
+} // namespace StealthCodec

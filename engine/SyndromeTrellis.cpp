@@ -1,0 +1,166 @@
+#include "engine/SyndromeTrellis.h"
+
+#include "picturetools/CpuFeatures.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
+
+namespace SyndromeTrellis {
+namespace {
+
+constexpr std::size_t kPathBytes = kStates / 8;
+constexpr float kUnreachable = std::numeric_limits<float>::infinity();
+
+// One cover element through the trellis: the cheapest way into each state, and per state whether the element's
+// low bit ends as 1 on that way (the way then came from the state with the column flipped).
+using StepFunction = void (*)(const float* from, float* to, unsigned bit, float cost, unsigned column,
+                              std::uint8_t* path);
+
+void plainStep(const float* from, float* to, unsigned bit, float cost, unsigned column, std::uint8_t* path) {
+    std::fill(path, path + kPathBytes, std::uint8_t{0});
+    for (unsigned state = 0; state < kStates; ++state) {
+        const float keep = bit ? from[state ^ column] : from[state];
+        const float flip = (bit ? from[state] : from[state ^ column]) + cost;
+        const bool flipped = flip < keep;
+        to[state] = flipped ? flip : keep;
+        if ((bit ^ static_cast<unsigned>(flipped)) != 0)
+            path[state / 8] = static_cast<std::uint8_t>(path[state / 8] | (1u << (state % 8)));
+    }
+}
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+// Eight states a register: the column's high bits pick the partner register, its low three bits the lanes.
+template <unsigned Bit>
+__attribute__((target("avx2"))) void avx2StepFor(const float* from, float* to, float cost, unsigned column,
+                                                 std::uint8_t* path) {
+    const __m256i lanes =
+        _mm256_xor_si256(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(column & 7)));
+    const unsigned partner = column >> 3;
+    const __m256 costs = _mm256_set1_ps(cost);
+    for (unsigned r = 0; r < kStates / 8; ++r) {
+        const __m256 same = _mm256_load_ps(from + 8 * r);
+        const __m256 across = _mm256_permutevar8x32_ps(_mm256_load_ps(from + 8 * (r ^ partner)), lanes);
+        const __m256 keep = Bit ? across : same;
+        const __m256 flip = _mm256_add_ps(Bit ? same : across, costs);
+        const __m256 flipped = _mm256_cmp_ps(flip, keep, _CMP_LT_OQ);
+        _mm256_store_ps(to + 8 * r, _mm256_blendv_ps(keep, flip, flipped));
+        path[r] = static_cast<std::uint8_t>(_mm256_movemask_ps(flipped) ^ (Bit ? 0xFF : 0));
+    }
+}
+
+void avx2Step(const float* from, float* to, unsigned bit, float cost, unsigned column, std::uint8_t* path) {
+    if (bit)
+        avx2StepFor<1>(from, to, cost, column, path);
+    else
+        avx2StepFor<0>(from, to, cost, column, path);
+}
+#endif
+
+StepFunction& chosenStep() {
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    static StepFunction step = HasAvx2() ? avx2Step : plainStep;
+#else
+    static StepFunction step = plainStep;
+#endif
+    return step;
+}
+
+// The end of a block settles its row: only ways whose lowest state bit is the message bit go on, shifted down.
+void settleRow(float* costs, unsigned messageBit) {
+    for (unsigned state = 0; state < kStates / 2; ++state)
+        costs[state] = costs[2 * state + messageBit];
+    std::fill(costs + kStates / 2, costs + kStates, kUnreachable);
+}
+
+void embedChunk(std::uint8_t* bits, const float* flipCost, std::size_t elements, const std::uint8_t* message,
+                std::size_t messageBits, const std::uint8_t* columns, std::size_t firstBlock, std::size_t endBlock,
+                std::vector<std::uint8_t>& path) {
+    const StepFunction step = chosenStep();
+    const std::size_t first = BlockStart(firstBlock, elements, messageBits);
+    const std::size_t end = BlockStart(endBlock, elements, messageBits);
+    path.resize((end - first) * kPathBytes);
+    alignas(32) std::array<float, kStates> from{};
+    alignas(32) std::array<float, kStates> to{};
+    from.fill(kUnreachable);
+    from[0] = 0;
+    for (std::size_t block = firstBlock; block < endBlock; ++block) {
+        const std::size_t blockEnd = BlockStart(block + 1, elements, messageBits);
+        for (std::size_t j = BlockStart(block, elements, messageBits), k = 0; j < blockEnd; ++j, ++k) {
+            step(from.data(), to.data(), bits[j], flipCost[j], columns[k], path.data() + (j - first) * kPathBytes);
+            std::swap(from, to);
+        }
+        settleRow(from.data(), message[block]);
+    }
+    unsigned state = static_cast<unsigned>(std::min_element(from.begin(), from.end()) - from.begin());
+    for (std::size_t block = endBlock; block-- > firstBlock;) {
+        state = (state << 1) | message[block];
+        const std::size_t blockStart = BlockStart(block, elements, messageBits);
+        for (std::size_t j = BlockStart(block + 1, elements, messageBits); j-- > blockStart;) {
+            const std::uint8_t* statePath = path.data() + (j - first) * kPathBytes;
+            const unsigned bit = (statePath[state / 8] >> (state % 8)) & 1u;
+            bits[j] = static_cast<std::uint8_t>(bit);
+            if (bit)
+                state ^= columns[j - blockStart];
+        }
+    }
+}
+
+} // namespace
+
+std::size_t BlockStart(std::size_t block, std::size_t elements, std::size_t messageBits) {
+    // Pictures hold fewer than 2^30 colour values, so the product stays below 2^60.
+    return static_cast<std::size_t>(std::uint64_t{block} * elements / messageBits);
+}
+
+std::size_t Width(std::size_t elements, std::size_t messageBits) {
+    return (elements + messageBits - 1) / messageBits;
+}
+
+void Embed(std::uint8_t* bits, const float* flipCost, std::size_t elements, const std::uint8_t* message,
+           std::size_t messageBits, const std::uint8_t* columns) {
+    std::vector<std::uint8_t> path;
+    for (std::size_t block = 0; block < messageBits; block += kChunkBits)
+        embedChunk(bits, flipCost, elements, message, messageBits, columns, block,
+                   std::min(messageBits, block + kChunkBits), path);
+}
+
+void Extract(const std::uint8_t* bits, std::size_t elements, std::uint8_t* message, std::size_t messageBits,
+             const std::uint8_t* columns) {
+    unsigned state = 0;
+    for (std::size_t block = 0; block < messageBits; ++block) {
+        if (block % kChunkBits == 0)
+            state = 0;
+        const std::size_t blockStart = BlockStart(block, elements, messageBits);
+        const std::size_t blockEnd = BlockStart(block + 1, elements, messageBits);
+        for (std::size_t j = blockStart; j < blockEnd; ++j)
+            if (bits[j] & 1u)
+                state ^= columns[j - blockStart];
+        message[block] = static_cast<std::uint8_t>(state & 1u);
+        state >>= 1;
+    }
+}
+
+bool UseWay(Way way) {
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (way == Way::Avx2) {
+        if (!HasAvx2())
+            return false;
+        chosenStep() = avx2Step;
+        return true;
+    }
+#else
+    if (way == Way::Avx2)
+        return false;
+#endif
+    chosenStep() = plainStep;
+    return true;
+}
+
+} // namespace SyndromeTrellis

@@ -1,0 +1,64 @@
+#include "fuzz/FuzzChecks.h"
+
+#include "engine/UKManage.h"
+#include "fuzz/FuzzCheck.h"
+#include "platform/PixtarnError.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// One pass over 64 KiB instead of the program's 256 MiB, so every input costs a fraction of a millisecond.
+SealSettings lowLimits() {
+    SealSettings settings;
+    settings.OpsLimit = 1;
+    settings.MemLimitKiB = 64;
+    return settings;
+}
+
+// Pictures of a few hundred to a few thousand pixels, the input's bytes repeated over the values: flat, striped
+// or noisy as the fuzzer likes.
+TBitmap pictureFrom(FuzzInput input) {
+    const std::int32_t width = 1 + input[0] % 80;
+    const std::int32_t height = 1 + input[1] % 80;
+    TBitmap picture(width, height, input[2] % 2 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    const FuzzInput fill = input.subspan(4);
+    std::size_t at = 0;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::size_t i = 0; i < picture.Stride(); ++i, ++at)
+            picture.Row(y)[i] = fill.empty() ? 0 : fill[at % fill.size()];
+    return picture;
+}
+
+} // namespace
+
+void CheckStealthCodec(FuzzInput input) {
+    if (input.size() < 4)
+        return;
+    const TBitmap picture = pictureFrom(input);
+    const SecretBytes passphrase(std::string_view("Fuzz-Passphrase"));
+    // Whatever the picture holds, reading finds nothing or a text, never anything else.
+    try {
+        const std::string found = KManage::RevealStealthText(picture, passphrase, lowLimits());
+        FUZZ_CHECK(found.size() * 8 <= 3 * std::uint64_t(picture.Width()) * std::uint64_t(picture.Height()));
+    } catch (const PixtarnError& error) {
+        FUZZ_CHECK(std::string(error.what()).find("keinen unauffällig versteckten Text") != std::string::npos);
+    }
+    // A text that fits comes back from the same picture, changed by at most one per colour value.
+    const std::size_t length =
+        std::min<std::size_t>(input[3], KManage::StealthCapacity(picture.Width(), picture.Height()));
+    if (!KManage::StealthFits(picture.Width(), picture.Height(), length))
+        return;
+    const std::string text(reinterpret_cast<const char*>(input.data()), std::min(length, input.size()));
+    TBitmap carrier = picture;
+    KManage::HideStealthText(carrier, text, passphrase, lowLimits());
+    FUZZ_CHECK(KManage::RevealStealthText(carrier, passphrase, lowLimits()) == text);
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::size_t i = 0; i < picture.Stride(); ++i) {
+            const int change = carrier.Row(y)[i] - picture.Row(y)[i];
+            FUZZ_CHECK(change >= -1 && change <= 1);
+            FUZZ_CHECK(change == 0 || picture.BytesPerPixel() == 3 || i % 4 != 3);
+        }
+}
