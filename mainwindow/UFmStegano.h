@@ -4,26 +4,24 @@
 #include "cipher/SealSettings.h"
 #include "cipher/SecretBytes.h"
 #include "engine/UKManage.h"
-#include "mainwindow/MenuImages.h"
-#include "platform/PictureFile.h"
+#include "mainwindow/EngineRun.h"
+#include "mainwindow/MenuTable.h"
+#include "mainwindow/PictureDocument.h"
+#include "mainwindow/StatusPanels.h"
 
-#include <QElapsedTimer>
-#include <QKeySequence>
 #include <QMainWindow>
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
-class QFileDialog;
+class FileChooser;
 class QGroupBox;
-class QLabel;
 class QMenu;
 class QScrollArea;
-class QStatusBar;
 class TFmCheck;
 class TFmColGrad;
 class TFmKey;
@@ -57,28 +55,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // What a menu item starts: a command of the window, or a lambda taking the window.
-    using Command = std::function<void(TFmStegano&)>;
-    // One row of a menu's table: object name, caption, shortcut, picture, command. The caption "-"
-    // makes a separator line; an item without a command only shows.
-    struct MenuItem {
-        const char* name;
-        const char* caption;
-        QKeySequence shortcut;
-        std::optional<MenuImage> image;
-        Command command;
-    };
+    // The table's handlers are the window's commands.
+    friend struct MenuTable;
 
     void FormCreate();
     void createComponents();
-    void createStatusBar();
     void createMenus();
     void createPopupMenus();
     void showMenuImagesAtTheirSize();
-    // Builds a menu, or the menu bar itself, from its table; every item runs through the command guard.
-    void addItems(QWidget* menu, std::span<const MenuItem> items, bool largeImages);
-    QMenu* addMenuTitle(const char* name, const char* caption);
-    void runGuarded(const Command& command);
+    // Builds a menu, or the menu bar itself, from its list; every item runs through the command guard.
+    void addItems(QWidget* menu, std::span<const MenuTable::Slot> entries, bool inPopup);
+    void runGuarded(const std::function<void(TFmStegano&)>& command);
 
     // Items that do more than start a command; every other item's table row names its command.
     void Beenden1Click();
@@ -92,11 +79,9 @@ private:
     void SavePicture();
     void OpenText();
     void SaveText();
+    // Everything is read and checked before the view changes, so a refused file leaves all as it was.
     void loadPicture(const QString& path);
-    // The picture of a PNG or BMP file; a PNG that needs converting is converted only when the user agrees.
-    std::optional<PictureFileContent> readPictureFile(const QString& path);
     void showPhotoNote(const TBitmap& photo);
-    void forgetPictureFile();
     void loadText(const QString& path);
     void clearPicture();
     void cmdPictureToText();
@@ -115,17 +100,15 @@ private:
     void UpdateCapacity();
     void MTextChange();
     void EngineProgress(std::uint8_t Kind);
-    void processPendingEvents();
     void checkProgress(std::uint32_t permille);
     void EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText);
 
-    // Filters are separated by ";;"; the selected one, if given, is chosen first.
-    QString chooseFile(QFileDialog* dialog, const QString& filter, const QString& defaultSuffix,
-                       const QString& selectedFilter = {});
     // A text put into the pane the way every result is: only when it differs, up to its first byte 0.
     void showText(const std::string& text);
-    void setPixelPanel(std::int64_t pixels);
-    void showRunTime();
+    // The pixel count of the view as it is now, and the characters that fit beside the text.
+    void showPictureSize();
+    // The picture view is a widget, and widgets have a largest size.
+    static void checkViewSize(std::int64_t width, std::int64_t height);
     void fixView();
     void runWithFixedView(const std::function<void()>& makePicture);
     void cipherCommand(bool encrypting);
@@ -136,20 +119,18 @@ private:
     // Runs work on a thread of its own while the window keeps painting under a busy cursor; its error is thrown here.
     std::string runBesideTheWindow(const std::function<std::string()>& work);
 
-    QStatusBar* StatusBar = nullptr;
-    std::array<QLabel*, 7> FPanels{};
+    std::unique_ptr<StatusPanels> FStatus;
     TGauge* GStatus = nullptr;
     QGroupBox* GrBoText = nullptr;
     TextPane* MText = nullptr;
     QGroupBox* GrBoBild = nullptr;
     QScrollArea* SBScroll = nullptr;
     TImageView* ImCutOut = nullptr;
-    QFileDialog* OpDia = nullptr;
-    QFileDialog* SaDia = nullptr;
+    std::unique_ptr<FileChooser> OpDia;
+    std::unique_ptr<FileChooser> SaDia;
     QMenu* PopMenBild = nullptr;
     QMenu* PopMenText = nullptr;
 
-    std::uint32_t FStartTicks = 0;
     KManage FManage;
     TFormularInfo* FInfoForm = nullptr;
     TFmCheck* FCheckForm = nullptr;
@@ -158,16 +139,8 @@ private:
     TFmGroesse* FmGroesse = nullptr;
     TFmPassphrase* FmPassphrase = nullptr;
     SealSettings FSealSettings;
-    // Hide and recover runs in progress; a close during one ends them at their next report.
-    int FRunDepth = 0;
-    bool FClosing = false;
+    EngineRuns FRuns;
     // The end mark (a byte 0) the running hide adds to the pane's text, counted in the gauge's maximum.
     int FEndMarkBytes = 0;
-    // Often enough that the window reacts at once, rarely enough that a long run is not slowed down.
-    int FEventInterval = 10;
-    QElapsedTimer FEventsProcessed;
-    // Where the shown picture came from: a PNG's colour chunks go into a PNG saved of it, and its
-    // format is the one the save dialog offers first.
-    PictureFormat FPictureFormat = PictureFormat::Bmp;
-    PngColourChunks FPictureChunks;
+    PictureDocument FDocument;
 };

@@ -99,8 +99,10 @@ void ProgramTest::setPaneText(const std::string& bytes) {
 }
 
 void ProgramTest::pressForFile(const QString& path, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    AnswerFileDialog(path);
+    // The command gets the name as its dialog would give it; the dialogs themselves have tests of their own.
+    FileChooser::SetNextFileName(path);
     press(key, modifiers);
+    EXPECT_FALSE(FileChooser::TakeUnusedFileName()) << "no file dialog asked for " << path.toStdString();
 }
 
 TBitmap PatternPicture(int width, int height, TPixelFormat format) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dialogs/MessageBox.h"
+#include "mainwindow/FileChooser.h"
 #include "mainwindow/GermanTranslations.h"
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/TGauge.h"
@@ -110,7 +111,7 @@ public:
     void typeIntoPane(const QString& asciiText);
     void setPaneText(const std::string& bytes);
 
-    // The file commands through their keys, their dialog answered with the path.
+    // The file commands through their keys, their dialog answered with the path without showing it.
     void pressForFile(const QString& path, Qt::Key key, Qt::KeyboardModifiers modifiers);
     void openPicture(const QString& path) { pressForFile(path, Qt::Key_O, Qt::ControlModifier); }
     void openText(const QString& path) { pressForFile(path, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }

@@ -1,0 +1,169 @@
+// The window's text ciphers: encrypt and decrypt with a key, seal and unseal with a passphrase.
+#include "mainwindow/UFmStegano.h"
+
+#include "dialogs/CentreOverMainWindow.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/UFmKey.h"
+#include "dialogs/UFmPassphrase.h"
+#include "mainwindow/TextPane.h"
+#include "mainwindow/TextPaneCodec.h"
+#include "platform/CodePage1252.h"
+#include "platform/PixtarnError.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QStringList>
+#include <QThread>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Characters as the reader of a message recognises them: blanks and invisible ones by name or code.
+QString characterNames(const std::string& characters) {
+    QStringList names;
+    for (const char byte : characters) {
+        const auto code = static_cast<unsigned char>(byte);
+        const QChar shown(CodePage1252::CharacterOf(code));
+        if (code == ' ')
+            names << QStringLiteral("Leerzeichen");
+        else if (code == '\t')
+            names << QStringLiteral("Tabulator");
+        else if (!shown.isPrint() || shown.isSpace())
+            names << QStringLiteral("Code %1").arg(code);
+        else
+            names << QString(shown);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+bool TFmStegano::confirmLossyEncryption(const std::string& text, const std::string& key) {
+    const KManage::CipherRoundTrip check = KManage::CheckRoundTrip(text, key);
+    if (check.ChangedCharacters == 0 && !check.HoldsZeroByte)
+        return true;
+    QString problem = QStringLiteral("Der verschlüsselte Text lässt sich mit diesem Key nicht genau wieder "
+                                     "entschlüsseln:");
+    if (check.ChangedCharacters > 0)
+        problem += QStringLiteral("\n%1 Zeichen kämen beim Entschlüsseln verändert zurück: %2.")
+                       .arg(check.ChangedCharacters)
+                       .arg(characterNames(check.ChangedKinds));
+    if (check.HoldsZeroByte)
+        problem += QStringLiteral("\nDie Verschlüsselung enthält ein Zeichen mit dem Code 0; alles dahinter ginge "
+                                  "im Textfeld verloren.");
+    problem += QStringLiteral("\n\nSoll der Text trotzdem verschlüsselt werden?");
+    return MessageBox::question(this, QStringLiteral("Verschlüsseln"), problem, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TFmStegano::cipherCommand(bool encrypting) {
+    FmKey->setWindowTitle(encrypting ? QStringLiteral("Verschlüsseln") : QStringLiteral("Entschlüsseln"));
+    if (MText->ByteCount() == 0)
+        return;
+    CentreOverMainWindow(FmKey, this);
+    if (FmKey->exec() != TFmKey::kKeyAccepted)
+        return;
+    // The key is typed as text and used as code page 1252 bytes, like the text itself.
+    const std::string key = TextPaneCodec::FromPaneText(FmKey->GetKey());
+    if (key.empty())
+        return;
+    std::string text = MText->Bytes();
+    if (encrypting && !confirmLossyEncryption(text, key))
+        return;
+    if (encrypting)
+        FManage.EncryptText(text, key);
+    else
+        FManage.DecryptText(text, key);
+    if (text.empty())
+        throw RefusedInput(encrypting ? "Der Text wurde nicht erfolgreich verschlüsselt"
+                                      : "Der Text wurde nicht erfolgreich entschlüsselt");
+    showText(text);
+}
+
+void TFmStegano::CmdEncrypt() {
+    cipherCommand(true);
+}
+
+void TFmStegano::CmdDecrypt() {
+    cipherCommand(false);
+}
+
+// Secure encryption.
+
+std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing) {
+    FmPassphrase->SetSealing(sealing);
+    CentreOverMainWindow(FmPassphrase, this);
+    if (FmPassphrase->exec() != TFmPassphrase::kPassphraseAccepted)
+        return std::nullopt;
+    // Typed as text, used as code page 1252 bytes; the ordinary buffers it passed through are wiped.
+    QString typed = FmPassphrase->TakePassphrase();
+    std::string bytes = TextPaneCodec::FromPaneText(typed);
+    typed.fill(QChar(u'\0'));
+    SecretBytes passphrase(bytes);
+    WipeString(bytes);
+    return passphrase;
+}
+
+// Keys and clicks wait until the work is done, so no command starts on a pane that is about to change.
+std::string TFmStegano::runBesideTheWindow(const std::function<std::string()>& work) {
+    std::string result;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            result = work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
+}
+
+// The result replaces the pane's text as one step that Ctrl+Z takes back; a refusal changes nothing.
+void TFmStegano::sealCommand(bool sealing) {
+    const std::string text = MText->Bytes();
+    if (sealing && text.empty())
+        return;
+    // A pane without a sealed block is refused before anyone is asked for a passphrase.
+    if (!sealing) {
+        try {
+            KManage::CheckSealedText(text);
+        } catch (const PixtarnError& error) {
+            throw RefusedInput(error.what());
+        }
+    }
+    const std::optional<SecretBytes> passphrase = askPassphrase(sealing);
+    if (!passphrase)
+        return;
+    const SealSettings settings = FSealSettings;
+    std::string result = runBesideTheWindow([&] {
+        return sealing ? KManage::SealText(text, *passphrase, settings)
+                       : KManage::UnsealText(text, *passphrase, settings);
+    });
+    if (result.find('\0') != std::string::npos) {
+        WipeString(result);
+        throw RefusedInput("Der entschlüsselte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im "
+                           "Textfeld verloren. pixtarn-cli unseal entschlüsselt ihn vollständig in eine Datei.");
+    }
+    showText(result);
+    if (!sealing)
+        WipeString(result);
+}
+
+void TFmStegano::CmdSeal() {
+    sealCommand(true);
+}
+
+void TFmStegano::CmdUnseal() {
+    sealCommand(false);
+}

@@ -1,0 +1,112 @@
+// The window's file commands: open and save pictures and texts, from the menus or dropped on the window.
+#include "mainwindow/UFmStegano.h"
+
+#include "dialogs/MessageBox.h"
+#include "mainwindow/CommandGuard.h"
+#include "mainwindow/FileChooser.h"
+#include "mainwindow/TImageView.h"
+#include "mainwindow/TextPane.h"
+#include "platform/TextFile.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+
+#include <utility>
+
+namespace {
+
+const QString kOpenPictureFilters = QStringLiteral("Bilder (*.bmp *.png);;") + FileChooser::kBitmapFilter +
+                                    QStringLiteral(";;") + FileChooser::kPngFilter +
+                                    QStringLiteral(";;Fotos (*.jpg *.jpeg *.webp *.gif *.tif *.tiff)");
+const QString kSavePictureFilters = FileChooser::kBitmapFilter + QStringLiteral(";;") + FileChooser::kPngFilter;
+const QString kTextFilter = QStringLiteral("Text (*.txt)");
+
+} // namespace
+
+void TFmStegano::OpenPicture() {
+    const QString path = OpDia->Choose(kOpenPictureFilters, QString());
+    if (!path.isEmpty())
+        loadPicture(path);
+}
+
+void TFmStegano::loadPicture(const QString& path) {
+    std::optional<PictureDocument::OpenedFile> file = PictureDocument::Read(path, [this] {
+        return MessageBox::question(this, QStringLiteral("Pixtarn"), QString::fromUtf8(kPngConversionQuestion),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    });
+    if (!file)
+        return;
+    const TBitmap& picture = file->File.Picture;
+    checkViewSize(picture.Width(), picture.Height());
+    fixView();
+    ImCutOut->resize(picture.Width(), picture.Height());
+    ImCutOut->SetPicture(picture);
+    FDocument.Opened(*file);
+    showPictureSize();
+    if (file->IsPhoto)
+        showPhotoNote(picture);
+}
+
+void TFmStegano::showPhotoNote(const TBitmap& photo) {
+    MessageBox::information(this, QStringLiteral("Pixtarn"),
+                            QStringLiteral("Das Foto ist als %1-Bit-Bild geöffnet. Ein versteckter Text bleibt nur "
+                                           "erhalten, wenn Sie das Bild als BMP oder PNG speichern.")
+                                .arg(static_cast<int>(photo.PixelFormat())));
+}
+
+void TFmStegano::SavePicture() {
+    const bool png = FDocument.Format() == PictureFormat::Png;
+    const QString path = SaDia->Choose(kSavePictureFilters, png ? QStringLiteral("png") : QStringLiteral("bmp"),
+                                       png ? FileChooser::kPngFilter : FileChooser::kBitmapFilter);
+    // A picture without pixels would make no valid picture file, so nothing is written.
+    if (path.isEmpty() || !ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty())
+        return;
+    const PictureFormat chosen =
+        SaDia->SelectedFilter() == FileChooser::kPngFilter ? PictureFormat::Png : PictureFormat::Bmp;
+    FDocument.Save(ImCutOut->CurrentPicture(), path, chosen);
+}
+
+void TFmStegano::OpenText() {
+    const QString path = OpDia->Choose(kTextFilter, QString());
+    if (!path.isEmpty())
+        loadText(path);
+}
+
+void TFmStegano::loadText(const QString& path) {
+    showText(NormaliseLineBreaks(LoadTextFile(LocalPath(path))));
+    UpdateCapacity();
+}
+
+void TFmStegano::SaveText() {
+    const QString path = SaDia->Choose(kTextFilter, QStringLiteral("txt"));
+    if (!path.isEmpty())
+        SaveTextFile(LocalPath(path), MText->Bytes());
+}
+
+void TFmStegano::clearPicture() {
+    ImCutOut->ClearPicture();
+    FDocument.Forget();
+    FStatus->SetPixelCount(0);
+    UpdateCapacity();
+}
+
+void TFmStegano::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    const QString path = urls.front().toLocalFile();
+    if (PictureDocument::IsPictureName(path) || QFileInfo(path).suffix().toLower() == QStringLiteral("txt"))
+        event->acceptProposedAction();
+}
+
+void TFmStegano::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    const QString path = urls.front().toLocalFile();
+    event->acceptProposedAction();
+    const bool picture = PictureDocument::IsPictureName(path);
+    CommandGuard::Run(this, [this, path, picture] { picture ? loadPicture(path) : loadText(path); });
+}

@@ -1,0 +1,68 @@
+// StatusPanels: the status bar's seven panels (pixels, remaining characters, text length, run time) and its gauge.
+#include "mainwindow/StatusPanels.h"
+
+#include "mainwindow/TGauge.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace {
+
+// Widths of the status bar's panels 0 to 6; panel 7 takes the rest and holds the gauge.
+constexpr std::array<int, 7> kPanelWidths = {35, 50, 125, 50, 75, 50, 50};
+const std::array<QString, 7> kPanelStartTexts = {QStringLiteral("Pixel:"),
+                                                 QStringLiteral("0"),
+                                                 QStringLiteral("Restliche Textzeichen:"),
+                                                 QStringLiteral("0"),
+                                                 QStringLiteral("Textzeichen:"),
+                                                 QStringLiteral("0"),
+                                                 QString()};
+enum Panel { PixelPanel = 1, RemainingPanel = 3, TextLengthPanel = 5, RunTimePanel = 6 };
+
+} // namespace
+
+StatusPanels::StatusPanels(QWidget* window) {
+    FBar = new QStatusBar(window);
+    FBar->setObjectName(QStringLiteral("StatusBar"));
+    FBar->setSizeGripEnabled(false);
+    for (std::size_t index = 0; index < FPanels.size(); ++index) {
+        auto* panel = new QLabel(kPanelStartTexts[index], FBar);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(index));
+        // A panel is at least as wide as its label's text or the longest number it can show, in any font.
+        const int needed =
+            std::max(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance(QStringLiteral("-2147483648")));
+        panel->setMinimumWidth(std::max(kPanelWidths[index], index % 2 == 0 ? panel->sizeHint().width() : needed));
+        FBar->addWidget(panel);
+        FPanels[index] = panel;
+    }
+    FGauge = new TGauge(FBar);
+    FGauge->setObjectName(QStringLiteral("GStatus"));
+    // The panels' texts come first; the gauge takes what is left, however little.
+    FGauge->setMinimumWidth(kPanelWidths[0]);
+    FBar->addWidget(FGauge, 1);
+}
+
+std::int64_t StatusPanels::PixelCount() const {
+    return FPanels[PixelPanel]->text().toLongLong();
+}
+
+void StatusPanels::SetPixelCount(std::int64_t pixels) {
+    FPanels[PixelPanel]->setText(QString::number(pixels));
+}
+
+void StatusPanels::SetTextLength(std::int64_t length) {
+    FPanels[TextLengthPanel]->setText(QString::number(length));
+}
+
+void StatusPanels::UpdateRemaining() {
+    const std::int64_t length = FPanels[TextLengthPanel]->text().toLongLong();
+    const std::int64_t pixels = FPanels[PixelPanel]->text().toLongLong();
+    FPanels[RemainingPanel]->setText(3 * length > pixels ? QStringLiteral("Zu Lang")
+                                                         : QString::number((pixels - 3 * length) / 3));
+}
+
+void StatusPanels::ShowRunTime(std::uint32_t milliseconds) {
+    FPanels[RunTimePanel]->setText(QString::number(milliseconds) + QStringLiteral(" ms"));
+}
