@@ -4,6 +4,7 @@
 #include "dialogs/WebAddress.h"
 #include "engine/HidingCodec.h"
 #include "mainwindow/CommandGuard.h"
+#include "mainwindow/MenuTable.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/BmpCodec.h"
 #include "platform/PixtarnError.h"
@@ -24,7 +25,10 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -78,67 +82,105 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsKeysAndPictures) {
             titles << entry->text();
     EXPECT_EQ(titles, QStringList({"Datei", "Codieren", "Bild", "Text", "Info"}));
 
+    // Each command once: its item in the menu bar's menus, its item in a pop-up menu, either of which
+    // may be missing, and the pop-up's own caption where it words the command differently.
     const struct {
-        const char* name;
+        const char* mainName;
+        const char* popupName;
         const char* caption;
+        const char* popupCaption;
         QKeySequence key;
-        int imageWidth; // 0: no picture
-    } items[] = {
-        {"OpenP", "Öffnen (Bild)", QKeySequence("Ctrl+O"), 37},
-        {"SaveP", "Speichern (Bild)", QKeySequence("Ctrl+S"), 37},
-        {"OpenT", "Öffnen (Text)", QKeySequence("Ctrl+Shift+O"), 37},
-        {"SaveT", "Speichern (Text)", QKeySequence("Ctrl+Shift+S"), 37},
-        {"Beenden1", "Beenden", QKeySequence(), 37},
-        {"BildzuText1", "Bild zu Text", QKeySequence("F2"), 37},
-        {"TextzuBild1", "Text zu Bild", QKeySequence("F3"), 37},
-        {"Zufallsbild1", "Zufallsbild", QKeySequence("Ctrl+R"), 37},
-        {"Graustufen1", "Graustufen", QKeySequence("Ctrl+G"), 37},
-        {"Farbverlauf1", "Farbverlauf", QKeySequence("Ctrl+F"), 37},
-        {"Bildgroesse1", "Bildgröße", QKeySequence("Ctrl+B"), 37},
-        {"Verschlsseln1", "Verschlüsseln", QKeySequence("F4"), 37},
-        {"Entschlsseln1", "Entschlüsseln", QKeySequence("F5"), 37},
-        {"SicherVerschluesseln1", "Sicher verschlüsseln...", QKeySequence("Shift+F4"), 0},
-        {"SicherEntschluesseln1", "Sicher entschlüsseln...", QKeySequence("Shift+F5"), 0},
-        {"BildzuText2", "Bild zu Text", QKeySequence("F2"), 21},
-        {"Zufallsbild2", "Zufallsbild", QKeySequence("Ctrl+R"), 21},
-        {"Graustufen2", "Graustufen", QKeySequence("Ctrl+G"), 21},
-        {"Farbverlauf2", "Farbverlauf", QKeySequence("Ctrl+F"), 21},
-        {"Bildgre1", "Bildgröße", QKeySequence("Ctrl+B"), 21},
-        {"NeuesBildffnen1", "Bild öffnen", QKeySequence("Ctrl+O"), 21},
-        {"Bildspeichern1", "Bild speichern", QKeySequence("Ctrl+S"), 21},
-        {"Bildlschen1", "Bild löschen", QKeySequence(), 0},
-        {"Ausschneiden1", "Ausschneiden", QKeySequence("Ctrl+X"), 0},
-        {"Kopieren1", "Kopieren", QKeySequence("Ctrl+C"), 0},
-        {"Einfuegen1", "Einfügen", QKeySequence("Ctrl+V"), 0},
-        {"Loeschen1", "Löschen", QKeySequence(), 0},
-        {"Allesmarkieren1", "Alles markieren", QKeySequence("Ctrl+A"), 0},
-        {"TextzuBild2", "Text zu Bild", QKeySequence("F3"), 21},
-        {"EncodeText2", "Text verschlüsseln", QKeySequence("F4"), 21},
-        {"DecodeText2", "Text entschlüsseln", QKeySequence("F5"), 21},
-        {"SicherVerschluesseln2", "Sicher verschlüsseln...", QKeySequence("Shift+F4"), 0},
-        {"SicherEntschluesseln2", "Sicher entschlüsseln...", QKeySequence("Shift+F5"), 0},
-        {"extffnen1", "Text öffnen", QKeySequence("Ctrl+Shift+O"), 21},
-        {"extspeichern1", "Text speichern", QKeySequence("Ctrl+Shift+S"), 21},
+        bool picture;
+    } commands[] = {
+        {"OpenP", "NeuesBildffnen1", "Öffnen (Bild)", "Bild öffnen", QKeySequence("Ctrl+O"), true},
+        {"SaveP", "Bildspeichern1", "Speichern (Bild)", "Bild speichern", QKeySequence("Ctrl+S"), true},
+        {"OpenT", "extffnen1", "Öffnen (Text)", "Text öffnen", QKeySequence("Ctrl+Shift+O"), true},
+        {"SaveT", "extspeichern1", "Speichern (Text)", "Text speichern", QKeySequence("Ctrl+Shift+S"), true},
+        {"Beenden1", nullptr, "Beenden", nullptr, QKeySequence(), true},
+        {"BildzuText1", "BildzuText2", "Bild zu Text", nullptr, QKeySequence("F2"), true},
+        {"TextzuBild1", "TextzuBild2", "Text zu Bild", nullptr, QKeySequence("F3"), true},
+        {"Zufallsbild1", "Zufallsbild2", "Zufallsbild", nullptr, QKeySequence("Ctrl+R"), true},
+        {"Graustufen1", "Graustufen2", "Graustufen", nullptr, QKeySequence("Ctrl+G"), true},
+        {"Farbverlauf1", "Farbverlauf2", "Farbverlauf", nullptr, QKeySequence("Ctrl+F"), true},
+        {"Bildgroesse1", "Bildgre1", "Bildgröße", nullptr, QKeySequence("Ctrl+B"), true},
+        {"Verschlsseln1", "EncodeText2", "Verschlüsseln", "Text verschlüsseln", QKeySequence("F4"), true},
+        {"Entschlsseln1", "DecodeText2", "Entschlüsseln", "Text entschlüsseln", QKeySequence("F5"), true},
+        {"SicherVerschluesseln1", "SicherVerschluesseln2", "Sicher verschlüsseln...", nullptr, QKeySequence("Shift+F4"),
+         false},
+        {"SicherEntschluesseln1", "SicherEntschluesseln2", "Sicher entschlüsseln...", nullptr, QKeySequence("Shift+F5"),
+         false},
+        {"Bildpruefen1", "Bildpruefen2", "Bild prüfen...", nullptr, QKeySequence("Ctrl+P"), false},
+        {"An1", nullptr, "An", nullptr, QKeySequence(), false},
+        {"Aus1", nullptr, "Aus", nullptr, QKeySequence(), false},
+        {"Info1", nullptr, "Info", nullptr, QKeySequence(), false},
+        {nullptr, "Bildlschen1", "Bild löschen", nullptr, QKeySequence(), false},
+        {nullptr, "Ausschneiden1", "Ausschneiden", nullptr, QKeySequence("Ctrl+X"), false},
+        {nullptr, "Kopieren1", "Kopieren", nullptr, QKeySequence("Ctrl+C"), false},
+        {nullptr, "Einfuegen1", "Einfügen", nullptr, QKeySequence("Ctrl+V"), false},
+        {nullptr, "Loeschen1", "Löschen", nullptr, QKeySequence(), false},
+        {nullptr, "Allesmarkieren1", "Alles markieren", nullptr, QKeySequence("Ctrl+A"), false},
     };
-    for (const auto& entry : items) {
-        SCOPED_TRACE(entry.name);
-        QAction& action = item(entry.name);
-        EXPECT_EQ(action.text(), QString::fromUtf8(entry.caption));
-        EXPECT_EQ(action.shortcut(), entry.key);
-        if (entry.imageWidth == 0) {
+    const auto expectItem = [this](const char* name, const char* caption, const QKeySequence& key, bool picture,
+                                   bool inPopup) {
+        SCOPED_TRACE(name);
+        QAction& action = item(name);
+        EXPECT_EQ(action.text(), QString::fromUtf8(caption));
+        EXPECT_EQ(action.shortcut(), key);
+        // The pop-up items show their keys but take them only while their menu is open.
+        EXPECT_EQ(action.shortcutContext(), inPopup ? Qt::WidgetShortcut : Qt::WindowShortcut);
+        if (!picture) {
             EXPECT_TRUE(action.icon().isNull());
-            continue;
+            return;
         }
-        const QSize size = entry.imageWidth == 37 ? QSize(37, 36) : QSize(21, 20);
+        const QSize size = inPopup ? QSize(21, 20) : QSize(37, 36);
         EXPECT_EQ(action.icon().availableSizes(), QList<QSize>({size}));
         EXPECT_FALSE(action.icon().pixmap(size).toImage().isNull());
         // The menu gives the picture room to show unscaled.
         auto* menu = qobject_cast<QMenu*>(action.associatedObjects().value(0));
         ASSERT_NE(menu, nullptr);
         EXPECT_GE(menu->actionGeometry(&action).height(), size.height());
+    };
+    for (const auto& command : commands) {
+        if (command.mainName != nullptr)
+            expectItem(command.mainName, command.caption, command.key, command.picture, false);
+        if (command.popupName != nullptr)
+            expectItem(command.popupName, command.popupCaption != nullptr ? command.popupCaption : command.caption,
+                       command.key, command.picture, true);
     }
     EXPECT_TRUE(item("An1").isChecked());
     EXPECT_FALSE(item("Aus1").isChecked());
+}
+
+TEST_F(MainWindowTest, NoKeyIsClaimedTwiceAndEachPopupItemMatchesItsMenuBarItem) {
+    // Keys of the menu bar's items act anywhere in the window; a pop-up's keys only while it is open.
+    std::vector<std::pair<QString, QList<QAction*>>> contexts = {{QStringLiteral("menu bar"), {}}};
+    for (QAction* action : window().menuBar()->findChildren<QAction*>())
+        if (!action->isSeparator() && !action->menu())
+            contexts.front().second.push_back(action);
+    for (const char* popup : {"PopMenBild", "PopMenText"})
+        contexts.push_back({QLatin1String(popup), window().findChild<QMenu*>(QLatin1String(popup))->actions()});
+    for (const auto& [context, actions] : contexts) {
+        SCOPED_TRACE(context.toStdString());
+        std::map<QString, QString> claimedBy;
+        for (const QAction* action : actions) {
+            if (action->shortcut().isEmpty())
+                continue;
+            const auto [claim, fresh] = claimedBy.emplace(action->shortcut().toString(), action->objectName());
+            EXPECT_TRUE(fresh) << action->shortcut().toString().toStdString() << " by " << claim->second.toStdString()
+                               << " and " << action->objectName().toStdString();
+        }
+    }
+
+    // A pop-up item and the menu bar's item of one command: the same key and a picture in both or neither.
+    for (const MenuTable::Command& command : MenuTable::Commands()) {
+        if (command.MainName == nullptr || command.PopupName == nullptr)
+            continue;
+        SCOPED_TRACE(command.PopupName);
+        QAction& main = item(command.MainName);
+        QAction& popup = item(command.PopupName);
+        EXPECT_EQ(popup.shortcut(), main.shortcut());
+        EXPECT_EQ(popup.icon().isNull(), main.icon().isNull());
+    }
 }
 
 // Counts how often a window is shown; every showing is closed by its close button while the key press runs.
