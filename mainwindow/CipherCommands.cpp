@@ -69,7 +69,7 @@ void TFmStegano::cipherCommand(bool encrypting) {
     const std::string key = TextPaneCodec::FromPaneText(FmKey->GetKey());
     if (key.empty())
         return;
-    std::string text = MText->Bytes();
+    std::string text = paneBytes();
     if (encrypting && !confirmLossyEncryption(text, key))
         return;
     if (encrypting)
@@ -131,7 +131,7 @@ std::string TFmStegano::runBesideTheWindow(const std::function<std::string()>& w
 
 // The result replaces the pane's text as one step that Ctrl+Z takes back; a refusal changes nothing.
 void TFmStegano::sealCommand(bool sealing) {
-    const std::string text = MText->Bytes();
+    const std::string text = paneBytes();
     if (sealing && text.empty())
         return;
     // A pane without a sealed block is refused before anyone is asked for a passphrase.

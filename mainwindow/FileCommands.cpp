@@ -2,7 +2,6 @@
 #include "mainwindow/UFmStegano.h"
 
 #include "dialogs/MessageBox.h"
-#include "mainwindow/CommandGuard.h"
 #include "mainwindow/FileChooser.h"
 #include "mainwindow/TImageView.h"
 #include "mainwindow/TextPane.h"
@@ -82,7 +81,7 @@ void TFmStegano::loadText(const QString& path) {
 void TFmStegano::SaveText() {
     const QString path = SaDia->Choose(kTextFilter, QStringLiteral("txt"));
     if (!path.isEmpty())
-        SaveTextFile(LocalPath(path), MText->Bytes());
+        SaveTextFile(LocalPath(path), paneBytes());
 }
 
 void TFmStegano::clearPicture() {
@@ -108,5 +107,5 @@ void TFmStegano::dropEvent(QDropEvent* event) {
     const QString path = urls.front().toLocalFile();
     event->acceptProposedAction();
     const bool picture = PictureDocument::IsPictureName(path);
-    CommandGuard::Run(this, [this, path, picture] { picture ? loadPicture(path) : loadText(path); });
+    runGuarded([path, picture](TFmStegano& window) { picture ? window.loadPicture(path) : window.loadText(path); });
 }

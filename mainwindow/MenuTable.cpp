@@ -2,7 +2,6 @@
 // and pop-up menus as lists of commands; the window builds its menus from it.
 #include "mainwindow/MenuTable.h"
 
-#include "mainwindow/CommandGuard.h"
 #include "mainwindow/MenuImageStyle.h"
 #include "mainwindow/TextPane.h"
 #include "mainwindow/UFmStegano.h"
@@ -227,8 +226,4 @@ void TFmStegano::showMenuImagesAtTheirSize() {
         menu->setStyle(large);
     for (QMenu* popup : {PopMenBild, PopMenText})
         popup->setStyle(small);
-}
-
-void TFmStegano::runGuarded(const std::function<void(TFmStegano&)>& command) {
-    CommandGuard::Run(this, [this, &command] { command(*this); });
 }

@@ -189,6 +189,7 @@ void TextPane::countBytes() {
     const qint64 separators = document()->blockCount() - 1;
     const qint64 characters = document()->characterCount() - 1 - separators;
     FByteCount = characters + *FLineBreaks + 2 * (separators - FSoftBreaks);
+    ++FRevision;
 }
 
 void TextPane::InsertBytes(std::string_view bytes) {

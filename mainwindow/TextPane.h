@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
     // Bytes of the whole text, a line break counting two; counted at every change, so asking costs nothing
     // (a run asks at every progress report).
     qint64 ByteCount() const;
+    // Counts the changes of the content, so that bytes taken from the pane are known to be still its own.
+    std::uint64_t Revision() const { return FRevision; }
     // Replaces the selection, as pasting does.
     void InsertBytes(std::string_view bytes);
 
@@ -78,6 +81,7 @@ private:
     qint64 FSoftBreaks = 0;
     int FBlockCount = 1;
     qint64 FByteCount = 0;
+    std::uint64_t FRevision = 0;
     // Where and when the last double click was, to tell a triple click.
     QPoint FDoubleClickAt;
     QElapsedTimer FSinceDoubleClick;

@@ -226,9 +226,36 @@ void TFmStegano::closeEvent(QCloseEvent* event) {
 
 void TFmStegano::showText(const std::string& text) {
     // The pane's byte count settles most comparisons without converting the text it shows.
-    if (static_cast<qint64>(text.size()) == MText->ByteCount() && text == MText->Bytes())
+    if (static_cast<qint64>(text.size()) == MText->ByteCount() && text == paneBytes())
         return;
     MText->SetBytes(text);
+}
+
+void TFmStegano::runGuarded(const std::function<void(TFmStegano&)>& command) {
+    CommandGuard::Run(this, [this, &command] { command(*this); });
+    forgetPaneBytes();
+}
+
+const std::string& TFmStegano::paneBytes() {
+    if (!FPaneBytes || FPaneBytesRevision != MText->Revision()) {
+        forgetPaneBytes();
+        FPaneBytes = MText->Bytes();
+        FPaneBytesRevision = MText->Revision();
+    }
+    return *FPaneBytes;
+}
+
+std::string TFmStegano::takePaneBytes() {
+    paneBytes();
+    std::string bytes = std::move(*FPaneBytes);
+    FPaneBytes.reset();
+    return bytes;
+}
+
+void TFmStegano::forgetPaneBytes() {
+    if (FPaneBytes)
+        WipeString(*FPaneBytes);
+    FPaneBytes.reset();
 }
 
 void TFmStegano::EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText) {
@@ -268,7 +295,7 @@ void TFmStegano::cmdTextToPicture() {
     if (length > capacity && !confirmHidingLongText(length, capacity))
         return;
     const EngineRun run(FRuns);
-    std::string text = MText->Bytes();
+    std::string text = takePaneBytes();
     const int outerEndMark = FEndMarkBytes;
     FEndMarkBytes = text.size() < capacity ? 1 : 0;
     if (FEndMarkBytes > 0)

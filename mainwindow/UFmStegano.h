@@ -103,6 +103,11 @@ private:
     void checkProgress(std::uint32_t permille);
     void EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText);
 
+    // The pane's bytes, converted once in a command as long as the pane does not change; a command that
+    // changes them takes them. Wiped when the command ends, as they may be a secret.
+    const std::string& paneBytes();
+    std::string takePaneBytes();
+    void forgetPaneBytes();
     // A text put into the pane the way every result is: only when it differs, up to its first byte 0.
     void showText(const std::string& text);
     // The pixel count of the view as it is now, and the characters that fit beside the text.
@@ -143,4 +148,6 @@ private:
     // The end mark (a byte 0) the running hide adds to the pane's text, counted in the gauge's maximum.
     int FEndMarkBytes = 0;
     PictureDocument FDocument;
+    std::optional<std::string> FPaneBytes;
+    std::uint64_t FPaneBytesRevision = 0;
 };

@@ -191,6 +191,42 @@ TEST_F(TextPaneTest, ClipboardCarriesExactBytesWithinTheProgramAndReadableTextOu
     expectBytes("1\r\n2?");
 }
 
+// Bytes taken from the pane are reused while its revision stays; every change of the content, and only
+// such a change, must move it on.
+TEST_F(TextPaneTest, TheRevisionMovesOnWithEveryChangeOfTheContentAndOnlyThen) {
+    pane.SetParagraphLimits(8, 4);
+    const struct {
+        const char* step;
+        std::function<void(TextPaneTest&)> act;
+        bool changes;
+    } steps[] = {
+        {"set", [](TextPaneTest& t) { t.pane.SetBytes("abc\r\ndef"); }, true},
+        {"set the same again", [](TextPaneTest& t) { t.pane.SetBytes("abc\r\ndef"); }, true},
+        {"move the cursor", [](TextPaneTest& t) { QTest::keyClick(&t.pane, Qt::Key_End); }, false},
+        {"select", [](TextPaneTest& t) { t.place(0, 3); }, false},
+        {"copy", [](TextPaneTest& t) { QTest::keyClick(&t.pane, Qt::Key_C, Qt::ControlModifier); }, false},
+        {"type over the selection", [](TextPaneTest& t) { QTest::keyClicks(&t.pane, "x"); }, true},
+        {"undo", [](TextPaneTest& t) { QTest::keyClick(&t.pane, Qt::Key_Z, Qt::ControlModifier); }, true},
+        {"paste", [](TextPaneTest& t) { QTest::keyClick(&t.pane, Qt::Key_V, Qt::ControlModifier); }, true},
+        {"delete", [](TextPaneTest& t) { QTest::keyClick(&t.pane, Qt::Key_Backspace); }, true},
+        {"insert bytes", [](TextPaneTest& t) { t.pane.InsertBytes("\x81"); }, true},
+        {"set a paragraph held in pieces", [](TextPaneTest& t) { t.pane.SetBytes(std::string(40, 'p')); }, true},
+        {"type inside a piece",
+         [](TextPaneTest& t) {
+             t.place(10, 10);
+             QTest::keyClicks(&t.pane, "q");
+         },
+         true},
+        {"select across a cut", [](TextPaneTest& t) { t.place(2, 20); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const std::uint64_t before = pane.Revision();
+        step.act(*this);
+        EXPECT_EQ(pane.Revision() != before, step.changes);
+    }
+}
+
 TEST_F(TextPaneTest, CutOfAHugeParagraphCopiesWithoutTheCuts) {
     pane.SetParagraphLimits(8, 4);
     pane.SetBytes("abcdefghijkl\r\nmn");
