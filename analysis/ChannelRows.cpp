@@ -13,12 +13,12 @@ void split(const std::uint8_t* pixel, std::int32_t width, std::uint8_t* red, std
 
 } // namespace
 
-TChannelRows::TChannelRows(const TBitmap& picture) : FPicture(picture) {
+ChannelRows::ChannelRows(const TBitmap& picture) : FPicture(picture) {
     for (auto& row : FRows)
         row.resize(static_cast<std::size_t>(picture.Width()));
 }
 
-void TChannelRows::Load(std::int32_t y) {
+void ChannelRows::Load(std::int32_t y) {
     const std::size_t slot = static_cast<std::size_t>(y % 3) * 3;
     std::uint8_t* red = FRows[slot + kRed].data();
     std::uint8_t* green = FRows[slot + kGreen].data();

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-enum TChannel { kRed = 0, kGreen = 1, kBlue = 2 };
+enum Channel { kRed = 0, kGreen = 1, kBlue = 2 };
 
-class TChannelRows {
+class ChannelRows {
 public:
-    explicit TChannelRows(const TBitmap& picture);
+    explicit ChannelRows(const TBitmap& picture);
 
     // Splits row y; rows y - 1 and y - 2 stay readable.
     void Load(std::int32_t y);
-    const std::uint8_t* Row(TChannel channel, std::int32_t y) const {
+    const std::uint8_t* Row(Channel channel, std::int32_t y) const {
         return FRows[static_cast<std::size_t>(y % 3) * 3 + channel].data();
     }
 

@@ -9,7 +9,7 @@ std::string GermanThousands(std::uint64_t number) {
     return digits;
 }
 
-std::string VerdictText(const TPictureCheck& check) {
+std::string VerdictText(const CheckResult& check) {
     if (check.Layout.HasText)
         return "Dieses Bild trägt wahrscheinlich einen versteckten Text von etwa " +
                GermanThousands(check.Layout.Characters) + " Zeichen.";

@@ -9,7 +9,7 @@
 // From this best-estimate rate on, low bits count as replaced; clean photos stay below it.
 inline constexpr double kReplacedBitsRate = 0.15;
 
-std::string VerdictText(const TPictureCheck& check);
+std::string VerdictText(const CheckResult& check);
 
 // 1240 as "1.240": German thousands separators.
 std::string GermanThousands(std::uint64_t number);

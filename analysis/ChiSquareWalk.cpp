@@ -55,8 +55,8 @@ double ChiSquareUpperTail(double chiSquare, double degreesOfFreedom) {
     return 0.5 * std::erfc(z / std::sqrt(2.0));
 }
 
-TCurve Curve(const TBitmap& picture, std::size_t maxPoints) {
-    TCurve curve;
+ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints) {
+    ChiCurve curve;
     if (picture.Empty() || maxPoints == 0)
         return curve;
     const auto width = static_cast<std::size_t>(picture.Width());
@@ -87,7 +87,7 @@ TCurve Curve(const TBitmap& picture, std::size_t maxPoints) {
     return curve;
 }
 
-std::optional<std::uint64_t> EmbeddingEnd(const TCurve& curve) {
+std::optional<std::uint64_t> EmbeddingEnd(const ChiCurve& curve) {
     if (curve.PValues.empty() || curve.PValues.front() < kEmbeddedPValue)
         return std::nullopt;
     std::size_t last = 0;

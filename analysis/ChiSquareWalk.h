@@ -10,17 +10,17 @@
 
 namespace ChiSquareWalk {
 
-struct TCurve {
+struct ChiCurve {
     std::vector<std::uint64_t> Ends; // walk position after each stretch of columns
     std::vector<double> PValues;     // p-value of the window of stretches just before that position
     std::size_t Window = 1;          // stretches per window
 };
 
 // At most maxPoints stretches of whole columns; red, green and blue values counted together.
-TCurve Curve(const TBitmap& picture, std::size_t maxPoints = 256);
+ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints = 256);
 
 // Walk position where sequential embedding seems to end, or none when the first two windows show none.
-std::optional<std::uint64_t> EmbeddingEnd(const TCurve& curve);
+std::optional<std::uint64_t> EmbeddingEnd(const ChiCurve& curve);
 
 // Upper tail of the chi-square distribution (Wilson-Hilferty), enough for the attack's decision.
 double ChiSquareUpperTail(double chiSquare, double degreesOfFreedom);

@@ -146,8 +146,8 @@ bool variedLikeText(std::string_view text) {
 
 namespace LayoutText {
 
-TFinding Find(std::string_view walkText) {
-    TFinding finding;
+Finding Find(std::string_view walkText) {
+    Finding finding;
     const ByteScores* kind = nullptr;
     ChangePoint best;
     for (const ByteScores& scores : textKinds()) {

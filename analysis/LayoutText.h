@@ -7,7 +7,7 @@
 
 namespace LayoutText {
 
-struct TFinding {
+struct Finding {
     bool HasText = false;
     std::uint64_t Characters = 0; // estimated length of the hidden text, 0 when none
     bool EndMark = false;         // a byte 0 stands right behind it
@@ -16,6 +16,6 @@ struct TFinding {
 };
 
 // walkText: the characters in walk order, as the engine reads them (one per three pixels).
-TFinding Find(std::string_view walkText);
+Finding Find(std::string_view walkText);
 
 } // namespace LayoutText

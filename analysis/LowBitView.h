@@ -6,9 +6,9 @@
 
 namespace LowBitView {
 
-enum class TPlanes { All, Red, Green, Blue };
+enum class BitPlanes { All, Red, Green, Blue };
 
 // All: each channel's low bit as that channel at 0 or 255; one channel: black or white per pixel.
-TBitmap Make(const TBitmap& picture, TPlanes planes = TPlanes::All);
+TBitmap Make(const TBitmap& picture, BitPlanes planes = BitPlanes::All);
 
 } // namespace LowBitView

@@ -13,9 +13,9 @@
 namespace {
 
 struct ChannelEstimators {
-    SamplePairs::TPairCounter Pairs;
-    RsAnalysis::TGroupCounter Groups;
-    WeightedStego::TSums Weighted;
+    SamplePairs::PairCounter Pairs;
+    RsAnalysis::GroupCounter Groups;
+    WeightedStego::WsSums Weighted;
 };
 
 // Shares of the whole check, in thousandths, from timing a 12-megapixel photo: the rates take most of it.
@@ -25,7 +25,7 @@ constexpr std::uint32_t kRatesDone = 940;
 // Reports at most every 1/1000 of the way, so a gauge is fed without a call per row of a tall picture.
 class ProgressSteps {
 public:
-    explicit ProgressSteps(const TCheckProgress& progress) : FProgress(progress) {}
+    explicit ProgressSteps(const CheckProgress& progress) : FProgress(progress) {}
     void Report(std::uint32_t permille) {
         if (FProgress && permille > FLast) {
             FLast = permille;
@@ -38,26 +38,26 @@ public:
     }
 
 private:
-    const TCheckProgress& FProgress;
+    const CheckProgress& FProgress;
     std::uint32_t FLast = 0;
 };
 
 // One pass over the rows feeds all three estimators of all three channels.
-void estimateRates(const TBitmap& picture, TPictureCheck& check, ProgressSteps& steps) {
-    TChannelRows rows(picture);
+void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& steps) {
+    ChannelRows rows(picture);
     std::array<ChannelEstimators, 3> estimators;
     const std::int32_t width = picture.Width();
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         rows.Load(y);
-        for (const TChannel channel : {kRed, kGreen, kBlue}) {
+        for (const Channel channel : {kRed, kGreen, kBlue}) {
             ChannelEstimators& estimator = estimators[channel];
             estimator.Pairs.AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
             estimator.Groups.AddRow(rows.Row(channel, y), width);
             if (y >= 2) {
                 // Green guides red and blue, red guides green: the pairs whose texture agrees most in photos.
-                const TChannel guide = channel == kGreen ? kRed : kGreen;
-                const auto around = [&](TChannel c) {
-                    return WeightedStego::TRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
+                const Channel guide = channel == kGreen ? kRed : kGreen;
+                const auto around = [&](Channel c) {
+                    return WeightedStego::WsRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
                 };
                 estimator.Weighted.AddRow(around(channel), around(guide), width);
             }
@@ -79,9 +79,9 @@ void estimateRates(const TBitmap& picture, TPictureCheck& check, ProgressSteps& 
 
 } // namespace
 
-TPictureCheck CheckPicture(const TBitmap& picture, const TCheckProgress& progress) {
+CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) {
     ProgressSteps steps(progress);
-    TPictureCheck check;
+    CheckResult check;
     std::uint64_t columns = 0;
     const auto columnRead = [&] { steps.Report(0, kLayoutDone, ++columns, picture.Width()); };
     std::string walk = HidingCodec::RevealText(picture, columnRead);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-struct TPictureCheck {
-    LayoutText::TFinding Layout;
+struct CheckResult {
+    LayoutText::Finding Layout;
     std::string LayoutCharacters;    // the text Layout found, as the walk holds it; empty when none
     std::array<double, 3> RateSpa{}; // red, green, blue; each 0..1
     std::array<double, 3> RateRs{};
@@ -22,6 +22,6 @@ struct TPictureCheck {
 };
 
 // How far the check has come, in thousandths; called from the checking thread, often enough for a gauge.
-using TCheckProgress = std::function<void(std::uint32_t permille)>;
+using CheckProgress = std::function<void(std::uint32_t permille)>;
 
-TPictureCheck CheckPicture(const TBitmap& picture, const TCheckProgress& progress = {});
+CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress = {});

@@ -20,7 +20,7 @@ inline int sign(int v) {
 
 namespace RsAnalysis {
 
-void TGroupCounter::AddRow(const std::uint8_t* row, std::int32_t width) {
+void GroupCounter::AddRow(const std::uint8_t* row, std::int32_t width) {
     int positive = 0, negative = 0, positiveInverted = 0, negativeInverted = 0;
     for (std::int32_t x = 0; x + 3 < width; x += 4) {
         const int a = row[x], b = row[x + 1], c = row[x + 2], d = row[x + 3];
@@ -39,7 +39,7 @@ void TGroupCounter::AddRow(const std::uint8_t* row, std::int32_t width) {
     FNegativeInverted += negativeInverted;
 }
 
-double TGroupCounter::EstimateRate() const {
+double GroupCounter::EstimateRate() const {
     const auto d0 = static_cast<double>(FPositive);
     const auto d1 = static_cast<double>(FPositiveInverted);
     const auto n0 = static_cast<double>(FNegative);

@@ -7,7 +7,7 @@
 namespace RsAnalysis {
 
 // Fed one channel's rows; groups of four neighbours in a row with the mask 0 1 1 0.
-class TGroupCounter {
+class GroupCounter {
 public:
     void AddRow(const std::uint8_t* row, std::int32_t width);
     // Unclamped; values a little outside 0..1 mean "none" or "all".

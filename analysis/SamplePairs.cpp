@@ -15,7 +15,7 @@ inline std::size_t pairIndex(unsigned u, unsigned v) {
 
 namespace SamplePairs {
 
-void TPairCounter::AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, std::int32_t width) {
+void PairCounter::AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, std::int32_t width) {
     // A table entry holds at most 2^32 - 1 counts.
     if (FPartialPairs + 2 * static_cast<std::uint64_t>(width) > std::numeric_limits<std::uint32_t>::max())
         flush();
@@ -27,14 +27,14 @@ void TPairCounter::AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove,
     FPartialPairs += 2 * static_cast<std::uint64_t>(width);
 }
 
-void TPairCounter::flush() {
+void PairCounter::flush() {
     for (std::size_t i = 0; i < kBins; ++i)
         FCounts[i] += FPartial[i];
     FPartial.fill(0);
     FPartialPairs = 0;
 }
 
-double TPairCounter::EstimateRate() {
+double PairCounter::EstimateRate() {
     flush();
     // Each pair counted in both orders: the pair (u, v) also stands as (v, u) in trace set -m.
     auto n = [&](int m, int bits) {

@@ -8,7 +8,7 @@
 namespace SamplePairs {
 
 // Fed one channel's rows in order; neighbours to the right and below make the pairs.
-class TPairCounter {
+class PairCounter {
 public:
     void AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, std::int32_t width);
     // Unclamped; values a little outside 0..1 mean "none" or "all".

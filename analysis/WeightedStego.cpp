@@ -2,7 +2,7 @@
 
 namespace WeightedStego {
 
-void TSums::AddRow(const TRows& channel, const TRows& guide, std::int32_t width) {
+void WsSums::AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width) {
     float weight = 0, residual = 0, pattern = 0;
     // +1 for an odd value (its twin lies below it), -1 for an even one.
     const auto twin = [](std::uint8_t v) { return static_cast<float>(2 * (v & 1) - 1); };
@@ -46,7 +46,7 @@ void TSums::AddRow(const TRows& channel, const TRows& guide, std::int32_t width)
     FPattern += pattern;
 }
 
-double TSums::EstimateRate() const {
+double WsSums::EstimateRate() const {
     if (FWeight <= 0)
         return 0;
     const double plain = 2 * FResidual / FWeight;

@@ -9,16 +9,16 @@
 namespace WeightedStego {
 
 // A row of one channel with the rows above and below it.
-struct TRows {
+struct WsRows {
     const std::uint8_t* Above;
     const std::uint8_t* Row;
     const std::uint8_t* Below;
 };
 
 // Fed the inner rows of one channel, each with the same rows of the channel that guides its prediction.
-class TSums {
+class WsSums {
 public:
-    void AddRow(const TRows& channel, const TRows& guide, std::int32_t width);
+    void AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width);
     // Unclamped; values a little outside 0..1 mean "none" or "all".
     double EstimateRate() const;
 

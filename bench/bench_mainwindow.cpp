@@ -4,8 +4,8 @@
 // over many texts set.
 #include "bench/BenchRatio.h"
 #include "engine/UKManage.h"
+#include "mainwindow/ImageView.h"
 #include "mainwindow/ProgramWindows.h"
-#include "mainwindow/TImageView.h"
 #include "mainwindow/TextPane.h"
 #include "platform/MemoryReuse.h"
 
@@ -113,7 +113,7 @@ void BM_HideFromTheWindow(benchmark::State& state) {
     ProgramWindows windows;
     windows.FmStegano.show();
     auto* pane = windows.FmStegano.findChild<TextPane*>(QStringLiteral("MText"));
-    auto* view = windows.FmStegano.findChild<TImageView*>(QStringLiteral("ImCutOut"));
+    auto* view = windows.FmStegano.findChild<ImageView*>(QStringLiteral("ImCutOut"));
     auto* hide = windows.FmStegano.findChild<QAction*>(QStringLiteral("TextzuBild1"));
     KManage engine;
     engine.SetShowProgress(true);
@@ -147,7 +147,7 @@ void BM_WindowAgainstTheEngine(benchmark::State& state) {
     ProgramWindows windows;
     windows.FmStegano.show();
     auto* pane = windows.FmStegano.findChild<TextPane*>(QStringLiteral("MText"));
-    auto* view = windows.FmStegano.findChild<TImageView*>(QStringLiteral("ImCutOut"));
+    auto* view = windows.FmStegano.findChild<ImageView*>(QStringLiteral("ImCutOut"));
     auto* action =
         windows.FmStegano.findChild<QAction*>(reading ? QStringLiteral("BildzuText1") : QStringLiteral("TextzuBild1"));
     KManage engine;

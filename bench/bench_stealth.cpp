@@ -302,7 +302,7 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
     return picture;
 }
 
-bool checkSaysClean(const TPictureCheck& check) {
+bool checkSaysClean(const CheckResult& check) {
     return !check.Layout.HasText && check.Rate < kReplacedBitsRate;
 }
 
@@ -318,7 +318,7 @@ void Detectability(benchmark::State& state) {
         double coverRates = 0;
         for (const Crop& crop : crops) {
             coverFeatures.push_back(spam(crop.Picture));
-            const TPictureCheck check = CheckPicture(crop.Picture);
+            const CheckResult check = CheckPicture(crop.Picture);
             coversClean += checkSaysClean(check);
             coverRates += check.Rate;
         }
@@ -338,7 +338,7 @@ void Detectability(benchmark::State& state) {
                 for (const Crop& crop : crops) {
                     const TBitmap stego = embed(crop.Picture, method, rate, rng);
                     stegoFeatures.push_back(spam(stego));
-                    const TPictureCheck check = CheckPicture(stego);
+                    const CheckResult check = CheckPicture(stego);
                     clean += checkSaysClean(check);
                     found += !checkSaysClean(check);
                     rates += check.Rate;

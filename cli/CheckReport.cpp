@@ -39,7 +39,7 @@ std::string jsonString(const std::string& text) {
 
 } // namespace
 
-std::string checkTextLine(const std::string& file, const TPictureCheck& check) {
+std::string checkTextLine(const std::string& file, const CheckResult& check) {
     return file + ": " + VerdictText(check) + " | Zeichen: " + std::to_string(check.Layout.Characters) +
            " | Rate: " + decimal(check.Rate, 3) + " | SPA R G B: " + threeRates(check.RateSpa, " ") +
            " | RS R G B: " + threeRates(check.RateRs, " ") +
@@ -47,7 +47,7 @@ std::string checkTextLine(const std::string& file, const TPictureCheck& check) {
            "\n";
 }
 
-std::string checkJsonLine(const std::string& file, const TPictureCheck& check) {
+std::string checkJsonLine(const std::string& file, const CheckResult& check) {
     return "{\"file\":" + jsonString(file) + ",\"layout_text\":" + (check.Layout.HasText ? "true" : "false") +
            ",\"layout_chars\":" + std::to_string(check.Layout.Characters) +
            ",\"layout_end_mark\":" + (check.Layout.EndMark ? "true" : "false") +

@@ -5,5 +5,5 @@
 
 #include <string>
 
-std::string checkTextLine(const std::string& file, const TPictureCheck& check);
-std::string checkJsonLine(const std::string& file, const TPictureCheck& check);
+std::string checkTextLine(const std::string& file, const CheckResult& check);
+std::string checkJsonLine(const std::string& file, const CheckResult& check);

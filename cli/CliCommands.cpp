@@ -200,7 +200,7 @@ void checkPictures(const Run& run) {
     std::size_t refused = 0;
     for (const std::string& name : run.Args.Arguments) {
         try {
-            const TPictureCheck check = CheckPicture(run.Files.ReadPicture(name));
+            const CheckResult check = CheckPicture(run.Files.ReadPicture(name));
             run.Console.WriteOutput(run.Args.Has("--json") ? checkJsonLine(name, check) : checkTextLine(name, check));
         } catch (const UsageError&) {
             throw;

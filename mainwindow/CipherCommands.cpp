@@ -3,8 +3,8 @@
 
 #include "dialogs/CentreOverMainWindow.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/PassphraseDialog.h"
 #include "dialogs/UFmKey.h"
-#include "dialogs/UFmPassphrase.h"
 #include "mainwindow/TextPane.h"
 #include "mainwindow/TextPaneCodec.h"
 #include "platform/CodePage1252.h"
@@ -95,7 +95,7 @@ void TFmStegano::CmdDecrypt() {
 std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing) {
     FmPassphrase->SetSealing(sealing);
     CentreOverMainWindow(FmPassphrase, this);
-    if (FmPassphrase->exec() != TFmPassphrase::kPassphraseAccepted)
+    if (FmPassphrase->exec() != PassphraseDialog::kPassphraseAccepted)
         return std::nullopt;
     // Typed as text, used as code page 1252 bytes; the ordinary buffers it passed through are wiped.
     QString typed = FmPassphrase->TakePassphrase();

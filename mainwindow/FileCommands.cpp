@@ -3,7 +3,7 @@
 
 #include "dialogs/MessageBox.h"
 #include "mainwindow/FileChooser.h"
-#include "mainwindow/TImageView.h"
+#include "mainwindow/ImageView.h"
 #include "mainwindow/TextPane.h"
 #include "platform/TextFile.h"
 

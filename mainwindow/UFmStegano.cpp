@@ -5,17 +5,17 @@
 #include "analysis/LowBitView.h"
 #include "analysis/PictureCheck.h"
 #include "dialogs/CentreOverMainWindow.h"
+#include "dialogs/CheckWindow.h"
 #include "dialogs/FInfo.h"
 #include "dialogs/MessageBox.h"
-#include "dialogs/UFmCheck.h"
+#include "dialogs/PassphraseDialog.h"
 #include "dialogs/UFmColourGradient.h"
 #include "dialogs/UFmGroesse.h"
-#include "dialogs/UFmPassphrase.h"
 #include "dialogs/WebAddress.h"
 #include "mainwindow/CommandGuard.h"
 #include "mainwindow/FileChooser.h"
+#include "mainwindow/ImageView.h"
 #include "mainwindow/TGauge.h"
-#include "mainwindow/TImageView.h"
 #include "mainwindow/TextPane.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
@@ -72,8 +72,8 @@ void TFmStegano::FormCreate() {
                            QStringLiteral("Mithilfe dieses Programms kann man einen Text in ein Bitmap speichern "
                                           "und wieder laden.\n\rGeschrieben von Drosvik!"));
     FInfoForm->SetFormIcon(windowIcon());
-    FmPassphrase = new TFmPassphrase(this);
-    FCheckForm = new TFmCheck(this);
+    FmPassphrase = new PassphraseDialog(this);
+    FCheckForm = new CheckWindow(this);
     FCheckForm->setWindowIcon(windowIcon());
     FCheckForm->FOnTakeText = [this](const std::string& text) {
         runGuarded([&text](TFmStegano& w) { w.showText(text); });
@@ -100,7 +100,7 @@ void TFmStegano::createComponents() {
     SBScroll = new QScrollArea(GrBoBild);
     SBScroll->setObjectName(QStringLiteral("SBScroll"));
     SBScroll->setFrameShape(QFrame::NoFrame);
-    ImCutOut = new TImageView;
+    ImCutOut = new ImageView;
     ImCutOut->setObjectName(QStringLiteral("ImCutOut"));
     // The picture's pop-up opens anywhere over the scroll box, so it is reachable even when the view is empty.
     SBScroll->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -152,10 +152,10 @@ void TFmStegano::cmdCheckPicture() {
     const EngineRun run(FRuns);
     // A copy, as the engine's commands take one: the events processed for the gauge may replace the picture.
     const TBitmap picture = ImCutOut->CurrentPicture();
-    TCheckProgress progress;
+    CheckProgress progress;
     if (!GStatus->isHidden())
         progress = [this](std::uint32_t permille) { checkProgress(permille); };
-    const TPictureCheck check = CheckPicture(picture, progress);
+    const CheckResult check = CheckPicture(picture, progress);
     GStatus->SetProgress(0);
     FStatus->ShowRunTime(FRuns.Elapsed());
     FCheckForm->showResult(check, LowBitView::Make(picture));

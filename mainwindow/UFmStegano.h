@@ -22,14 +22,14 @@ class FileChooser;
 class QGroupBox;
 class QMenu;
 class QScrollArea;
-class TFmCheck;
+class CheckWindow;
 class TFmColGrad;
 class TFmKey;
-class TFmPassphrase;
+class PassphraseDialog;
 class TFmGroesse;
 class TFormularInfo;
 class TGauge;
-class TImageView;
+class ImageView;
 class TextPane;
 
 class TFmStegano : public QMainWindow {
@@ -130,7 +130,7 @@ private:
     TextPane* MText = nullptr;
     QGroupBox* GrBoBild = nullptr;
     QScrollArea* SBScroll = nullptr;
-    TImageView* ImCutOut = nullptr;
+    ImageView* ImCutOut = nullptr;
     std::unique_ptr<FileChooser> OpDia;
     std::unique_ptr<FileChooser> SaDia;
     QMenu* PopMenBild = nullptr;
@@ -138,11 +138,11 @@ private:
 
     KManage FManage;
     TFormularInfo* FInfoForm = nullptr;
-    TFmCheck* FCheckForm = nullptr;
+    CheckWindow* FCheckForm = nullptr;
     TFmColGrad* FmColGrad = nullptr;
     TFmKey* FmKey = nullptr;
     TFmGroesse* FmGroesse = nullptr;
-    TFmPassphrase* FmPassphrase = nullptr;
+    PassphraseDialog* FmPassphrase = nullptr;
     SealSettings FSealSettings;
     EngineRuns FRuns;
     // The end mark (a byte 0) the running hide adds to the pane's text, counted in the gauge's maximum.

@@ -79,8 +79,8 @@ TBitmap ReadPhoto(const std::string& path) {
     return path.ends_with(".jpg") ? readJpeg(path) : readPng(path);
 }
 
-std::vector<TPhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned) {
-    std::vector<TPhotoTile> tiles;
+std::vector<PhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned) {
+    std::vector<PhotoTile> tiles;
     for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "hubble_deep_field.jpg"}) {
         const TBitmap photo = ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name);
         for (std::int32_t top = 0; top + size <= photo.Height(); top += size)

@@ -9,10 +9,10 @@
 
 TBitmap ReadPhoto(const std::string& path);
 
-struct TPhotoTile {
+struct PhotoTile {
     std::string Name; // photo, tile position and orientation, for messages
     TBitmap Picture;
 };
 
 // Every shared photo cut into tiles of size x size (whole tiles only), each also turned by a quarter when asked.
-std::vector<TPhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned);
+std::vector<PhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned);

@@ -4,9 +4,9 @@
 #include "dialogs/MessageBox.h"
 #include "mainwindow/FileChooser.h"
 #include "mainwindow/GermanTranslations.h"
+#include "mainwindow/ImageView.h"
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/TGauge.h"
-#include "mainwindow/TImageView.h"
 #include "mainwindow/TextPane.h"
 #include "platform/AtomicFile.h"
 #include "platform/TickCounter.h"
@@ -98,7 +98,7 @@ protected:
 public:
     TFmStegano& window() { return windows->FmStegano; }
     TextPane& pane() { return *window().findChild<TextPane*>(QStringLiteral("MText")); }
-    TImageView& view() { return *window().findChild<TImageView*>(QStringLiteral("ImCutOut")); }
+    ImageView& view() { return *window().findChild<ImageView*>(QStringLiteral("ImCutOut")); }
     QScrollArea& scrollBox() { return *window().findChild<QScrollArea*>(QStringLiteral("SBScroll")); }
     TGauge& gauge() { return *window().findChild<TGauge*>(QStringLiteral("GStatus")); }
     QString panel(int index);

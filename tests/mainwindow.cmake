@@ -9,7 +9,7 @@ target_compile_definitions(test_mainwindow PRIVATE PIXTARN_VERSION="${PROJECT_VE
     PIXTARN_WINDOW_EXECUTABLE="$<TARGET_FILE:pixtarn>")
 add_dependencies(test_mainwindow pixtarn)
 pixtarn_add_test(test_check_window GUI
-    SOURCES test_UFmCheck.cpp ProgramTestSupport.cpp PhotoFile.cpp
+    SOURCES test_CheckWindow.cpp ProgramTestSupport.cpp PhotoFile.cpp
     LIBS pixtarn_mainwindow PkgConfig::SPNG JPEG::JPEG)
 target_compile_definitions(test_check_window PRIVATE PIXTARN_TESTDATA_PHOTOS="${PIXTARN_TESTDATA_PHOTOS}")
 

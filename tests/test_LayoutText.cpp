@@ -73,26 +73,26 @@ std::string armour(std::size_t length, unsigned seed) {
     return text;
 }
 
-enum class TKind { German, English, Cipher, Armour };
+enum class TextKind { German, English, Cipher, Armour };
 
-std::string textOf(TKind kind, std::size_t length, unsigned seed) {
+std::string textOf(TextKind kind, std::size_t length, unsigned seed) {
     switch (kind) {
-    case TKind::German:
+    case TextKind::German:
         return prose(kGerman, length, seed);
-    case TKind::English:
+    case TextKind::English:
         return prose(kEnglish, length, seed);
-    case TKind::Cipher: {
+    case TextKind::Cipher: {
         std::string text = prose(kGerman, length, seed);
         KTxtVerschluesseln::EncryptText(text, "Sonnenblume 7!");
         return text;
     }
-    case TKind::Armour:
+    case TextKind::Armour:
         return armour(length, seed);
     }
     return {};
 }
 
-const char* nameOf(TKind kind) {
+const char* nameOf(TextKind kind) {
     static const char* const names[] = {"Deutsch", "Englisch", "Geheimtext", "Base64-Panzer"};
     return names[static_cast<int>(kind)];
 }
@@ -105,16 +105,16 @@ std::uint64_t allowedLengthError(std::uint64_t length) {
     return std::max<std::uint64_t>(20, length / 50);
 }
 
-const std::vector<TPhotoTile>& tiles() {
-    static const std::vector<TPhotoTile> cut = PhotoTiles(200, true);
+const std::vector<PhotoTile>& tiles() {
+    static const std::vector<PhotoTile> cut = PhotoTiles(200, true);
     return cut;
 }
 
 TEST(LayoutText, CleanPhotosShowNoText) {
     double mostEvidence = 0;
-    for (const TPhotoTile& tile : tiles()) {
+    for (const PhotoTile& tile : tiles()) {
         SCOPED_TRACE(tile.Name);
-        const LayoutText::TFinding finding = LayoutText::Find(walkTextOf(tile.Picture));
+        const LayoutText::Finding finding = LayoutText::Find(walkTextOf(tile.Picture));
         EXPECT_FALSE(finding.HasText);
         EXPECT_EQ(finding.Characters, 0u);
         mostEvidence = std::max(mostEvidence, finding.EvidenceBits);
@@ -124,12 +124,12 @@ TEST(LayoutText, CleanPhotosShowNoText) {
 
 // Every kind and length of text hidden in photo tiles, with and without the end mark behind it.
 TEST(LayoutText, HiddenTextsFoundWithTheirLength) {
-    const TKind kinds[] = {TKind::German, TKind::English, TKind::Cipher, TKind::Armour};
+    const TextKind kinds[] = {TextKind::German, TextKind::English, TextKind::Cipher, TextKind::Armour};
     const std::size_t lengths[] = {200, 1000, 4000, 13000};
     std::size_t cases = 0, found = 0, worstError = 0;
     double errorSum = 0;
     for (std::size_t t = 0; t < tiles().size(); t += 5) {
-        for (TKind kind : kinds)
+        for (TextKind kind : kinds)
             for (std::size_t length : lengths)
                 for (bool endMark : {true, false}) {
                     const std::string text = textOf(kind, length, static_cast<unsigned>(t + length));
@@ -137,7 +137,7 @@ TEST(LayoutText, HiddenTextsFoundWithTheirLength) {
                                  (endMark ? " mit Endmarke" : " ohne Endmarke"));
                     TBitmap picture = tiles()[t].Picture;
                     HidingCodec::HideText(picture, endMark ? text + '\0' : text, [] {});
-                    const LayoutText::TFinding finding = LayoutText::Find(walkTextOf(picture));
+                    const LayoutText::Finding finding = LayoutText::Find(walkTextOf(picture));
                     ++cases;
                     found += finding.HasText ? 1 : 0;
                     EXPECT_TRUE(finding.HasText);
@@ -157,10 +157,10 @@ TEST(LayoutText, HiddenTextsFoundWithTheirLength) {
 
 // The change-point alone: a text followed by uniformly random bytes ends where the text ends.
 TEST(LayoutText, TextFollowedByNoiseEndsAtTheText) {
-    const TKind kinds[] = {TKind::German, TKind::English, TKind::Cipher, TKind::Armour};
+    const TextKind kinds[] = {TextKind::German, TextKind::English, TextKind::Cipher, TextKind::Armour};
     std::mt19937 random(5);
     std::size_t worstError = 0;
-    for (TKind kind : kinds)
+    for (TextKind kind : kinds)
         for (std::size_t length : {200u, 700u, 3000u})
             for (unsigned trial = 0; trial < 20; ++trial) {
                 SCOPED_TRACE(std::string(nameOf(kind)) + " " + std::to_string(length) + " Versuch " +
@@ -168,13 +168,13 @@ TEST(LayoutText, TextFollowedByNoiseEndsAtTheText) {
                 std::string walk = textOf(kind, length, trial);
                 for (int i = 0; i < 5000; ++i)
                     walk += static_cast<char>(1 + random() % 255); // noise without a byte 0: no end mark
-                const LayoutText::TFinding finding = LayoutText::Find(walk);
+                const LayoutText::Finding finding = LayoutText::Find(walk);
                 ASSERT_TRUE(finding.HasText);
                 const auto error = static_cast<std::size_t>(
                     std::abs(static_cast<std::int64_t>(finding.Characters) - static_cast<std::int64_t>(length)));
                 // The key cipher's output is close to random bytes: noise that happens to look like it
                 // lengthens the estimate by a few characters, now and then by about 30.
-                EXPECT_LE(error, kind == TKind::Cipher ? 40 : allowedLengthError(length));
+                EXPECT_LE(error, kind == TextKind::Cipher ? 40 : allowedLengthError(length));
                 EXPECT_FALSE(finding.EndMark);
                 worstError = std::max(worstError, error);
             }

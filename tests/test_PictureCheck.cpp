@@ -59,10 +59,10 @@ TEST(LowBitView, ShowsEachChannelsLowestBit) {
         EXPECT_EQ(all.PixelFormat(), TPixelFormat::pf24bit);
         EXPECT_EQ(all.Pixel(0, 0), RGB(255, 0, 255));
         EXPECT_EQ(all.Pixel(1, 0), RGB(0, 255, 0));
-        const TBitmap green = LowBitView::Make(picture, LowBitView::TPlanes::Green);
+        const TBitmap green = LowBitView::Make(picture, LowBitView::BitPlanes::Green);
         EXPECT_EQ(green.Pixel(0, 0), RGB(0, 0, 0));
         EXPECT_EQ(green.Pixel(1, 0), RGB(255, 255, 255));
-        const TBitmap blue = LowBitView::Make(picture, LowBitView::TPlanes::Blue);
+        const TBitmap blue = LowBitView::Make(picture, LowBitView::BitPlanes::Blue);
         EXPECT_EQ(blue.Pixel(0, 0), RGB(255, 255, 255));
         EXPECT_EQ(blue.Pixel(1, 0), RGB(0, 0, 0));
     }
@@ -74,19 +74,19 @@ TEST(PictureCheck, TextHiddenInAPhotoIsFoundWithItsRate) {
     while (text.size() < 20000)
         text += "Ein Satz, der sich wiederholt, bis der Text lang genug ist. ";
     HidingCodec::HideText(picture, text + '\0', [] {});
-    const TPictureCheck check = CheckPicture(picture);
+    const CheckResult check = CheckPicture(picture);
     EXPECT_TRUE(check.Layout.HasText);
     EXPECT_TRUE(check.Layout.EndMark);
     EXPECT_EQ(check.Layout.Characters, text.size());
     EXPECT_GT(check.Layout.Confidence, 0.99);
-    const TPictureCheck clean = CheckPicture(photo("coffee.png"));
+    const CheckResult clean = CheckPicture(photo("coffee.png"));
     EXPECT_FALSE(clean.Layout.HasText);
     EXPECT_LT(clean.Rate, check.Rate);
 }
 
 TEST(PictureCheck, EmptyAndTinyPicturesGiveNothing) {
     for (auto [width, height] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 7}}) {
-        const TPictureCheck check = CheckPicture(TBitmap(width, height));
+        const CheckResult check = CheckPicture(TBitmap(width, height));
         EXPECT_FALSE(check.Layout.HasText);
         EXPECT_EQ(check.Rate, 0.0);
         EXPECT_FALSE(check.ChiSquareEnd.has_value());

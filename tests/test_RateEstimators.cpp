@@ -38,10 +38,10 @@ struct Errors {
     int count = 0;
 };
 
-void measure(const std::vector<TPhotoTile>& photos, double rate, Errors& errors) {
+void measure(const std::vector<PhotoTile>& photos, double rate, Errors& errors) {
     for (std::size_t t = 0; t < photos.size(); ++t) {
         SCOPED_TRACE(photos[t].Name + " Rate " + std::to_string(rate));
-        const TPictureCheck check = CheckPicture(withRandomBits(photos[t].Picture, rate, static_cast<unsigned>(t + 1)));
+        const CheckResult check = CheckPicture(withRandomBits(photos[t].Picture, rate, static_cast<unsigned>(t + 1)));
         for (std::size_t c = 0; c < 3; ++c) {
             for (double channelRate : {check.RateSpa[c], check.RateRs[c], check.RateWs[c]}) {
                 EXPECT_GE(channelRate, 0.0);
@@ -60,7 +60,7 @@ void measure(const std::vector<TPhotoTile>& photos, double rate, Errors& errors)
 // Random-bit replacement at the usual rates on tiles of the natural photos: the best estimate's
 // errors against those of Sample Pairs and RS analysis on the same tiles.
 TEST(RateEstimators, AccuracyOnPhotoTiles) {
-    const std::vector<TPhotoTile> tiles = PhotoTiles(200, false);
+    const std::vector<PhotoTile> tiles = PhotoTiles(200, false);
     Errors all, clean;
     for (double rate : {0.0, 0.05, 0.25, 0.5, 1.0}) {
         Errors atRate;
@@ -82,7 +82,7 @@ TEST(RateEstimators, AccuracyOnPhotoTiles) {
 }
 
 TEST(RateEstimators, AccuracyOnWholePhotos) {
-    std::vector<TPhotoTile> photos;
+    std::vector<PhotoTile> photos;
     for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "hubble_deep_field.jpg"})
         photos.push_back({name, ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name)});
     Errors all, clean;

@@ -2,7 +2,7 @@
 #include "tests/ProgramTestSupport.h"
 
 #include "cipher/StrongCipher.h"
-#include "dialogs/UFmPassphrase.h"
+#include "dialogs/PassphraseDialog.h"
 #include "mainwindow/TextPaneCodec.h"
 
 #include <QCursor>
@@ -43,7 +43,7 @@ protected:
     // without a passphrase Escape. Returns where the dialog's caption will be.
     std::shared_ptr<QString> answerPassphrase(const std::optional<QString>& passphrase, bool sealing) {
         auto caption = std::make_shared<QString>(QStringLiteral("<not shown>"));
-        WhenModalShown<TFmPassphrase>([=](TFmPassphrase* dialog) {
+        WhenModalShown<PassphraseDialog>([=](PassphraseDialog* dialog) {
             *caption = dialog->windowTitle();
             auto* first = dialog->findChild<QLineEdit*>(QStringLiteral("EdPassphrase"));
             auto* repeat = dialog->findChild<QLineEdit*>(QStringLiteral("EdRepeat"));

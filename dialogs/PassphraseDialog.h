@@ -10,7 +10,7 @@ class QLineEdit;
 class QMenuBar;
 class QPushButton;
 
-class TFmPassphrase : public QDialog {
+class PassphraseDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kPassphraseAccepted = 600;
@@ -18,7 +18,7 @@ public:
     static constexpr const char* kRefusedCharacterHint =
         "Dieses Zeichen kann eine Passphrase nicht enthalten (nur westeuropäische Zeichen, Codepage 1252).";
 
-    explicit TFmPassphrase(QWidget* parent = nullptr);
+    explicit PassphraseDialog(QWidget* parent = nullptr);
 
     // Sealing asks twice and rates the passphrase; unsealing asks once.
     void SetSealing(bool sealing);

@@ -1,4 +1,4 @@
-// TFmCheck: the picture check's report window, in the manner of the info window: the verdict, the rates
+// CheckWindow: the picture check's report window, in the manner of the info window: the verdict, the rates
 // per channel, the low-bit view and a button that takes the recognised text into the text pane.
 #pragma once
 
@@ -13,20 +13,20 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-class TFmCheck : public QWidget {
+class CheckWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TFmCheck(QWidget* parent = nullptr);
+    explicit CheckWindow(QWidget* parent = nullptr);
 
     // recognisedText: the characters the check took for the hidden text, empty when it found none.
-    void showResult(const TPictureCheck& check, const TBitmap& lowBits);
+    void showResult(const CheckResult& check, const TBitmap& lowBits);
 
     // Called with the recognised text when the user takes it over.
     std::function<void(const std::string&)> FOnTakeText;
 
 private:
     void BtTakeTextClick();
-    void showRates(const TPictureCheck& check);
+    void showRates(const CheckResult& check);
 
     QLabel* LVerdict = nullptr;
     QLabel* LLayout = nullptr;

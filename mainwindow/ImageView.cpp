@@ -1,4 +1,4 @@
-#include "mainwindow/TImageView.h"
+#include "mainwindow/ImageView.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -22,35 +22,35 @@ QImage exposedPart(const TBitmap& picture, const QRect& part) {
 
 } // namespace
 
-TImageView::TImageView(QWidget* parent) : QWidget(parent) {
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
 }
 
-const TBitmap& TImageView::CurrentPicture() {
+const TBitmap& ImageView::CurrentPicture() {
     if (!FPicture)
         FPicture.emplace();
     return *FPicture;
 }
 
-void TImageView::SetPicture(const TBitmap& picture) {
+void ImageView::SetPicture(const TBitmap& picture) {
     FPicture.emplace(picture);
     update();
 }
 
-void TImageView::ClearPicture() {
+void ImageView::ClearPicture() {
     FPicture.reset();
     update();
 }
 
-void TImageView::ResizePicture(std::int32_t width, std::int32_t height) {
+void ImageView::ResizePicture(std::int32_t width, std::int32_t height) {
     if (!FPicture)
         FPicture.emplace();
     FPicture->SetSize(width, height);
     update();
 }
 
-void TImageView::paintEvent(QPaintEvent* event) {
+void ImageView::paintEvent(QPaintEvent* event) {
     if (!FPicture || FPicture->Empty())
         return;
     const QRect part = event->rect() & QRect(0, 0, FPicture->Width(), FPicture->Height());

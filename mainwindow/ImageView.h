@@ -7,10 +7,10 @@
 
 #include <optional>
 
-class TImageView : public QWidget {
+class ImageView : public QWidget {
     Q_OBJECT
 public:
-    explicit TImageView(QWidget* parent = nullptr);
+    explicit ImageView(QWidget* parent = nullptr);
 
     bool HasPicture() const { return FPicture.has_value(); }
     // Puts an empty picture into the view when it holds none, so callers always get one.

@@ -1,4 +1,4 @@
-#include "dialogs/UFmCheck.h"
+#include "dialogs/CheckWindow.h"
 #include "engine/HidingCodec.h"
 #include "platform/BmpCodec.h"
 #include "tests/PhotoFile.h"
@@ -24,7 +24,7 @@ public:
         SaveBmpFile(picture, QFile::encodeName(path).toStdString());
         openPicture(path);
     }
-    TFmCheck& report() { return *window().findChild<TFmCheck*>(QStringLiteral("FmCheck")); }
+    CheckWindow& report() { return *window().findChild<CheckWindow*>(QStringLiteral("FmCheck")); }
     QString reportText(const char* label) { return report().findChild<QLabel*>(QLatin1String(label))->text(); }
     QPushButton& takeText() { return *report().findChild<QPushButton*>(QStringLiteral("BtTakeText")); }
 };

@@ -1,4 +1,4 @@
-#include "dialogs/UFmPassphrase.h"
+#include "dialogs/PassphraseDialog.h"
 
 #include "cipher/PassphraseStrength.h"
 #include "dialogs/CodePage1252Validator.h"
@@ -44,7 +44,7 @@ QString PassphraseStrengthText(const QString& passphrase) {
     return QStringLiteral("Stärke: schwach – Groß- und Kleinbuchstaben, Ziffern oder Zeichen mischen.");
 }
 
-TFmPassphrase::TFmPassphrase(QWidget* parent) : QDialog(parent) {
+PassphraseDialog::PassphraseDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FmPassphrase"));
     SetUpDialog(this, QStringLiteral("Sicher verschlüsseln"), 345, 255);
     buildMenu();
@@ -55,7 +55,7 @@ TFmPassphrase::TFmPassphrase(QWidget* parent) : QDialog(parent) {
     SetSealing(true);
 }
 
-void TFmPassphrase::buildMenu() {
+void PassphraseDialog::buildMenu() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* properties = MainMenu1->addMenu(QStringLiteral("Eigenschaften"));
@@ -73,7 +73,7 @@ void TFmPassphrase::buildMenu() {
     }
 }
 
-void TFmPassphrase::buildClientArea(QWidget* client) {
+void PassphraseDialog::buildClientArea(QWidget* client) {
     LbPassphrase = MakeLabel(client, "LbPassphrase", QStringLiteral("Passphrase:"), 8, 8, 313, 16);
     EdPassphrase = new QLineEdit(client);
     PlaceComponent(EdPassphrase, "EdPassphrase", 8, 26, 313, 21);
@@ -91,21 +91,21 @@ void TFmPassphrase::buildClientArea(QWidget* client) {
     for (QLineEdit* edit : {EdPassphrase, EdRepeat}) {
         // Hidden letters show one asterisk each, as in the key dialog.
         edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-        connect(edit, &QLineEdit::textChanged, this, &TFmPassphrase::EdChange);
+        connect(edit, &QLineEdit::textChanged, this, &PassphraseDialog::EdChange);
         edit->setValidator(new CodePage1252Validator(edit));
         connect(edit, &QLineEdit::inputRejected, this, [edit] {
             QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), QString::fromUtf8(kRefusedCharacterHint),
                                edit);
         });
     }
-    connect(BtBOk, &QPushButton::clicked, this, &TFmPassphrase::BtBOkClick);
-    connect(BtBCancel, &QPushButton::clicked, this, &TFmPassphrase::reject);
+    connect(BtBOk, &QPushButton::clicked, this, &PassphraseDialog::BtBOkClick);
+    connect(BtBCancel, &QPushButton::clicked, this, &PassphraseDialog::reject);
     setTabOrder(EdPassphrase, EdRepeat);
     setTabOrder(EdRepeat, BtBOk);
     setTabOrder(BtBOk, BtBCancel);
 }
 
-void TFmPassphrase::SetSealing(bool sealing) {
+void PassphraseDialog::SetSealing(bool sealing) {
     FSealing = sealing;
     setWindowTitle(sealing ? QStringLiteral("Sicher verschlüsseln") : QStringLiteral("Sicher entschlüsseln"));
     for (QWidget* sealingOnly :
@@ -115,12 +115,12 @@ void TFmPassphrase::SetSealing(bool sealing) {
     EdChange();
 }
 
-void TFmPassphrase::hideLetters(bool hidden) {
+void PassphraseDialog::hideLetters(bool hidden) {
     for (QLineEdit* edit : {EdPassphrase, EdRepeat})
         edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void TFmPassphrase::EdChange() {
+void PassphraseDialog::EdChange() {
     const QString typed = EdPassphrase->text();
     const bool mismatch = FSealing && !EdRepeat->text().isEmpty() && EdRepeat->text() != typed;
     LbStrength->setText(typed.isEmpty() ? QString() : PassphraseStrengthText(typed));
@@ -128,7 +128,7 @@ void TFmPassphrase::EdChange() {
     BtBOk->setEnabled(!typed.isEmpty() && (!FSealing || EdRepeat->text() == typed));
 }
 
-void TFmPassphrase::BtBOkClick() {
+void PassphraseDialog::BtBOkClick() {
     if (!BtBOk->isEnabled())
         return;
     FPassphrase = EdPassphrase->text();
@@ -136,23 +136,23 @@ void TFmPassphrase::BtBOkClick() {
     done(kPassphraseAccepted);
 }
 
-QString TFmPassphrase::TakePassphrase() {
+QString PassphraseDialog::TakePassphrase() {
     QString taken;
     taken.swap(FPassphrase);
     return taken;
 }
 
-void TFmPassphrase::clearEdits() {
+void PassphraseDialog::clearEdits() {
     for (QLineEdit* edit : {EdPassphrase, EdRepeat})
         edit->clear();
 }
 
-void TFmPassphrase::reject() {
+void PassphraseDialog::reject() {
     clearEdits();
     done(kResultCancel);
 }
 
-void TFmPassphrase::showEvent(QShowEvent* event) {
+void PassphraseDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     EdPassphrase->setFocus();
 }

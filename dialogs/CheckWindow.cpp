@@ -1,4 +1,4 @@
-#include "dialogs/UFmCheck.h"
+#include "dialogs/CheckWindow.h"
 
 #include "analysis/CheckVerdict.h"
 #include "dialogs/FormLook.h"
@@ -32,7 +32,7 @@ QPixmap lowBitsPixmap(const TBitmap& lowBits) {
     return QPixmap::fromImage(view.scaled(kLowBitsSide, kLowBitsSide, Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
-QString layoutLine(const LayoutText::TFinding& layout) {
+QString layoutLine(const LayoutText::Finding& layout) {
     if (!layout.HasText)
         return QStringLiteral("Pixtarns Anordnung: kein Text gefunden");
     return QStringLiteral("Pixtarns Anordnung: etwa %1 Zeichen, %2, Sicherheit %3")
@@ -43,7 +43,7 @@ QString layoutLine(const LayoutText::TFinding& layout) {
 
 } // namespace
 
-TFmCheck::TFmCheck(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+CheckWindow::CheckWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FmCheck"));
     SetUpForm(this, QStringLiteral("Bild prüfen"), 536, 330);
     LVerdict = MakeLabel(this, "LVerdict", QString(), 8, 8, 504, 34);
@@ -68,11 +68,11 @@ TFmCheck::TFmCheck(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     PlaceComponent(BtTakeText, "BtTakeText", 8, 258, 200, 25);
     BtClose = new QPushButton(QStringLiteral("Schließen"), this);
     PlaceComponent(BtClose, "BtClose", 437, 258, 75, 25);
-    connect(BtTakeText, &QPushButton::clicked, this, &TFmCheck::BtTakeTextClick);
+    connect(BtTakeText, &QPushButton::clicked, this, &CheckWindow::BtTakeTextClick);
     connect(BtClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFmCheck::showResult(const TPictureCheck& check, const TBitmap& lowBits) {
+void CheckWindow::showResult(const CheckResult& check, const TBitmap& lowBits) {
     FRecognisedText = check.LayoutCharacters;
     LVerdict->setText(QString::fromStdString(VerdictText(check)));
     LLayout->setText(layoutLine(check.Layout));
@@ -81,7 +81,7 @@ void TFmCheck::showResult(const TPictureCheck& check, const TBitmap& lowBits) {
     BtTakeText->setEnabled(!FRecognisedText.empty());
 }
 
-void TFmCheck::showRates(const TPictureCheck& check) {
+void CheckWindow::showRates(const CheckResult& check) {
     for (int channel = 0; channel < 3; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         const double rates[] = {check.RateSpa[c], check.RateRs[c], check.RateWs[c]};
@@ -99,7 +99,7 @@ void TFmCheck::showRates(const TPictureCheck& check) {
             : QStringLiteral("Chi-Quadrat: keine fortlaufende Einbettung erkennbar"));
 }
 
-void TFmCheck::BtTakeTextClick() {
+void CheckWindow::BtTakeTextClick() {
     if (FOnTakeText)
         FOnTakeText(FRecognisedText);
 }

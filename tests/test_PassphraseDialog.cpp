@@ -1,4 +1,4 @@
-#include "dialogs/UFmPassphrase.h"
+#include "dialogs/PassphraseDialog.h"
 #include "tests/DialogTestSupport.h"
 
 #include <QAction>
@@ -11,7 +11,7 @@
 
 namespace {
 
-QLineEdit* edit(const TFmPassphrase& dialog, const char* name) {
+QLineEdit* edit(const PassphraseDialog& dialog, const char* name) {
     return Component<QLineEdit>(dialog, name);
 }
 
@@ -23,7 +23,7 @@ struct SealingRun {
 };
 
 // Types the passphrase, Tab, the repetition, then Enter; a refused input leaves the dialog open, so Escape follows.
-TEST(TFmPassphrase, SealingTakesThePassphraseOnlyWhenBothEntriesMatch) {
+TEST(PassphraseDialog, SealingTakesThePassphraseOnlyWhenBothEntriesMatch) {
     const SealingRun runs[] = {
         {"matching", QStringLiteral("Kühle Brise über dem Hafen"), QStringLiteral("Kühle Brise über dem Hafen"), true},
         {"short but matching", QStringLiteral("abc"), QStringLiteral("abc"), true},
@@ -34,7 +34,7 @@ TEST(TFmPassphrase, SealingTakesThePassphraseOnlyWhenBothEntriesMatch) {
     };
     for (const SealingRun& run : runs) {
         SCOPED_TRACE(run.label);
-        TFmPassphrase dialog;
+        PassphraseDialog dialog;
         dialog.SetSealing(true);
         bool stayedOpen = false;
         const int code = RunModal(dialog, [&] {
@@ -48,7 +48,7 @@ TEST(TFmPassphrase, SealingTakesThePassphraseOnlyWhenBothEntriesMatch) {
                 PressKey(Qt::Key_Escape);
             }
         });
-        EXPECT_EQ(code, run.accepted ? TFmPassphrase::kPassphraseAccepted : 2);
+        EXPECT_EQ(code, run.accepted ? PassphraseDialog::kPassphraseAccepted : 2);
         EXPECT_EQ(stayedOpen, !run.accepted);
         EXPECT_EQ(dialog.TakePassphrase(), run.accepted ? run.first : QString());
         // Nothing of the passphrase stays in the dialog.
@@ -58,8 +58,8 @@ TEST(TFmPassphrase, SealingTakesThePassphraseOnlyWhenBothEntriesMatch) {
     }
 }
 
-TEST(TFmPassphrase, UnsealingAsksOnce) {
-    TFmPassphrase dialog;
+TEST(PassphraseDialog, UnsealingAsksOnce) {
+    PassphraseDialog dialog;
     dialog.SetSealing(false);
     bool repeatShown = true;
     const int code = RunModal(dialog, [&] {
@@ -67,13 +67,13 @@ TEST(TFmPassphrase, UnsealingAsksOnce) {
         TypeIntoFocus(QStringLiteral("Sommerregen"));
         PressKey(Qt::Key_Return);
     });
-    EXPECT_EQ(code, TFmPassphrase::kPassphraseAccepted);
+    EXPECT_EQ(code, PassphraseDialog::kPassphraseAccepted);
     EXPECT_FALSE(repeatShown);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sicher entschlüsseln"));
     EXPECT_EQ(dialog.TakePassphrase(), QStringLiteral("Sommerregen"));
 }
 
-TEST(TFmPassphrase, ShowsStrengthAndMismatchWhileTyping) {
+TEST(PassphraseDialog, ShowsStrengthAndMismatchWhileTyping) {
     struct Row {
         QString first, repeated, strength;
         bool mismatchShown;
@@ -88,7 +88,7 @@ TEST(TFmPassphrase, ShowsStrengthAndMismatchWhileTyping) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.first.toStdString());
-        TFmPassphrase dialog;
+        PassphraseDialog dialog;
         dialog.SetSealing(true);
         QString strength;
         bool mismatchShown = false;
@@ -105,8 +105,8 @@ TEST(TFmPassphrase, ShowsStrengthAndMismatchWhileTyping) {
     }
 }
 
-TEST(TFmPassphrase, LettersStartHiddenInBothEntriesAndTheSwitchShowsThem) {
-    TFmPassphrase dialog;
+TEST(PassphraseDialog, LettersStartHiddenInBothEntriesAndTheSwitchShowsThem) {
+    PassphraseDialog dialog;
     dialog.SetSealing(true);
     EXPECT_TRUE(Component<QAction>(dialog, "Ja1")->isChecked());
     EXPECT_EQ(Component<QMenu>(dialog, "Buchstabenverstecken1")->title(), QStringLiteral("Buchstaben verstecken?"));
@@ -129,7 +129,7 @@ TEST(TFmPassphrase, LettersStartHiddenInBothEntriesAndTheSwitchShowsThem) {
 
 // The passphrase is used as code page 1252 bytes: what the code page lacks is refused in both edits as it is
 // typed or pasted, with a hint, and never silently becomes "?".
-TEST(TFmPassphrase, RefusesCharactersTheCodePageLacks) {
+TEST(PassphraseDialog, RefusesCharactersTheCodePageLacks) {
     const CharacterEntry cases[] = {
         {"a Greek letter between others", QStringLiteral("aΩb"), false, QStringLiteral("ab")},
         {"western letters and signs", QStringLiteral("Grüße €"), false, QStringLiteral("Grüße €")},
@@ -137,7 +137,7 @@ TEST(TFmPassphrase, RefusesCharactersTheCodePageLacks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TFmPassphrase dialog;
+        PassphraseDialog dialog;
         dialog.SetSealing(true);
         QStringList kept;
         QStringList hints;
@@ -150,7 +150,7 @@ TEST(TFmPassphrase, RefusesCharactersTheCodePageLacks) {
             PressKey(Qt::Key_Escape);
         });
         EXPECT_EQ(kept, (QStringList{c.kept, c.kept}));
-        const QString hint = c.kept != c.typed ? QString::fromUtf8(TFmPassphrase::kRefusedCharacterHint) : QString();
+        const QString hint = c.kept != c.typed ? QString::fromUtf8(PassphraseDialog::kRefusedCharacterHint) : QString();
         EXPECT_EQ(hints, (QStringList{hint, hint}));
     }
 }
