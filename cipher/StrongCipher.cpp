@@ -87,7 +87,7 @@ std::uint64_t armouredLength(std::uint64_t messageBytes) {
     const std::uint64_t lines = (messageBytes + kBytesPerLine - 1) / kBytesPerLine;
     const std::uint64_t base64Chars = (messageBytes + 2) / 3 * 4;
     return StrongCipher::kBeginLine.size() + lines * kLineBreak.size() + base64Chars + kLineBreak.size() +
-           StrongCipher::kEndLine.size();
+           StrongCipher::kEndLine.size() + kLineBreak.size();
 }
 
 std::string armour(std::string_view message) {
@@ -103,17 +103,23 @@ std::string armour(std::string_view message) {
     }
     text += kLineBreak;
     text += StrongCipher::kEndLine;
+    // Ends as a line, so whatever a picture's leftover bytes put behind it stays off the END line.
+    text += kLineBreak;
     return text;
 }
 
-// Where the line after the first BEGIN line starts; a BEGIN line is one that holds nothing else.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Where the line after the first BEGIN line starts; a BEGIN line is one that holds nothing else. Editors on
+// Windows put a byte-order mark before the first line.
 std::optional<std::size_t> bodyStart(std::string_view text) {
     for (std::size_t at = text.find(StrongCipher::kBeginLine); at != std::string_view::npos;
          at = text.find(StrongCipher::kBeginLine, at + 1)) {
         std::size_t after = at + StrongCipher::kBeginLine.size();
         if (after < text.size() && text[after] == '\r')
             ++after;
-        const bool lineStart = at == 0 || text[at - 1] == '\n';
+        const bool lineStart = at == 0 || text[at - 1] == '\n' ||
+                               (at == kUtf8ByteOrderMark.size() && text.starts_with(kUtf8ByteOrderMark));
         if (lineStart && after == text.size())
             return after;
         if (lineStart && text[after] == '\n')
@@ -122,7 +128,8 @@ std::optional<std::size_t> bodyStart(std::string_view text) {
     return std::nullopt;
 }
 
-// The Base64 lines between BEGIN and END put together; line breaks may be CR LF or LF.
+// The Base64 lines between BEGIN and END put together; line breaks may be CR LF or LF. The END marker ends the
+// block wherever its line goes on: a text revealed in full carries the picture's leftover bytes behind it.
 std::string base64Body(std::string_view text, std::size_t at) {
     std::string body;
     while (at < text.size()) {
@@ -130,7 +137,7 @@ std::string base64Body(std::string_view text, std::size_t at) {
         std::string_view line = text.substr(at, lineEnd - at);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line == StrongCipher::kEndLine)
+        if (line.starts_with(StrongCipher::kEndLine))
             return body;
         body += line;
         at = lineEnd + 1;
@@ -236,6 +243,6 @@ std::string StrongCipher::Unseal(std::string_view text, const SecretBytes& passp
                                                    bytesOf(message.Bytes) + kHeaderBytes,
                                                    message.Bytes.size() - kHeaderBytes, bytesOf(message.Bytes),
                                                    kHeaderBytes, message.Nonce.data(), key.data()) != 0)
-        throw SealBrokenError();
+        throw WrongPassphraseError();
     return plaintext;
 }

@@ -11,11 +11,22 @@
 #include <string>
 #include <string_view>
 
-// A wrong passphrase, or a sealed text changed anywhere, its header included.
+// A sealed block that is no well-formed message: cut short, its Base64 or its header changed.
 class SealBrokenError : public PixtarnError {
 public:
     SealBrokenError()
-        : PixtarnError("Der Text konnte nicht entschlüsselt werden: falscher Schlüssel oder veränderter Text.") {}
+        : PixtarnError("Der verschlüsselte Block ist beschädigt oder unvollständig und kann nicht entschlüsselt "
+                       "werden.") {}
+
+protected:
+    using PixtarnError::PixtarnError;
+};
+
+// A well-formed block whose tag does not match: the passphrase is wrong, or the encrypted bytes were changed.
+class WrongPassphraseError : public SealBrokenError {
+public:
+    WrongPassphraseError()
+        : SealBrokenError("Der Text konnte nicht entschlüsselt werden: falsche Passphrase oder veränderter Text.") {}
 };
 
 // The sealed text asks for a key derivation beyond our limits; refused before any work is done.
@@ -55,7 +66,8 @@ public:
     static std::string Seal(std::string_view plaintext, const SecretBytes& passphrase,
                             const SealSettings& settings = {});
     // The plaintext of the first armoured block in text. Throws NoSealedTextError, SealLimitsError or
-    // SealBrokenError. Of the settings only the largest passes and memory count.
+    // SealBrokenError (WrongPassphraseError when only the tag fails). Of the settings only the largest passes and
+    // memory count.
     static std::string Unseal(std::string_view text, const SecretBytes& passphrase, const SealSettings& settings = {});
 
     static bool HoldsSealedText(std::string_view text);

@@ -405,7 +405,7 @@ SealSettings cheapSealing() {
 }
 
 const std::string kSealBroken =
-    "pixtarn-cli: Der Text konnte nicht entschlüsselt werden: falscher Schlüssel oder veränderter Text.\n";
+    "pixtarn-cli: Der Text konnte nicht entschlüsselt werden: falsche Passphrase oder veränderter Text.\n";
 
 // The way a script would pass a sealed text on: seal to standard output, hide it, reveal it, unseal it.
 TEST_F(CliCommandsTest, SealedTextsGoThroughAPictureAndUnsealToEveryByte) {
@@ -429,6 +429,25 @@ TEST_F(CliCommandsTest, SealedTextsGoThroughAPictureAndUnsealToEveryByte) {
     EXPECT_EQ(ReadBytes(path("back")), text);
 }
 
+// Revealed in full, a sealed text carries the picture's leftover characters behind its END line.
+TEST_F(CliCommandsTest, SealedTextsUnsealWithThePicturesLeftoverBytesBehindThem) {
+    WriteBytes(path("text"), "Treffpunkt 7 Uhr");
+    WriteBytes(path("key"), "richtig\r\n");
+    const std::string picture = savePicture("carrier.bmp", PatternPicture(60, 40));
+    ASSERT_EQ(run({"seal", "--key-file", path("key"), path("text"), path("sealed")}), kExitSuccess) << console.Errors;
+    for (const std::vector<std::string>& hideOptions : {std::vector<std::string>{"--no-end-mark"}, {}}) {
+        SCOPED_TRACE(hideOptions.empty() ? "with end mark" : "without end mark");
+        std::vector<std::string> hide{"hide", picture, path("sealed"), path("hidden.bmp")};
+        hide.insert(hide.end(), hideOptions.begin(), hideOptions.end());
+        ASSERT_EQ(run(hide), kExitSuccess) << console.Errors;
+        ASSERT_EQ(run({"reveal", path("hidden.bmp"), path("revealed"), "--all"}), kExitSuccess) << console.Errors;
+        ASSERT_GT(ReadBytes(path("revealed")).size(), ReadBytes(path("sealed")).size());
+        ASSERT_EQ(run({"unseal", "--key-file", path("key"), path("revealed"), path("back")}), kExitSuccess)
+            << console.Errors;
+        EXPECT_EQ(ReadBytes(path("back")), "Treffpunkt 7 Uhr");
+    }
+}
+
 TEST_F(CliCommandsTest, UnsealRefusesWithStatusTwoAndWritesNothing) {
     const std::string sealed = StrongCipher::Seal("geheim", SecretBytes(std::string_view("richtig")), cheapSealing());
     std::string tampered = sealed;
@@ -439,7 +458,9 @@ TEST_F(CliCommandsTest, UnsealRefusesWithStatusTwoAndWritesNothing) {
     } cases[] = {
         {"wrong passphrase", sealed, "falsch", kSealBroken},
         {"altered text", tampered, "richtig", kSealBroken},
-        {"END line missing", sealed.substr(0, sealed.rfind("\r\n")), "richtig", kSealBroken},
+        {"END line missing", sealed.substr(0, sealed.rfind("-----END")), "richtig",
+         "pixtarn-cli: Der verschlüsselte Block ist beschädigt oder unvollständig und kann nicht entschlüsselt "
+         "werden.\n"},
         {"no sealed block", "ein gewöhnlicher Text", "richtig",
          "pixtarn-cli: Der Text enthält keinen sicher verschlüsselten Block (eine Zeile „-----BEGIN PIXTARN-----“ "
          "fehlt).\n"},

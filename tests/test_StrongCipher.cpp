@@ -55,14 +55,15 @@ std::vector<std::string> splitLines(const std::string& text) {
     std::size_t at = 0;
     for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(text.substr(at, end - at));
-    lines.push_back(text.substr(at));
+    if (at < text.size())
+        lines.push_back(text.substr(at));
     return lines;
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
-        text += (text.empty() ? "" : "\r\n") + line;
+        text += line + "\r\n";
     return text;
 }
 
@@ -104,7 +105,8 @@ TEST(StrongCipher, ProducesTheKnownAnswerByteForByteWithItsSaltAndNonce) {
     SealSettings settings;
     settings.Salt = countingFrom<16>(0x10);
     settings.Nonce = countingFrom<24>(0xA0);
-    EXPECT_EQ(StrongCipher::Seal(kKnownPlaintext, SecretBytes(kKnownPassphrase), settings), knownAnswer());
+    // The known answer has no line break behind its END line, as sealed texts had before they got one.
+    EXPECT_EQ(StrongCipher::Seal(kKnownPlaintext, SecretBytes(kKnownPassphrase), settings), knownAnswer() + "\r\n");
 }
 
 TEST(StrongCipher, RoundTripsEveryByteValueAndEveryLengthAcrossLineBorders) {
@@ -151,9 +153,9 @@ TEST(StrongCipher, RefusesEveryWrongPassphrase) {
         try {
             unseal(sealed, wrong);
             ADD_FAILURE() << "accepted";
-        } catch (const SealBrokenError& error) {
+        } catch (const WrongPassphraseError& error) {
             EXPECT_STREQ(error.what(),
-                         "Der Text konnte nicht entschlüsselt werden: falscher Schlüssel oder veränderter Text.");
+                         "Der Text konnte nicht entschlüsselt werden: falsche Passphrase oder veränderter Text.");
         }
     }
 }
@@ -239,7 +241,7 @@ TEST(StrongCipher, RefusesEveryTampering) {
     // 122 bytes of plaintext: a message of 191 bytes, four Base64 lines, the last with one padding character.
     const std::string sealed = sealCheaply(std::string(122, 'a'), "richtig");
     ASSERT_EQ(splitLines(sealed).size(), 6u);
-    ASSERT_EQ(sealed.substr(sealed.size() - 24, 3), "=\r\n");
+    ASSERT_EQ(sealed.substr(sealed.size() - 26, 3), "=\r\n");
     for (const Tampering& tampering : tamperings) {
         SCOPED_TRACE(tampering.what);
         const std::string changed = tampering.change(sealed);
@@ -353,6 +355,58 @@ TEST(StrongCipher, FindsTheBlockAmongOtherLinesAndWithLineFeedsAlone) {
     EXPECT_FALSE(StrongCipher::HoldsSealedText("Vorwort -----BEGIN PIXTARN-----\r\nabc"));
     EXPECT_FALSE(StrongCipher::HoldsSealedText("-----BEGIN PIXTARN----- \r\nabc"));
     EXPECT_FALSE(StrongCipher::HoldsSealedText("ein ganz gewöhnlicher Text"));
+}
+
+// Texts as they come back: revealed in full with the picture's leftover bytes, from a Windows editor, sealed
+// before the armour ended with a line break.
+TEST(StrongCipher, ReadsTheBlockUpToItsEndMarkerWhateverFollows) {
+    const std::string sealed = sealCheaply("mitten drin", "pass");
+    ASSERT_TRUE(sealed.ends_with("\r\n-----END PIXTARN-----\r\n"));
+    const std::string withoutFinalBreak = sealed.substr(0, sealed.size() - 2);
+    const struct {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"as sealed", sealed},
+        {"leftover bytes with zeros behind the line break", sealed + std::string("\0\x01\xFF\0abc\n\0", 9)},
+        {"leftover bytes on the END line itself", withoutFinalBreak + std::string("\0\0\x7F\xC3garbage", 13)},
+        {"a byte 0 right behind END", withoutFinalBreak + std::string(1, '\0')},
+        {"sealed before the final line break", withoutFinalBreak},
+        {"UTF-8 byte-order mark before BEGIN", "\xEF\xBB\xBF" + sealed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_TRUE(StrongCipher::HoldsSealedText(row.text));
+        EXPECT_EQ(unseal(row.text, "pass"), "mitten drin");
+    }
+    EXPECT_FALSE(StrongCipher::HoldsSealedText("\xEF\xBB\xBFx-----BEGIN PIXTARN-----\r\nabc"));
+}
+
+// The passphrase is named only where the block is whole and only the tag fails.
+TEST(StrongCipher, AWholeBlockWithTheWrongPassphraseSpeaksOfThePassphrase) {
+    const std::string sealed = sealCheaply("geheim", "richtig");
+    const std::string damaged =
+        "Der verschlüsselte Block ist beschädigt oder unvollständig und kann nicht entschlüsselt werden.";
+    const std::string wrong = "Der Text konnte nicht entschlüsselt werden: falsche Passphrase oder veränderter Text.";
+    const struct {
+        const char* what;
+        std::string text, passphrase, message;
+    } rows[] = {
+        {"wrong passphrase", sealed, "falsch", wrong},
+        {"END line missing", sealed.substr(0, sealed.rfind("-----END")), "richtig", damaged},
+        {"Base64 broken", inLines([](auto& lines) { lines[1][3] = '*'; })(sealed), "richtig", damaged},
+        {"another version", inMessage([](std::string& m) { m[3] = 2; })(sealed), "richtig", damaged},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            unseal(row.text, row.passphrase);
+            ADD_FAILURE() << "accepted";
+        } catch (const SealBrokenError& error) {
+            EXPECT_EQ(error.what(), row.message);
+            EXPECT_EQ(dynamic_cast<const WrongPassphraseError*>(&error) != nullptr, row.message == wrong);
+        }
+    }
 }
 
 std::string sealRefusal(const std::string& plaintext, const std::string& passphrase) {

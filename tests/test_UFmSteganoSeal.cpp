@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr char kBroken[] = "Der Text konnte nicht entschlüsselt werden: falscher Schlüssel oder veränderter Text.";
+constexpr char kBroken[] = "Der Text konnte nicht entschlüsselt werden: falsche Passphrase oder veränderter Text.";
+constexpr char kDamaged[] =
+    "Der verschlüsselte Block ist beschädigt oder unvollständig und kann nicht entschlüsselt werden.";
 
 // The least work Argon2id accepts, so a derivation costs no noticeable time.
 SealSettings cheap() {
@@ -95,7 +97,7 @@ TEST_F(SealWindowTest, SealsAndUnsealsThePanesTextAsOneUndoableStepEach) {
         EXPECT_EQ(*caption, QStringLiteral("Sicher verschlüsseln"));
         const std::string armoured = pane().Bytes();
         ASSERT_TRUE(armoured.starts_with("-----BEGIN PIXTARN-----\r\n")) << armoured.substr(0, 40);
-        EXPECT_TRUE(armoured.ends_with("\r\n-----END PIXTARN-----"));
+        EXPECT_TRUE(armoured.ends_with("\r\n-----END PIXTARN-----\r\n"));
         EXPECT_EQ(StrongCipher::Unseal(armoured, SecretBytes(passphraseBytes)), row.text);
         EXPECT_EQ(StrongCipher::ReadSealedText(armoured).MemLimitKiB, 8u);
         EXPECT_EQ(panel(5), QString::number(armoured.size()));
@@ -136,7 +138,8 @@ TEST_F(SealWindowTest, RefusalsShowTheirMessageAndChangeNothing) {
         {"wrong passphrase", good, QStringLiteral("falsch"), true, "Pixtarn", kBroken},
         {"passphrase in other case", good, QStringLiteral("Richtig"), true, "Pixtarn", kBroken},
         {"a changed Base64 character", changedCharacter, QStringLiteral("richtig"), true, "Pixtarn", kBroken},
-        {"END line missing", good.substr(0, good.rfind("\r\n")), QStringLiteral("richtig"), true, "Pixtarn", kBroken},
+        {"END line missing", good.substr(0, good.rfind("-----END")), QStringLiteral("richtig"), true, "Pixtarn",
+         kDamaged},
         {"more passes than allowed", sealed("teuer", "richtig", costly), QStringLiteral("richtig"), true, "Pixtarn",
          "Der verschlüsselte Text verlangt eine zu aufwendige Schlüsselableitung (11 Durchgänge über 8 KiB "
          "Speicher); angenommen werden höchstens 10 Durchgänge über 1 GiB."},
