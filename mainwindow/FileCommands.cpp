@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScrollArea>
 
 #include <utility>
 
@@ -42,6 +43,8 @@ void TFmStegano::loadPicture(const QString& path) {
     fixView();
     ImCutOut->resize(picture.Width(), picture.Height());
     ImCutOut->SetPicture(picture);
+    // A new picture is seen from its top-left corner, wherever the last one was scrolled to.
+    SBScroll->ensureVisible(0, 0, 0, 0);
     FDocument.Opened(*file);
     showPictureSize();
     if (file->IsPhoto)

@@ -2,7 +2,7 @@ pixtarn_add_test(test_mainwindow_pane GUI
     SOURCES test_TextPaneCodec.cpp test_TextPane.cpp
     LIBS pixtarn_mainwindow)
 pixtarn_add_test(test_mainwindow GUI
-    SOURCES test_UFmStegano.cpp test_UFmSteganoPictures.cpp test_UFmSteganoSeal.cpp test_TGauge.cpp
+    SOURCES test_UFmStegano.cpp test_UFmSteganoPictures.cpp test_UFmSteganoSeal.cpp test_UFmSteganoInput.cpp test_TGauge.cpp
         test_StartArguments.cpp ProgramTestSupport.cpp ProcessRunner.cpp PhotoFile.cpp
     LIBS pixtarn_mainwindow pixtarn_picturetools PkgConfig::SPNG JPEG::JPEG)
 target_compile_definitions(test_mainwindow PRIVATE PIXTARN_VERSION="${PROJECT_VERSION}"
