@@ -17,6 +17,7 @@
 #include "mainwindow/ImageView.h"
 #include "mainwindow/TGauge.h"
 #include "mainwindow/TextPane.h"
+#include "mainwindow/WindowPlace.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
 
@@ -41,7 +42,6 @@ TFmStegano::TFmStegano(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Pixtarn in Bilddateien - Von Drosvik"));
     setWindowIcon(WindowIcon());
     setAcceptDrops(true);
-    move(719, 230);
     resize(width(), 574);
     createComponents();
     FStatus = std::make_unique<StatusPanels>(this);
@@ -212,6 +212,16 @@ void TFmStegano::checkProgress(std::uint32_t permille) {
     FRuns.Report();
     GStatus->SetMaxValue(1000);
     GStatus->SetProgress(static_cast<std::int32_t>(permille));
+}
+
+// The window's own place, unless that would put part of it off a smaller screen; by its first show the
+// platform knows the frame.
+void TFmStegano::showEvent(QShowEvent* event) {
+    if (!FPlaced) {
+        FPlaced = true;
+        WindowPlace::PlaceOnScreen(this, QPoint(719, 230));
+    }
+    QMainWindow::showEvent(event);
 }
 
 // Closing the main window ends the program, so the info and check windows, windows of their own, go too.

@@ -50,6 +50,7 @@ public:
     void setSealSettings(const SealSettings& settings);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -150,4 +151,5 @@ private:
     PictureDocument FDocument;
     std::optional<std::string> FPaneBytes;
     std::uint64_t FPaneBytesRevision = 0;
+    bool FPlaced = false;
 };

@@ -2,6 +2,9 @@
 // UTF-8, input during a key derivation, keyboard reach of every command, several files dropped at once.
 #include "tests/ProgramTestSupport.h"
 
+#include "mainwindow/WindowPlace.h"
+
+#include <QScreen>
 #include <QScrollBar>
 
 namespace {
@@ -42,6 +45,38 @@ TEST_F(WindowInputTest, ThePictureViewScrollsFromTheTopLeftAndANewPictureStartsT
     EXPECT_EQ(across->value(), 0);
     EXPECT_EQ(down->value(), 0);
     EXPECT_EQ(view().pos(), QPoint(0, 0));
+}
+
+// The window keeps its own place where it fits the screen's free area, else moves just enough to be seen whole.
+TEST(WindowPlaceTest, KeepsItsPlaceWhereItFitsElseMovesJustEnough) {
+    const struct {
+        const char* label;
+        QRect outer;
+        QRect available;
+        QPoint topLeft;
+    } rows[] = {
+        {"wide screen", {719, 230, 591, 613}, {0, 0, 1920, 1040}, {719, 230}},
+        {"1280 x 900", {719, 230, 591, 613}, {0, 0, 1280, 860}, {689, 230}},
+        {"too low too", {719, 230, 591, 613}, {0, 0, 1024, 768}, {433, 155}},
+        {"second screen to the right", {719, 230, 591, 613}, {1920, 0, 1280, 1024}, {1920, 230}},
+        {"panel at the top", {719, 0, 591, 613}, {0, 30, 1920, 1010}, {719, 30}},
+        {"larger than the area", {719, 230, 591, 613}, {0, 0, 500, 400}, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(WindowPlace::Fitted(row.outer, row.available), row.topLeft);
+    }
+}
+
+TEST_F(WindowInputTest, TheWindowOpensWhollyOnItsScreen) {
+    const QRect available = window().screen()->availableGeometry();
+    ASSERT_LT(available.width(), 719 + 575) << "the test screen is narrower than the window's own place needs";
+    EXPECT_TRUE(available.contains(window().frameGeometry()))
+        << window().frameGeometry().x() << "," << window().frameGeometry().y() << " "
+        << window().frameGeometry().width() << "x" << window().frameGeometry().height();
+    EXPECT_EQ(window().frameGeometry().topLeft(),
+              WindowPlace::Fitted(QRect(QPoint(719, 230), window().frameGeometry().size()), available))
+        << "moved no further than needed";
 }
 
 } // namespace
