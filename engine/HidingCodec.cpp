@@ -1,6 +1,6 @@
 #include "engine/HidingCodec.h"
 
-#include "picturetools/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "engine/SyndromeTrellis.h"
 
-#include "picturetools/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "picturetools/ColumnsToRows.h"
 
-#include "picturetools/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "picturetools/GreyRow.h"
 
-#include "picturetools/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 
 #ifdef PIXTARN_HAVE_SSSE3_PATH
 #include <tmmintrin.h>

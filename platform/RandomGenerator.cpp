@@ -1,5 +1,7 @@
 #include "platform/RandomGenerator.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -7,8 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define PIXTARN_HAVE_LANE_DRAWS 1
+#ifdef PIXTARN_HAVE_AVX512_PATH
 #include <immintrin.h>
 #endif
 
@@ -113,7 +114,7 @@ std::array<Words, kLanes> laneStarts(const Words& s, const LaneJump& jump) {
     return starts;
 }
 
-#ifdef PIXTARN_HAVE_LANE_DRAWS
+#ifdef PIXTARN_HAVE_AVX512_PATH
 
 template <int k> __attribute__((target("avx2"), always_inline)) inline __m256i rotlLanes(__m256i x) {
     return _mm256_or_si256(_mm256_slli_epi64(x, k), _mm256_srli_epi64(x, 64 - k));
@@ -246,10 +247,10 @@ using DrawGroup = void (*)(Words&, const LaneJump&, std::uint8_t*);
 
 // Null for one word after another.
 DrawGroup drawerFor(RandomGenerator::DrawWay way) {
-#ifdef PIXTARN_HAVE_LANE_DRAWS
-    if (way == RandomGenerator::DrawWay::Avx512Lanes && __builtin_cpu_supports("avx512f"))
+#ifdef PIXTARN_HAVE_AVX512_PATH
+    if (way == RandomGenerator::DrawWay::Avx512Lanes && HasAvx512f())
         return drawGroupAvx512;
-    if (way == RandomGenerator::DrawWay::Avx2Lanes && __builtin_cpu_supports("avx2"))
+    if (way == RandomGenerator::DrawWay::Avx2Lanes && HasAvx2())
         return drawGroupAvx2;
 #endif
     (void)way;
