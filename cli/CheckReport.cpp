@@ -1,27 +1,34 @@
 #include "cli/CheckReport.h"
 
 #include "analysis/CheckVerdict.h"
+#include "cli/Cp1252.h"
 
 #include <charconv>
 #include <cstdio>
 
 namespace {
 
-// Locale-free, so scripts always get a decimal point.
+// Locale-free, so scripts always get a decimal point. A tiny negative value rounds to zero without a sign:
+// "-0.000" reads as a value below zero.
 std::string decimal(double value, int digits) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
-    return std::string(text, result.ptr);
+    std::string written(text, result.ptr);
+    if (written.starts_with('-') && written.find_first_not_of("0.", 1) == std::string::npos)
+        written.erase(0, 1);
+    return written;
 }
 
 std::string threeRates(const std::array<double, 3>& rates, const char* separator) {
     return decimal(rates[0], 3) + separator + decimal(rates[1], 3) + separator + decimal(rates[2], 3);
 }
 
-// File names are bytes; quotes, backslashes and control bytes are escaped, everything else passes.
+// File names are bytes: quotes, backslashes and control bytes are escaped, well-formed UTF-8 passes, and each
+// byte that is no part of well-formed UTF-8 becomes U+FFFD, so a strict reader takes every line.
 std::string jsonString(const std::string& text) {
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto code = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             quoted += '\\';
@@ -30,9 +37,14 @@ std::string jsonString(const std::string& text) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", code);
             quoted += escape;
+        } else if (const std::size_t length = WellFormedUtf8Length(text, at); length > 1) {
+            quoted.append(text, at, length);
+            at += length;
+            continue;
         } else {
-            quoted += c;
+            quoted += code < 0x80 ? std::string(1, c) : std::string("\\ufffd");
         }
+        ++at;
     }
     return quoted + "\"";
 }

@@ -53,6 +53,18 @@ std::int32_t parseSide(const std::string& text, const std::string& what) {
     return parseNumber<std::int32_t>(text, 1, static_cast<std::int32_t>(kMaxPicturePixels), what);
 }
 
+// Width and height from the command line; an area beyond the limit is wrong use like any number out of range.
+std::pair<std::int32_t, std::int32_t> parseSize(const std::string& width, const std::string& height) {
+    const std::int32_t w = parseSide(width, "die Breite");
+    const std::int32_t h = parseSide(height, "die Höhe");
+    try {
+        TBitmap::CheckSize(w, h);
+    } catch (const PixtarnError& error) {
+        throw UsageError(error.what());
+    }
+    return {w, h};
+}
+
 TColor parseColour(const std::string& text) {
     if (const auto named = FindColourName(text))
         return *named;
@@ -301,8 +313,7 @@ void makeGrey(const Run& run) {
 }
 
 void makeRandom(const Run& run) {
-    const std::int32_t width = parseSide(run.Args.Arguments[0], "die Breite");
-    const std::int32_t height = parseSide(run.Args.Arguments[1], "die Höhe");
+    const auto [width, height] = parseSize(run.Args.Arguments[0], run.Args.Arguments[1]);
     if (const auto seed = run.Args.Option("--seed"))
         RandomGenerator::Seed(
             parseNumber<std::uint64_t>(*seed, 0, std::numeric_limits<std::uint64_t>::max(), "--seed"));
@@ -314,8 +325,7 @@ void makeRandom(const Run& run) {
 }
 
 void makeGradient(const Run& run) {
-    const std::int32_t width = parseSide(run.Args.Arguments[0], "die Breite");
-    const std::int32_t height = parseSide(run.Args.Arguments[1], "die Höhe");
+    const auto [width, height] = parseSize(run.Args.Arguments[0], run.Args.Arguments[1]);
     const TColor from = parseColour(run.Args.Arguments[2]);
     const TColor to = parseColour(run.Args.Arguments[3]);
     KManage manage;

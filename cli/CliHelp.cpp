@@ -35,10 +35,12 @@ Befehle:
             den geschätzten Zeichen in Pixtarns Anordnung, dem geschätzten Anteil ersetzter
             niedrigster Bits (Rate; SPA und RS je Rot, Grün, Blau) und dem Ende einer fortlaufenden
             Einbettung nach dem Chi-Quadrat-Test (Pixel auf dem Weg). --json gibt je Bild ein
-            JSON-Objekt aus. Nicht lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft.
+            JSON-Objekt aus (Bytes eines Dateinamens, die kein UTF-8 sind, als \ufffd). Nicht
+            lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft.
   encrypt   verschlüsselt bzw. entschlüsselt einen Text. Der Schlüssel sind die Bytes der
-  decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende (UTF-8 wird zu Windows-1252); ohne
-            --key-file wird er am Terminal verdeckt abgefragt. Ein leerer Schlüssel wird abgelehnt.
+  decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende und ohne Byte-Order-Mark (BOM) am
+            Anfang (UTF-8 wird zu Windows-1252); ohne --key-file wird er am Terminal verdeckt
+            abgefragt. Ein leerer Schlüssel wird abgelehnt.
             Eine Verschlüsselung, die sich nicht genau zurückholen lässt, wird abgelehnt, außer
             mit --allow-lossy.
   seal      verschlüsselt bzw. entschlüsselt einen Text sicher mit einer Passphrase (Argon2id,
@@ -58,7 +60,7 @@ Bild im anderen Format mit denselben Pixeln.
 mindestens 24 Bit pro Pixel. Ausgabedateien werden erst ersetzt, wenn sie vollständig
 geschrieben sind.
 
-Exit-Status: 0 erfolgreich, 1 falscher Aufruf, 2 Eingabe abgelehnt oder nicht lesbar bzw.
+Exit-Status: 0 erfolgreich, 1 falscher Aufruf (auch jede Zahl außerhalb ihres Bereichs), 2 Eingabe abgelehnt oder nicht lesbar bzw.
 Ausgabe nicht schreibbar, 3 Text zu lang für das Bild.
 
 Farben (VON, NACH): #RRGGBB oder einer dieser Namen:

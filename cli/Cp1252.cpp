@@ -79,6 +79,11 @@ Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8) {
     return reading;
 }
 
+std::size_t WellFormedUtf8Length(std::string_view text, std::size_t position) {
+    std::size_t end = position;
+    return decodeOne(text, end) ? end - position : 0;
+}
+
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
     Cp1252Reading reading = ReadUtf8AsCp1252(utf8);
     if (!reading.ValidUtf8 || !reading.Missing.empty())

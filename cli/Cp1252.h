@@ -12,5 +12,9 @@ struct Cp1252Reading {
 };
 Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8);
 
+// How many bytes the well-formed UTF-8 character at position takes; 0 where the bytes there are none
+// (malformed, overlong, a surrogate, beyond U+10FFFF).
+std::size_t WellFormedUtf8Length(std::string_view text, std::size_t position);
+
 // nullopt when the bytes are no valid UTF-8 or name a character that code page 1252 lacks.
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);

@@ -8,6 +8,14 @@
 
 namespace {
 
+// Editors on Windows start a UTF-8 file with a byte-order mark; like the final line break, it is no part of
+// the key.
+void dropByteOrderMark(std::string& key) {
+    constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+    if (key.starts_with(kUtf8ByteOrderMark))
+        key.erase(0, kUtf8ByteOrderMark.size());
+}
+
 void dropFinalLineBreak(std::string& key) {
     if (key.ends_with("\r\n"))
         key.resize(key.size() - 2);
@@ -57,6 +65,7 @@ std::string readSecret(const SecretSource& source, const SecretPrompt& asking, b
     const WipeOnExit rawWiped(raw);
     if (source.KeyFile) {
         raw = source.Files.ReadSecret(*source.KeyFile);
+        dropByteOrderMark(raw);
         dropFinalLineBreak(raw);
     } else {
         raw = askSecret(source, asking, asking.Prompt);

@@ -86,6 +86,30 @@ TEST_F(CheckCommandTest, TextLineSaysTheVerdictAndTheRates) {
         << result.Output;
 }
 
+// A strict JSON reader wants UTF-8 and no negative zero; a flat picture's rates round to zero from below.
+TEST_F(CheckCommandTest, JsonIsValidUtf8WithoutNegativeZeroWhateverTheFileName) {
+    TBitmap flat(64, 48);
+    flat.FillRect(TRect{0, 0, 64, 48}, RGB(128, 128, 128));
+    const struct {
+        std::string name, quoted;
+    } rows[] = {
+        {"flach-\xFF\xC3(-\xED\xA0\x80.bmp", "flach-\\ufffd\\ufffd(-\\ufffd\\ufffd\\ufffd.bmp"},
+        {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x98\x80.bmp",
+         "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x98\x80.bmp"},
+        {"Zitat \"x\" \\ \t.bmp", "Zitat \\\"x\\\" \\\\ \\u0009.bmp"},
+        {"latin1-\xFC.bmp", "latin1-\\ufffd.bmp"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.quoted);
+        WriteBytes(path(row.name), BmpBytes(flat));
+        const ProcessResult result = cli({"check", "--json", path(row.name)});
+        ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+        EXPECT_NE(result.Output.find("{\"file\":\"" + path(row.quoted) + "\","), std::string::npos) << result.Output;
+        EXPECT_EQ(result.Output.find("-0"), std::string::npos) << result.Output;
+        EXPECT_NE(result.Output.find("\"rate\":0.0000,"), std::string::npos) << result.Output;
+    }
+}
+
 TEST_F(CheckCommandTest, NoPictureIsAUsageError) {
     const ProcessResult result = cli({"check", "--json"});
     EXPECT_EQ(result.ExitStatus, 1);

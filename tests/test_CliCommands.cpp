@@ -255,6 +255,10 @@ TEST_F(CliCommandsTest, KeyFilesLoseOneFinalLineBreakAndMustNotBeEmpty) {
         {"\n", ""},
         {"", ""},
         {"\r\n", ""},
+        // A Windows editor's byte-order mark goes like the final line break.
+        {"\xEF\xBB\xBFSchlüssel\r\n", "Schl\xFCssel"},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF\r\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.file)));
@@ -630,6 +634,10 @@ TEST_F(CliCommandsTest, WrongUseIsRefusedWithStatusOneAndAHint) {
         {{"random", "0", "5", "o.bmp"}, "„0“ ist keine gültige Angabe für die Breite"},
         {{"random", "5", "x", "o.bmp"}, "„x“ ist keine gültige Angabe für die Höhe"},
         {{"random", "5", "99999999999", "o.bmp"}, "für die Höhe"},
+        {{"random", "268435457", "1", "o.bmp"}, "für die Breite"},
+        {{"random", "99999999", "99999999", "o.bmp"}, "zu groß"},
+        {{"random", "65536", "4097", "o.bmp"}, "zu groß"},
+        {{"gradient", "99999999", "99999999", "clRed", "clBlue", "o.bmp"}, "zu groß"},
         {{"random", "5", "5", "o.bmp", "--seed", "-1"}, "für --seed"},
         {{"gradient", "0", "5", "clRed", "clBlue", "o.bmp"}, "für die Breite"},
         {{"gradient", "5", "5", "clRosa", "clBlue", "o.bmp"}, "Die Farbe „clRosa“ ist unbekannt"},

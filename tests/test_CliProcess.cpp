@@ -87,7 +87,9 @@ TEST_F(CliProcessTest, RefusalsEndWithTheirExitStatusAndLeaveNoOutputFile) {
         {{"capacity", path("notbmp.bmp")}, 2, "pixtarn-cli: Die Datei ist keine BMP-Datei"},
         {{"capacity", path("missing.bmp")}, 2, "pixtarn-cli: Die Datei „" + path("missing.bmp") + "“"},
         {{"grey", folder.Path(""), path("out.bmp")}, 2, "pixtarn-cli: "},
-        {{"random", "70000", "70000", path("out.bmp")}, 2, "pixtarn-cli: "},
+        {{"random", "70000", "70000", path("out.bmp")},
+         1,
+         "pixtarn-cli: Das Bild ist mit 70000 × 70000 Pixeln zu groß"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
