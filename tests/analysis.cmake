@@ -5,5 +5,5 @@ set(PIXTARN_TESTDATA_PHOTOS "${PROJECT_SOURCE_DIR}/../shared/testdata/photos" CA
 
 pixtarn_add_test(test_analysis
     SOURCES test_LayoutText.cpp test_RateEstimators.cpp test_PictureCheck.cpp PhotoFile.cpp
-    LIBS pixtarn_analysis pixtarn_engine pixtarn_cipher PkgConfig::SPNG JPEG::JPEG)
+    LIBS pixtarn_analysis pixtarn_engine pixtarn_cipher pixtarn_picturetools PkgConfig::SPNG JPEG::JPEG)
 target_compile_definitions(test_analysis PRIVATE PIXTARN_TESTDATA_PHOTOS="${PIXTARN_TESTDATA_PHOTOS}")

@@ -1,11 +1,16 @@
+#include "analysis/CheckVerdict.h"
 #include "analysis/ChiSquareWalk.h"
 #include "analysis/LowBitView.h"
 #include "analysis/PictureCheck.h"
 #include "engine/HidingCodec.h"
+#include "picturetools/UKBildbearbeitung.h"
 #include "tests/PhotoFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -40,6 +45,57 @@ TEST(ChiSquareWalk, FindsWhereSequentialEmbeddingEnds) {
         ASSERT_TRUE(end.has_value());
         const double total = static_cast<double>(clean.Width()) * clean.Height();
         EXPECT_NEAR(static_cast<double>(*end) / total, c.share, 0.05);
+    }
+}
+
+TBitmap painted(std::int32_t width, std::int32_t height,
+                const std::function<TColor(std::int32_t, std::int32_t)>& colour) {
+    TBitmap picture(width, height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            picture.SetPixel(x, y, colour(x, y));
+    return picture;
+}
+
+// Clean pictures whose histograms are sparse or regular: few colours, the gradients Pixtarn makes, values
+// that are all even. Neither the walk nor the rates may see embedding in them; a clean picture with few
+// colours has value pairs far from even, or too few values for the test, which then must not pass.
+TEST(ChiSquareWalk, CleanPicturesWithSparseHistogramsShowNoEmbedding) {
+    const TColor four[] = {RGB(10, 200, 30), RGB(90, 17, 140), RGB(250, 5, 100), RGB(33, 77, 211)};
+    std::mt19937 random(3);
+    const auto evenValue = [&] { return static_cast<std::uint8_t>(2 * (random() % 128)); };
+    const struct {
+        const char* name;
+        TBitmap picture;
+    } cases[] = {
+        {"one colour", painted(300, 200, [](std::int32_t, std::int32_t) { return RGB(120, 37, 201); })},
+        {"one grey: a single value pair",
+         painted(300, 200, [](std::int32_t, std::int32_t) { return RGB(77, 77, 77); })},
+        {"four colours in blocks",
+         painted(300, 200, [&](std::int32_t x, std::int32_t y) { return four[(x / 37 + y / 23) % 4]; })},
+        {"four colours scattered", painted(300, 200, [&](std::int32_t, std::int32_t) { return four[random() % 4]; })},
+        {"gradient, one column per value",
+         KBildbearbeitung::MakeGradient(RGB(0, 0, 0), RGB(255, 255, 255), {0, 0, 256, 100})},
+        {"gradient, wide", KBildbearbeitung::MakeGradient(RGB(0, 0, 0), RGB(255, 255, 255), {0, 0, 640, 480})},
+        {"gradient, coloured", KBildbearbeitung::MakeGradient(RGB(20, 200, 40), RGB(220, 30, 90), {0, 0, 500, 300})},
+        {"gradient, few values",
+         KBildbearbeitung::MakeGradient(RGB(100, 100, 100), RGB(110, 104, 120), {0, 0, 500, 300})},
+        // Two rows: each stretch of the walk holds only a handful of values, each of them once or twice.
+        {"even values, scattered",
+         painted(256, 2, [&](std::int32_t, std::int32_t) { return RGB(evenValue(), evenValue(), evenValue()); })},
+        {"even values, diagonal bands", painted(300, 200,
+                                                [](std::int32_t x, std::int32_t y) {
+                                                    const auto v = static_cast<std::uint8_t>(2 * ((x + y) / 4 % 128));
+                                                    return RGB(v, v, static_cast<std::uint8_t>(254 - v));
+                                                })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChiSquareWalk::ChiCurve curve = ChiSquareWalk::Curve(c.picture);
+        ASSERT_FALSE(curve.PValues.empty());
+        EXPECT_FALSE(ChiSquareWalk::EmbeddingEnd(curve).has_value());
+        // Measured: at most 0.0004 (the blocks); a tenth of the bit replacement the check reports.
+        EXPECT_LT(CheckPicture(c.picture).Rate, kReplacedBitsRate / 10);
     }
 }
 
@@ -91,6 +147,33 @@ TEST(PictureCheck, EmptyAndTinyPicturesGiveNothing) {
         EXPECT_EQ(check.Rate, 0.0);
         EXPECT_FALSE(check.ChiSquareEnd.has_value());
     }
+}
+
+TEST(CheckVerdict, NumbersGetAThousandsPointEveryThreeDigitsFromTheRight) {
+    const struct {
+        std::uint64_t number;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1.000"},
+        {1240, "1.240"},
+        {12345, "12.345"},
+        {123456, "123.456"},
+        {1234567, "1.234.567"},
+        {100000000, "100.000.000"},
+        {std::numeric_limits<std::uint64_t>::max(), "18.446.744.073.709.551.615"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(GermanThousands(c.number), c.text);
+    }
+    // The verdict carries a hidden text's length in that form, whatever its wording.
+    CheckResult check;
+    check.Layout.HasText = true;
+    check.Layout.Characters = 1234567;
+    EXPECT_THAT(VerdictText(check), ::testing::HasSubstr(" 1.234.567 "));
 }
 
 } // namespace

@@ -35,8 +35,14 @@ double mean(const std::array<double, 3>& rates) {
 
 struct Errors {
     double best = 0, spa = 0, rs = 0, mostClean = 0;
+    // Each estimator's error per channel, summed: a fault in one channel cannot hide behind the others.
+    double spaChannels = 0, rsChannels = 0, wsChannels = 0;
     int count = 0;
 };
+
+double channelErrors(const std::array<double, 3>& rates, double rate) {
+    return (std::abs(rates[0] - rate) + std::abs(rates[1] - rate) + std::abs(rates[2] - rate)) / 3;
+}
 
 void measure(const std::vector<PhotoTile>& photos, double rate, Errors& errors) {
     for (std::size_t t = 0; t < photos.size(); ++t) {
@@ -51,23 +57,51 @@ void measure(const std::vector<PhotoTile>& photos, double rate, Errors& errors) 
         errors.best += std::abs(check.Rate - rate);
         errors.spa += std::abs(mean(check.RateSpa) - rate);
         errors.rs += std::abs(mean(check.RateRs) - rate);
+        errors.spaChannels += channelErrors(check.RateSpa, rate);
+        errors.rsChannels += channelErrors(check.RateRs, rate);
+        errors.wsChannels += channelErrors(check.RateWs, rate);
         if (rate == 0)
             errors.mostClean = std::max(errors.mostClean, check.Rate);
         ++errors.count;
     }
 }
 
-// Random-bit replacement at the usual rates on tiles of the natural photos: the best estimate's
-// errors against those of Sample Pairs and RS analysis on the same tiles.
+// Upper bounds of each estimator's mean absolute error at one rate on the 200 x 200 tiles: 1.3 times the
+// error measured on the shared photos (32 tiles), plus 0.005 for the noise of so few tiles, rounded up. A fault
+// that throws one estimator off by a few hundredths at one rate shows, though the average over rates hides it.
+struct RateBounds {
+    double rate;
+    double best, spa, rs, ws;
+};
+// Measured:  rate  best    spa     rs      ws   (spa, rs, ws: per channel)
+//            0.00  0.0149  0.0678  0.0731  0.0188
+//            0.05  0.0198  0.0712  0.0759  0.0266
+//            0.25  0.0178  0.0628  0.0813  0.0265
+//            0.50  0.0285  0.0503  0.0775  0.0354
+//            1.00  0.0091  0.0475  0.1494  0.0155
+constexpr RateBounds kBoundsOnTiles[] = {
+    {0.0, 0.025, 0.094, 0.100, 0.030}, {0.05, 0.031, 0.098, 0.104, 0.040}, {0.25, 0.029, 0.087, 0.111, 0.040},
+    {0.5, 0.043, 0.071, 0.106, 0.051}, {1.0, 0.017, 0.067, 0.200, 0.026},
+};
+
+// Random-bit replacement at the usual rates on tiles of the natural photos: each estimator against its own
+// bounds at each rate, and the best estimate against Sample Pairs and RS analysis on the same tiles.
 TEST(RateEstimators, AccuracyOnPhotoTiles) {
     const std::vector<PhotoTile> tiles = PhotoTiles(200, false);
     Errors all, clean;
-    for (double rate : {0.0, 0.05, 0.25, 0.5, 1.0}) {
+    for (const RateBounds& bounds : kBoundsOnTiles) {
+        SCOPED_TRACE("rate " + std::to_string(bounds.rate));
         Errors atRate;
-        measure(tiles, rate, atRate);
-        std::printf("rate %.2f: mean abs error best %.4f spa %.4f rs %.4f\n", rate, atRate.best / atRate.count,
-                    atRate.spa / atRate.count, atRate.rs / atRate.count);
-        if (rate == 0)
+        measure(tiles, bounds.rate, atRate);
+        const double n = atRate.count;
+        std::printf("rate %.2f: mean abs error best %.4f spa %.4f rs %.4f; per channel spa %.4f rs %.4f ws %.4f\n",
+                    bounds.rate, atRate.best / n, atRate.spa / n, atRate.rs / n, atRate.spaChannels / n,
+                    atRate.rsChannels / n, atRate.wsChannels / n);
+        EXPECT_LE(atRate.best / n, bounds.best);
+        EXPECT_LE(atRate.spaChannels / n, bounds.spa);
+        EXPECT_LE(atRate.rsChannels / n, bounds.rs);
+        EXPECT_LE(atRate.wsChannels / n, bounds.ws);
+        if (bounds.rate == 0)
             clean = atRate;
         all.best += atRate.best, all.spa += atRate.spa, all.rs += atRate.rs, all.count += atRate.count;
     }
