@@ -1,18 +1,9 @@
 // The key-based character cipher of the text pane; its mapping is stored data and must never change.
 #pragma once
 
-#include <cstddef>
-#include <string>
+#include "cipher/RoundTripCheck.h"
 
-// What decrypting an encryption would give back, so the window can warn before it encrypts.
-struct RoundTripCheck {
-    // Characters at which the decryption differs from the original text.
-    std::size_t ChangedCharacters = 0;
-    // Each character of the text that comes back changed, once, in the order of its first appearance.
-    std::string ChangedKinds;
-    // The encryption holds a byte 0, where a zero-terminated text pane would cut it.
-    bool HoldsZeroByte = false;
-};
+#include <string>
 
 class KTxtVerschluesseln {
 public:

@@ -2,6 +2,7 @@
 
 #include "analysis/PictureCheck.h"
 #include "cipher/PassphraseStrength.h"
+#include "cipher/RoundTripCheck.h"
 #include "cipher/SecretBytes.h"
 #include "cli/CheckReport.h"
 #include "cli/CliArguments.h"
@@ -234,16 +235,12 @@ void checkPictures(const Run& run) {
 void refuseLossyEncryption(const Run& run, const std::string& text, const std::string& key) {
     if (run.Args.Has("--allow-lossy"))
         return;
-    const KManage::CipherRoundTrip check = KManage::CheckRoundTrip(text, key);
-    if (check.ChangedCharacters == 0 && !check.HoldsZeroByte)
+    const RoundTripCheck check = KManage::CheckRoundTrip(text, key);
+    if (check.Exact())
         return;
-    std::string problem = "Der verschlüsselte Text lässt sich mit diesem Schlüssel nicht genau wieder entschlüsseln:";
-    if (check.ChangedCharacters > 0)
-        problem +=
-            " " + std::to_string(check.ChangedCharacters) + " Zeichen kämen beim Entschlüsseln verändert zurück.";
-    if (check.HoldsZeroByte)
-        problem += " Die Verschlüsselung enthält ein Zeichen mit dem Code 0; alles dahinter ginge beim Verstecken "
-                   "im Bild verloren.";
+    std::string problem;
+    for (const std::string& reason : LossyEncryptionReasons(check, CipherSetting::CommandLine))
+        problem += (problem.empty() ? "" : " ") + reason;
     const std::string uniform = NormaliseLineBreaks(text);
     if (uniform != text && KManage::CheckRoundTrip(uniform, key).ChangedCharacters == 0)
         problem += " Die Ursache sind Zeilenumbrüche ohne CR; --crlf macht sie einheitlich und vermeidet das.";

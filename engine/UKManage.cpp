@@ -25,9 +25,8 @@ void KManage::HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t widt
     HidingCodec::HideTextInRow(row, y, width, height, format, text);
 }
 
-KManage::CipherRoundTrip KManage::CheckRoundTrip(const std::string& text, const std::string& key) {
-    const RoundTripCheck check = KTxtVerschluesseln::CheckRoundTrip(text, key);
-    return {check.ChangedCharacters, check.ChangedKinds, check.HoldsZeroByte};
+RoundTripCheck KManage::CheckRoundTrip(const std::string& text, const std::string& key) {
+    return KTxtVerschluesseln::CheckRoundTrip(text, key);
 }
 
 std::string KManage::SealText(std::string_view text, const SecretBytes& passphrase, const SealSettings& settings) {

@@ -1,6 +1,7 @@
 // KManage: the one object through which the window reaches everything the program computes.
 #pragma once
 
+#include "cipher/RoundTripCheck.h"
 #include "cipher/SealSettings.h"
 #include "cipher/SecretBytes.h"
 #include "platform/PixelRows.h"
@@ -23,16 +24,6 @@ public:
     static constexpr std::uint8_t kColumnRead = 0;
     static constexpr std::uint8_t kTenCharactersHidden = 1;
 
-    // What decrypting an encryption gives back, so a caller can warn before it encrypts.
-    struct CipherRoundTrip {
-        // Characters at which the decryption differs from the original text.
-        std::size_t ChangedCharacters = 0;
-        // Each character of the text that comes back changed, once, in the order of its first appearance.
-        std::string ChangedKinds;
-        // The encryption holds a byte 0, where a zero-terminated text would end.
-        bool HoldsZeroByte = false;
-    };
-
     KManage() = default;
 
     // Characters the picture holds, one per complete group of three pixels; a missing picture holds none.
@@ -45,7 +36,7 @@ public:
     // a row at a time; applied to every row it gives what TextToPicture gives.
     static void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height,
                               TPixelFormat format, std::string_view text);
-    static CipherRoundTrip CheckRoundTrip(const std::string& text, const std::string& key);
+    static RoundTripCheck CheckRoundTrip(const std::string& text, const std::string& key);
 
     // The passphrase encryption, armoured as text; its errors are the cipher's PixtarnErrors.
     static std::string SealText(std::string_view text, const SecretBytes& passphrase,

@@ -1,6 +1,7 @@
 // The window's text ciphers: encrypt and decrypt with a key, seal and unseal with a passphrase.
 #include "mainwindow/UFmStegano.h"
 
+#include "cipher/RoundTripCheck.h"
 #include "dialogs/CentreOverMainWindow.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PassphraseDialog.h"
@@ -41,19 +42,14 @@ QString characterNames(const std::string& characters) {
 } // namespace
 
 bool TFmStegano::confirmLossyEncryption(const std::string& text, const std::string& key) {
-    const KManage::CipherRoundTrip check = KManage::CheckRoundTrip(text, key);
-    if (check.ChangedCharacters == 0 && !check.HoldsZeroByte)
+    const RoundTripCheck check = KManage::CheckRoundTrip(text, key);
+    if (check.Exact())
         return true;
-    QString problem = QStringLiteral("Der verschlüsselte Text lässt sich mit diesem Key nicht genau wieder "
-                                     "entschlüsseln:");
-    if (check.ChangedCharacters > 0)
-        problem += QStringLiteral("\n%1 Zeichen kämen beim Entschlüsseln verändert zurück: %2.")
-                       .arg(check.ChangedCharacters)
-                       .arg(characterNames(check.ChangedKinds));
-    if (check.HoldsZeroByte)
-        problem += QStringLiteral("\nDie Verschlüsselung enthält ein Zeichen mit dem Code 0; alles dahinter ginge "
-                                  "im Textfeld verloren.");
-    problem += QStringLiteral("\n\nSoll der Text trotzdem verschlüsselt werden?");
+    const QString names = characterNames(check.ChangedKinds);
+    QStringList reasons;
+    for (const std::string& reason : LossyEncryptionReasons(check, CipherSetting::Window, names.toStdString()))
+        reasons << QString::fromStdString(reason);
+    const QString problem = reasons.join(u'\n') + QStringLiteral("\n\nSoll der Text trotzdem verschlüsselt werden?");
     return MessageBox::question(this, QStringLiteral("Verschlüsseln"), problem, QMessageBox::Yes | QMessageBox::No,
                                 QMessageBox::No) == QMessageBox::Yes;
 }

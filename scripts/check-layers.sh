@@ -6,19 +6,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Folder: the project folders and headers it may include (its own are always allowed). The passphrase's
-# holder, the sealing settings and the strength rule are plain values that the window and the command line
-# share with the cipher.
+# holder, the sealing settings, the strength rule and the round-trip check with its explanation are plain
+# values that the window and the command line share with the cipher.
 declare -A allowed=(
     [platform]=""
     [cipher]="platform"
     [picturetools]="platform"
     [engine]="platform cipher picturetools"
     [analysis]="platform engine"
-    [cli]="platform engine/UKManage.h analysis cipher/SecretBytes.h cipher/SealSettings.h cipher/PassphraseStrength.h"
+    [cli]="platform engine/UKManage.h analysis cipher/SecretBytes.h cipher/SealSettings.h cipher/PassphraseStrength.h cipher/RoundTripCheck.h"
     [packaging]="platform cli"
     [resources]=""
     [dialogs]="platform analysis resources cipher/SecretBytes.h cipher/SealSettings.h cipher/PassphraseStrength.h"
-    [mainwindow]="platform engine/UKManage.h analysis dialogs resources cipher/SecretBytes.h cipher/SealSettings.h cipher/PassphraseStrength.h"
+    [mainwindow]="platform engine/UKManage.h analysis dialogs resources cipher/SecretBytes.h cipher/SealSettings.h cipher/PassphraseStrength.h cipher/RoundTripCheck.h"
 )
 computing="platform engine cipher picturetools analysis cli packaging"
 failed=0
