@@ -46,6 +46,7 @@ QString layoutLine(const LayoutText::Finding& layout) {
 CheckWindow::CheckWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FmCheck"));
     SetUpForm(this, QStringLiteral("Bild prüfen"), 536, 330);
+    CloseOnEscape(this);
     LVerdict = MakeLabel(this, "LVerdict", QString(), 8, 8, 504, 34);
     LVerdict->setFont(FormFont(13, true));
     LVerdict->setWordWrap(true);

@@ -93,6 +93,7 @@ TFormularInfo::TFormularInfo(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     InitPixtarnResources();
     setObjectName(QStringLiteral("FormularInfo"));
     SetUpForm(this, QStringLiteral("Info"), 442, 213);
+    CloseOnEscape(this);
     BtClose = new QPushButton(QStringLiteral("Beenden"), this);
     PlaceComponent(BtClose, "BtClose", 184, 144, 75, 25);
     LName = MakeLabel(this, "LName", QStringLiteral("Programm Name"), 8, 8, 409, 16);

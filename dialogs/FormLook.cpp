@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,4 +101,9 @@ QWidget* AddClientBelowMenuBar(QWidget* form, QMenuBar* menuBar) {
     auto* client = new QWidget(form);
     layout->addWidget(client);
     return client;
+}
+
+void CloseOnEscape(QWidget* window) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }

@@ -51,5 +51,8 @@ QLabel* MakeAutoSizeLabel(QWidget* parent, const char* name, const QString& text
 QPushButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap glyph,
                              int left, int top);
 
+// Escape closes the window (hides it), as its close button does.
+void CloseOnEscape(QWidget* window);
+
 // The form's menu bar on top and, below it, the client area on which the components are placed.
 QWidget* AddClientBelowMenuBar(QWidget* form, QMenuBar* menuBar);

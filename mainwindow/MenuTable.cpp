@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cassert>
@@ -19,6 +20,27 @@ namespace {
 
 using Slot = MenuTable::Slot;
 using Id = CommandId;
+
+// The caption with a mnemonic on a letter no earlier entry of its menu took: a word's first letter where
+// one is free, else any letter. used collects the letters taken, in lower case.
+QString withMnemonic(const QString& caption, QString& used) {
+    const auto freeAt = [&](bool wordStartsOnly) -> qsizetype {
+        for (qsizetype at = 0; at < caption.size(); ++at) {
+            const QChar letter = caption.at(at);
+            const bool wordStart = at == 0 || !caption.at(at - 1).isLetterOrNumber();
+            if (letter.isLetterOrNumber() && (wordStart || !wordStartsOnly) && !used.contains(letter.toLower()))
+                return at;
+        }
+        return -1;
+    };
+    qsizetype at = freeAt(true);
+    if (at < 0)
+        at = freeAt(false);
+    if (at < 0)
+        return caption;
+    used += caption.at(at).toLower();
+    return caption.left(at) + u'&' + caption.mid(at);
+}
 
 } // namespace
 
@@ -146,6 +168,11 @@ std::span<const MenuTable::Menu> MenuTable::PopupMenus() {
 }
 
 void TFmStegano::addItems(QWidget* menu, std::span<const MenuTable::Slot> entries, bool inPopup) {
+    // The letters the menu's entries already took; the menu bar's titles are among its entries.
+    QString used;
+    for (const QAction* entry : menu->actions())
+        if (const qsizetype at = entry->text().indexOf(u'&'); at >= 0 && at + 1 < entry->text().size())
+            used += entry->text().at(at + 1).toLower();
     for (const MenuTable::Slot& slot : entries) {
         if (!slot.Command) {
             QAction* line = new QAction(QStringLiteral("-"), menu);
@@ -156,7 +183,7 @@ void TFmStegano::addItems(QWidget* menu, std::span<const MenuTable::Slot> entrie
         }
         const MenuTable::Command& row = MenuTable::Of(*slot.Command);
         const char* caption = inPopup && row.PopupCaption != nullptr ? row.PopupCaption : row.Caption;
-        auto* item = new QAction(QString::fromUtf8(caption), menu);
+        auto* item = new QAction(withMnemonic(QString::fromUtf8(caption), used), menu);
         item->setObjectName(QLatin1String(inPopup ? row.PopupName : row.MainName));
         item->setShortcut(row.Shortcut);
         if (row.Image)
@@ -168,8 +195,9 @@ void TFmStegano::addItems(QWidget* menu, std::span<const MenuTable::Slot> entrie
 
 void TFmStegano::createMenus() {
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
-    const auto addMenu = [this](const MenuTable::Menu& table) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(table.Caption));
+    QString usedOnBar;
+    const auto addMenu = [this, &usedOnBar](const MenuTable::Menu& table) {
+        QMenu* menu = menuBar()->addMenu(withMnemonic(QString::fromUtf8(table.Caption), usedOnBar));
         menu->setObjectName(QLatin1String(table.Name));
         addItems(menu, table.Slots, false);
         return menu;
@@ -180,7 +208,7 @@ void TFmStegano::createMenus() {
     const Slot progressItems[] = {Id::ProgressOn, Id::ProgressOff};
     QMenu* eigenschaften = addMenu({"Eigenschaften1", "Eigenschaften", {}});
     eigenschaften->menuAction()->setVisible(false);
-    QMenu* progress = eigenschaften->addMenu(QStringLiteral("Fortschrittsanzeige"));
+    QMenu* progress = eigenschaften->addMenu(QStringLiteral("&Fortschrittsanzeige"));
     progress->setObjectName(QStringLiteral("Fortschrittsanzeige1"));
     addItems(progress, progressItems, false);
     auto* progressGroup = new QActionGroup(this);
@@ -194,6 +222,16 @@ void TFmStegano::createMenus() {
     // "Info" is an item of the menu bar itself, without a menu of its own.
     const Slot info[] = {Id::Info};
     addItems(menuBar(), info, false);
+    // F10 opens the menu bar's first menu, from which the arrow keys reach every other.
+    auto* openMenuBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    openMenuBar->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(openMenuBar, &QShortcut::activated, this, [this] {
+        for (QAction* entry : menuBar()->actions())
+            if (entry->isVisible()) {
+                menuBar()->setActiveAction(entry);
+                return;
+            }
+    });
 }
 
 void TFmStegano::createPopupMenus() {

@@ -86,6 +86,11 @@ inline void AnswerFileDialog(const QString& path) {
     });
 }
 
+// A menu item's caption as shown: without the & that marks its mnemonic.
+inline QString ShownCaption(const QAction& action) {
+    return QString(action.text()).remove(u'&');
+}
+
 std::string ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const std::string& bytes);
 

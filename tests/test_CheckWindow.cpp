@@ -32,7 +32,7 @@ public:
 TEST_F(CheckWindowTest, MenuItemsInTheBildMenuAndThePicturePopUp) {
     for (const char* name : {"Bildpruefen1", "Bildpruefen2"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(item(name).text(), QStringLiteral("Bild prüfen..."));
+        EXPECT_EQ(ShownCaption(item(name)), QStringLiteral("Bild prüfen..."));
         EXPECT_EQ(item(name).shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     }
 }

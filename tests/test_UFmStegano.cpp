@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsKeysAndPictures) {
     QStringList titles;
     for (QAction* entry : window().menuBar()->actions())
         if (entry->isVisible())
-            titles << entry->text();
+            titles << ShownCaption(*entry);
     EXPECT_EQ(titles, QStringList({"Datei", "Codieren", "Bild", "Text", "Info"}));
 
     // Each command once: its item in the menu bar's menus, its item in a pop-up menu, either of which
@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsKeysAndPictures) {
                                    bool inPopup) {
         SCOPED_TRACE(name);
         QAction& action = item(name);
-        EXPECT_EQ(action.text(), QString::fromUtf8(caption));
+        EXPECT_EQ(ShownCaption(action), QString::fromUtf8(caption));
         EXPECT_EQ(action.shortcut(), key);
         // The pop-up items show their keys but take them only while their menu is open.
         EXPECT_EQ(action.shortcutContext(), inPopup ? Qt::WidgetShortcut : Qt::WindowShortcut);

@@ -2,7 +2,12 @@
 // UTF-8, input during a key derivation, keyboard reach of every command, several files dropped at once.
 #include "tests/ProgramTestSupport.h"
 
+#include "dialogs/CheckWindow.h"
+#include "dialogs/FInfo.h"
 #include "mainwindow/WindowPlace.h"
+
+#include <QMenu>
+#include <QMenuBar>
 
 #include <QScreen>
 #include <QScrollBar>
@@ -77,6 +82,72 @@ TEST_F(WindowInputTest, TheWindowOpensWhollyOnItsScreen) {
     EXPECT_EQ(window().frameGeometry().topLeft(),
               WindowPlace::Fitted(QRect(QPoint(719, 230), window().frameGeometry().size()), available))
         << "moved no further than needed";
+}
+
+// The letter after the caption's &, in lower case; none when the caption has no mnemonic.
+QChar mnemonicOf(const QAction& action) {
+    const QString text = action.text();
+    const qsizetype at = text.indexOf(u'&');
+    return at >= 0 && at + 1 < text.size() && text.count(u'&') == 1 ? text.at(at + 1).toLower() : QChar();
+}
+
+// Every menu title and item has a letter of its own in its menu; Alt and the title's letter open a menu,
+// the item's letter then starts the command; F10 opens the menu bar; Escape closes the info and check windows.
+TEST_F(WindowInputTest, MnemonicsReachEveryCommandAndEscapeClosesTheInfoAndCheckWindows) {
+    QList<QWidget*> menus = {window().menuBar()};
+    for (QMenu* menu : window().menuBar()->findChildren<QMenu*>())
+        menus << menu;
+    for (const char* popup : {"PopMenBild", "PopMenText"})
+        menus << window().findChild<QMenu*>(QLatin1String(popup));
+    for (QWidget* menu : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        QString used;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonicOf(*action);
+            EXPECT_FALSE(letter.isNull()) << "no mnemonic: " << action->text().toStdString();
+            EXPECT_FALSE(used.contains(letter)) << "taken twice: " << action->text().toStdString();
+            used += letter;
+        }
+    }
+
+    for (QAction* title : window().menuBar()->actions()) {
+        if (!title->isVisible() || title->menu() == nullptr)
+            continue;
+        SCOPED_TRACE(ShownCaption(*title).toStdString());
+        QTest::keyClick(&window(), mnemonicOf(*title).toUpper().unicode(), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 1000));
+        title->menu()->close();
+        restoreMainWindow();
+    }
+    QTest::keyClick(&window(), Qt::Key_F10);
+    auto* datei = window().findChild<QMenu*>(QStringLiteral("Datei1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return datei->isVisible(); }, 1000)) << "F10 opens the first menu";
+    datei->close();
+    restoreMainWindow();
+
+    auto* info = window().findChild<TFormularInfo*>();
+    QTest::keyClick(&window(), mnemonicOf(item("Info1")).toUpper().unicode(), Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info->isVisible(); }, 1000)) << "Alt and Info's letter show it";
+    QApplication::setActiveWindow(info);
+    QTest::keyClick(info, Qt::Key_Escape);
+    EXPECT_FALSE(info->isVisible());
+    restoreMainWindow();
+
+    press(Qt::Key_P, Qt::ControlModifier);
+    auto* check = window().findChild<CheckWindow*>();
+    ASSERT_TRUE(check->isVisible());
+    QApplication::setActiveWindow(check);
+    QTest::keyClick(check, Qt::Key_Escape);
+    EXPECT_FALSE(check->isVisible());
+    restoreMainWindow();
+
+    // Alt+D, then Beenden's letter, closes the window.
+    QTest::keyClick(&window(), mnemonicOf(*datei->menuAction()).toUpper().unicode(), Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return datei->isVisible(); }, 1000));
+    QTest::keyClick(datei, mnemonicOf(item("Beenden1")).toUpper().unicode());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 1000)) << "Beenden reached by its letter";
 }
 
 } // namespace

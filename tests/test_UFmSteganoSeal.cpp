@@ -197,7 +197,7 @@ TEST_F(SealWindowTest, ItemsFollowTheTextCipherAfterASeparator) {
         SCOPED_TRACE(menu.menu);
         QStringList captions;
         for (QAction* action : window().findChild<QMenu*>(QLatin1String(menu.menu))->actions())
-            captions << (action->isSeparator() ? QString() : action->text());
+            captions << (action->isSeparator() ? QString() : ShownCaption(*action));
         EXPECT_EQ(captions, menu.captions);
     }
 }
