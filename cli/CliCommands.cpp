@@ -249,19 +249,27 @@ void refuseLossyEncryption(const Run& run, const std::string& text, const std::s
 
 // Where the key or passphrase comes from. The output may not overwrite the key file, and nothing of the secret
 // may end up in a core dump.
-SecretSource secretSource(const Run& run) {
+SecretSource secretSource(const Run& run, const std::string& output) {
     std::optional<std::string> keyFile = run.Args.Option("--key-file");
-    refuseOutputOver(run.Args.Arguments[1], keyFile.value_or(std::string(kStandardStream)), "die Schlüsseldatei");
+    refuseOutputOver(output, keyFile.value_or(std::string(kStandardStream)), "die Schlüsseldatei");
     ::prctl(PR_SET_DUMPABLE, 0);
     return SecretSource{std::move(keyFile), run.Console, run.Files};
+}
+
+SecretSource secretSource(const Run& run) {
+    return secretSource(run, run.Args.Arguments[1]);
+}
+
+void warnOfWeakPassphrase(const Run& run, const SecretBytes& passphrase) {
+    if (passphrase.size() < kWeakPassphraseBelow)
+        run.Console.WriteError("Hinweis: Eine Passphrase mit weniger als " + std::to_string(kWeakPassphraseBelow) +
+                               " Zeichen ist leicht zu erraten.\n");
 }
 
 void sealText(const Run& run) {
     const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     const SecretBytes passphrase = ReadPassphrase(secretSource(run), true);
-    if (passphrase.size() < kWeakPassphraseBelow)
-        run.Console.WriteError("Hinweis: Eine Passphrase mit weniger als " + std::to_string(kWeakPassphraseBelow) +
-                               " Zeichen ist leicht zu erraten.\n");
+    warnOfWeakPassphrase(run, passphrase);
     run.Files.WriteText(KManage::SealText(text, passphrase), run.Args.Arguments[1]);
 }
 
@@ -334,6 +342,82 @@ void convertPicture(const Run& run) {
     run.Files.WritePicture(run.Files.ReadPicture(run.Args.Arguments[0]), run.Args.Arguments[1]);
 }
 
+// ---- Stealth hiding ----
+
+// Options of the plain layout mean nothing to a stealth text, which keeps its exact length and is never cut; a
+// key file means nothing to the plain layout.
+void checkStealthOptions(const Run& run) {
+    const bool stealth = run.Args.Has("--stealth");
+    if (!stealth && run.Args.Option("--key-file"))
+        throw UsageError("„--key-file“ gilt hier nur mit „--stealth“");
+    if (stealth)
+        for (const char* layoutOnly : {"--allow-cut", "--no-end-mark", "--all"})
+            if (run.Args.Has(layoutOnly))
+                throw UsageError("„" + std::string(layoutOnly) + "“ gilt nicht mit „--stealth“");
+}
+
+// The engine's percentages as steps of the progress line.
+KManage::StealthProgress stealthProgress(ProgressLine& line) {
+    return [&line, shown = 0](int percent) mutable {
+        for (; shown < percent; ++shown)
+            line.Step();
+    };
+}
+
+void hideStealthText(const Run& run) {
+    const std::string& output = run.Args.Arguments[2];
+    refuseOutputOver(output, run.Args.Arguments[1], "die Textdatei");
+    TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    std::string text = run.Files.ReadText(run.Args.Arguments[1]);
+    if (run.Args.Has("--crlf"))
+        text = NormaliseLineBreaks(text);
+    // A text that cannot fit is refused before anyone is asked for a passphrase.
+    try {
+        KManage::CheckStealthFits(picture.Width(), picture.Height(), text.size());
+    } catch (const PixtarnError& error) {
+        throw TextTooLongError(error.what());
+    }
+    const SecretBytes passphrase = ReadPassphrase(secretSource(run, output), true);
+    warnOfWeakPassphrase(run, passphrase);
+    ProgressLine progress(run.Console, "Text wird unauffällig versteckt:", 100,
+                          wantsProgress(run, picture.Width(), picture.Height()));
+    KManage::HideStealthText(picture, text, passphrase, {}, stealthProgress(progress));
+    run.Files.WritePicture(picture, output);
+}
+
+void revealStealthText(const Run& run) {
+    const std::string output = run.Args.Arguments.size() > 1 ? run.Args.Arguments[1] : std::string(kStandardStream);
+    const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    const SecretBytes passphrase = ReadPassphrase(secretSource(run, output), false);
+    std::string text;
+    {
+        ProgressLine progress(run.Console, "Text wird unauffällig gelesen:", 100,
+                              wantsProgress(run, picture.Width(), picture.Height()));
+        text = KManage::RevealStealthText(picture, passphrase, {}, stealthProgress(progress));
+    }
+    const WipeOnExit textWiped(text);
+    run.Files.WriteText(text, output);
+}
+
+void hide(const Run& run) {
+    checkStealthOptions(run);
+    (run.Args.Has("--stealth") ? hideStealthText : hideText)(run);
+}
+
+void reveal(const Run& run) {
+    checkStealthOptions(run);
+    (run.Args.Has("--stealth") ? revealStealthText : revealText)(run);
+}
+
+void capacity(const Run& run) {
+    if (!run.Args.Has("--stealth")) {
+        printCapacity(run);
+        return;
+    }
+    const BmpDimensions size = run.Files.ReadPictureDimensions(run.Args.Arguments[0]);
+    run.Console.WriteOutput(std::to_string(KManage::StealthCapacity(size.Width, size.Height)) + "\n");
+}
+
 struct Command {
     CommandShape Shape;
     void (*Action)(const Run&);
@@ -341,9 +425,14 @@ struct Command {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table{
-        {{"hide", 3, 3, {"--allow-cut", "--crlf", "--no-end-mark", "--convert"}, {"--format"}}, hideText},
-        {{"reveal", 1, 2, {"--all", "--convert"}, {}}, revealText},
-        {{"capacity", 1, 1, {"--convert"}, {}}, printCapacity},
+        {{"hide",
+          3,
+          3,
+          {"--stealth", "--allow-cut", "--crlf", "--no-end-mark", "--convert"},
+          {"--key-file", "--format"}},
+         hide},
+        {{"reveal", 1, 2, {"--stealth", "--all", "--convert"}, {"--key-file"}}, reveal},
+        {{"capacity", 1, 1, {"--stealth", "--convert"}, {}}, capacity},
         {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json", "--convert"}, {}}, checkPictures},
         {{"encrypt", 2, 2, {"--crlf", "--allow-lossy"}, {"--key-file"}}, encryptText},
         {{"decrypt", 2, 2, {}, {"--key-file"}}, decryptText},

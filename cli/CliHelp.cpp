@@ -10,9 +10,9 @@ namespace {
 constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP-Bild und liest ihn wieder aus.
 
 Aufruf:
-  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png]
-  pixtarn-cli reveal BILD [AUSDATEI] [--all] [--convert]
-  pixtarn-cli capacity BILD [--convert]
+  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png] [--stealth [--key-file SCHLÜSSELDATEI]]
+  pixtarn-cli reveal BILD [AUSDATEI] [--all] [--convert] [--stealth [--key-file SCHLÜSSELDATEI]]
+  pixtarn-cli capacity BILD [--convert] [--stealth]
   pixtarn-cli check BILD... [--json] [--convert]
   pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
   pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
@@ -50,6 +50,13 @@ Befehle:
   grey      macht eine Graustufenkopie des Bildes.
   random    macht ein Bild aus Zufallsfarben; mit --seed N immer dasselbe.
   gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
+
+Mit --stealth versteckt hide den Text unauffällig: mit einer Passphrase verschlüsselt, in einer von
+ihr bestimmten Reihenfolge der Farbwerte, wenige Farbwerte um eins geändert, und zwar dort, wo das
+Bild unruhig ist. reveal --stealth gibt den Text Byte für Byte zurück; capacity --stealth nennt die
+Bytes, die so unauffällig hineinpassen (0,15 Bit je Farbwert), ein längerer Text wird abgelehnt.
+Die Passphrase kommt wie bei seal aus der Schlüsseldatei oder vom Terminal, bei hide zweimal.
+Falsche Passphrase oder verändertes Bild: Exit-Status 2, keine Ausgabe.
 
 Bilder sind BMP- oder PNG-Dateien; ein Ausgabebild bekommt das Format seiner Endung (.bmp oder
 .png), sonst das des gelesenen Bildes, mit --format bmp|png das genannte. PNG-Bilder, die keine

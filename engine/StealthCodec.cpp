@@ -145,12 +145,13 @@ void refuseTooLong(std::int32_t width, std::int32_t height, std::uint64_t textBy
     if (maxPayloadBits(values) < emptyBits) {
         const std::uint64_t needed =
             kLengthElements + (emptyBits * kRateDenominator + kRateNumerator - 1) / kRateNumerator;
-        throw RefusedInput("Das Bild ist zu klein für unauffälliges Verstecken: es hat " + std::to_string(values) +
-                           " Farbwerte, nötig sind mindestens " + std::to_string(needed) + ".");
+        throw StealthTooLongError("Das Bild ist zu klein für unauffälliges Verstecken: es hat " +
+                                  std::to_string(values) + " Farbwerte, nötig sind mindestens " +
+                                  std::to_string(needed) + ".");
     }
-    throw RefusedInput("Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(textBytes) +
-                       " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(Capacity(width, height)) +
-                       " Bytes (" + rateText() + " Bit je Farbwert).");
+    throw StealthTooLongError("Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(textBytes) +
+                              " Bytes; das Bild fasst unauffällig höchstens " +
+                              std::to_string(Capacity(width, height)) + " Bytes (" + rateText() + " Bit je Farbwert).");
 }
 
 std::string sealPayload(std::string_view text, const Keys& keys, const SealSettings& settings) {
@@ -243,10 +244,15 @@ bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
     return bytes >= kPayloadOverhead && textBytes <= bytes - kPayloadOverhead;
 }
 
+void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
+    if (!Fits(width, height, textBytes))
+        refuseTooLong(width, height, textBytes);
+}
+
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress) {
-    if (!passphrase.empty() && !Fits(picture.Width(), picture.Height(), text.size()))
-        refuseTooLong(picture.Width(), picture.Height(), text.size());
+    if (!passphrase.empty())
+        CheckFits(picture.Width(), picture.Height(), text.size());
     HideAtAnyRate(picture, text, passphrase, settings, progress);
 }
 

@@ -21,6 +21,12 @@ public:
                        "verändert.") {}
 };
 
+// A text beyond the recommended maximum, or a picture too small for any: the message gives the numbers.
+class StealthTooLongError : public RefusedInput {
+public:
+    using RefusedInput::RefusedInput;
+};
+
 namespace StealthCodec {
 
 // The first colour values of the order carry the payload's length, one bit in the parity of each group of eight.
@@ -46,8 +52,11 @@ std::uint64_t ColourValues(std::int32_t width, std::int32_t height);
 // (see Fits).
 std::uint64_t Capacity(std::int32_t width, std::int32_t height);
 bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
+// Throws StealthTooLongError unless the text fits at the recommended maximum.
+void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 
-// Throws PixtarnError, before any key is derived, for an empty passphrase or a text beyond the capacity.
+// Throws, before any key is derived, PixtarnError for an empty passphrase and StealthTooLongError for a text
+// beyond the capacity.
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress = {});
 // The same without the recommended maximum, for measuring how detectable higher rates are; refuses only a payload

@@ -50,6 +50,10 @@ bool KManage::StealthFits(std::int32_t width, std::int32_t height, std::uint64_t
     return StealthCodec::Fits(width, height, textBytes);
 }
 
+void KManage::CheckStealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
+    StealthCodec::CheckFits(width, height, textBytes);
+}
+
 void KManage::HideStealthText(TBitmap& picture, std::string_view text, const SecretBytes& passphrase,
                               const SealSettings& settings, const StealthProgress& progress) {
     StealthCodec::Hide(picture, text, passphrase, settings, progress);

@@ -51,6 +51,8 @@ public:
     using StealthProgress = std::function<void(int Percent)>;
     static std::uint64_t StealthCapacity(std::int32_t width, std::int32_t height);
     static bool StealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
+    // Throws the refusal with the numbers unless the text fits, so nobody is asked for a passphrase in vain.
+    static void CheckStealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
     // Throws PixtarnError for an empty passphrase or a text beyond the capacity, before any work.
     static void HideStealthText(TBitmap& picture, std::string_view text, const SecretBytes& passphrase,
                                 const SealSettings& settings = {}, const StealthProgress& progress = {});

@@ -508,6 +508,95 @@ TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
     EXPECT_EQ(console.Output, "Hallo");
 }
 
+// Stealth hiding through files: the text comes back byte for byte, from a PNG and a 32-bit BMP alike.
+TEST_F(CliCommandsTest, StealthTextsComeBackByteForByte) {
+    const std::string text = everyByteValue();
+    WriteBytes(path("text"), text);
+    WriteBytes(path("key"), "Kühle Brise über dem Hafen\n");
+    const std::string picture = savePicture("carrier.bmp", PatternPicture(120, 110, TPixelFormat::pf32bit));
+    ASSERT_EQ(run({"capacity", "--stealth", picture}), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.Output, std::to_string(KManage::StealthCapacity(120, 110)) + "\n");
+    for (const char* out : {"hidden.png", "hidden.bmp"}) {
+        SCOPED_TRACE(out);
+        ASSERT_EQ(run({"hide", "--stealth", "--key-file", path("key"), picture, path("text"), path(out)}), kExitSuccess)
+            << console.Errors;
+        EXPECT_EQ(console.Errors, "");
+        ASSERT_EQ(run({"reveal", "--stealth", "--key-file", path("key"), path(out)}), kExitSuccess) << console.Errors;
+        EXPECT_EQ(console.Output, text);
+    }
+    // The key file's UTF-8 becomes code page 1252, as the window takes a typed passphrase.
+    const TBitmap hidden = loadPicture("hidden.bmp");
+    EXPECT_EQ(hidden.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(KManage::RevealStealthText(hidden, SecretBytes(std::string_view("K\xFChle Brise \xFC"
+                                                                              "ber dem Hafen"))),
+              text);
+}
+
+TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
+    const TBitmap cover = PatternPicture(100, 80);
+    const std::string picture = savePicture("carrier.bmp", cover);
+    WriteBytes(path("key"), "richtig");
+    WriteBytes(path("text"), "Treffpunkt um acht");
+    ASSERT_EQ(run({"hide", "--stealth", "--key-file", path("key"), picture, path("text"), path("hidden.bmp")}),
+              kExitSuccess)
+        << console.Errors;
+    TBitmap changed = loadPicture("hidden.bmp");
+    for (std::int32_t y = 0; y < changed.Height(); y += 2)
+        changed.Row(y)[7] ^= 1u;
+    savePicture("changed.bmp", changed);
+    WriteBytes(path("wrong"), "falsch");
+    const std::uint64_t capacity = KManage::StealthCapacity(100, 80);
+    WriteBytes(path("long"), std::string(capacity + 1, 'x'));
+    const std::string notFound = "pixtarn-cli: Das Bild enthält keinen unauffällig versteckten Text zu dieser "
+                                 "Passphrase, oder es wurde verändert.\n";
+    const struct {
+        const char* What;
+        std::vector<std::string> Args;
+        int Status;
+        std::string Errors;
+    } cases[] = {
+        {"wrong passphrase",
+         {"reveal", "--stealth", "--key-file", path("wrong"), path("hidden.bmp"), path("out")},
+         kExitRefused,
+         notFound},
+        {"changed picture",
+         {"reveal", "--stealth", "--key-file", path("key"), path("changed.bmp"), path("out")},
+         kExitRefused,
+         notFound},
+        {"picture without a text",
+         {"reveal", "--stealth", "--key-file", path("key"), picture, path("out")},
+         kExitRefused,
+         notFound},
+        {"text beyond the capacity",
+         {"hide", "--stealth", "--key-file", path("key"), picture, path("long"), path("out")},
+         kExitTextTooLong,
+         "pixtarn-cli: Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(capacity + 1) +
+             " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(capacity) +
+             " Bytes (0,15 Bit je Farbwert).\n"},
+        {"never cut",
+         {"hide", "--stealth", "--allow-cut", picture, path("long"), path("out")},
+         kExitUsage,
+         "pixtarn-cli: „--allow-cut“ gilt nicht mit „--stealth“.\nHilfe: pixtarn-cli --help\n"},
+        {"key file without stealth",
+         {"reveal", "--key-file", path("key"), picture, path("out")},
+         kExitUsage,
+         "pixtarn-cli: „--key-file“ gilt hier nur mit „--stealth“.\nHilfe: pixtarn-cli --help\n"},
+        {"output over the key file",
+         {"reveal", "--stealth", "--key-file", path("key"), path("hidden.bmp"), path("key")},
+         kExitUsage,
+         "pixtarn-cli: Die Ausgabedatei „" + path("key") +
+             "“ ist die Schlüsseldatei; sie würde überschrieben.\nHilfe: pixtarn-cli --help\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(run(c.Args), c.Status);
+        EXPECT_EQ(console.Errors, c.Errors);
+        EXPECT_EQ(console.Output, "");
+        EXPECT_FALSE(std::filesystem::exists(path("out")));
+        EXPECT_EQ(ReadBytes(path("key")), "richtig");
+    }
+}
+
 // What grey wrote for a picture before it was read without its fourth byte: the whole picture read, then greyed
 // by the engine into a new 24-bit picture, in the input's format with its colour chunks.
 // Odd widths leave padding in the rows; 1001 x 300 spans several blocks of the reader.
