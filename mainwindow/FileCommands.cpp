@@ -4,7 +4,9 @@
 #include "dialogs/MessageBox.h"
 #include "mainwindow/FileChooser.h"
 #include "mainwindow/ImageView.h"
+#include "mainwindow/StartArguments.h"
 #include "mainwindow/TextPane.h"
+#include "platform/PixtarnError.h"
 #include "platform/TextFile.h"
 
 #include <QDragEnterEvent>
@@ -13,6 +15,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,6 +25,13 @@ const QString kOpenPictureFilters = QStringLiteral("Bilder (*.bmp *.png);;") + F
                                     QStringLiteral(";;Fotos (*.jpg *.jpeg *.webp *.gif *.tif *.tiff)");
 const QString kSavePictureFilters = FileChooser::kBitmapFilter + QStringLiteral(";;") + FileChooser::kPngFilter;
 const QString kTextFilter = QStringLiteral("Text (*.txt)");
+
+bool takesDropped(const QUrl& url) {
+    if (!url.isLocalFile())
+        return false;
+    const QString path = url.toLocalFile();
+    return PictureDocument::IsPictureName(path) || QFileInfo(path).suffix().toLower() == QStringLiteral("txt");
+}
 
 } // namespace
 
@@ -96,19 +106,25 @@ void TFmStegano::clearPicture() {
 
 void TFmStegano::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
-        return;
-    const QString path = urls.front().toLocalFile();
-    if (PictureDocument::IsPictureName(path) || QFileInfo(path).suffix().toLower() == QStringLiteral("txt"))
+    if (std::any_of(urls.begin(), urls.end(), takesDropped))
         event->acceptProposedAction();
 }
 
+// Several files open one after the other, as on the command line; one the window does not take is refused
+// with a message and the others still open.
 void TFmStegano::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
+    if (std::none_of(urls.begin(), urls.end(), takesDropped))
         return;
-    const QString path = urls.front().toLocalFile();
     event->acceptProposedAction();
-    const bool picture = PictureDocument::IsPictureName(path);
-    runGuarded([path, picture](TFmStegano& window) { picture ? window.loadPicture(path) : window.loadText(path); });
+    for (const QUrl& url : urls) {
+        const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        if (!takesDropped(url)) {
+            runGuarded([&path](TFmStegano&) { throw PixtarnError(StartArguments::NotOpenable(path)); });
+            continue;
+        }
+        const bool picture = PictureDocument::IsPictureName(path);
+        runGuarded(
+            [&path, picture](TFmStegano& window) { picture ? window.loadPicture(path) : window.loadText(path); });
+    }
 }

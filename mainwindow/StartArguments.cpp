@@ -65,6 +65,11 @@ Files FilesToOpen(const QStringList& args) {
     return files;
 }
 
+std::string NotOpenable(const QString& path) {
+    return "„" + QFileInfo(path).fileName().toStdString() +
+           "“ ist weder ein Bild noch ein Text, den Pixtarn öffnen kann";
+}
+
 void OpenAsDropped(QWidget* window, const QStringList& paths) {
     for (const QString& path : paths) {
         QMimeData data;
@@ -74,10 +79,7 @@ void OpenAsDropped(QWidget* window, const QStringList& paths) {
         enter.ignore();
         QApplication::sendEvent(window, &enter);
         if (!enter.isAccepted()) {
-            CommandGuard::Run(window, [&path] {
-                throw PixtarnError("„" + QFileInfo(path).fileName().toStdString() +
-                                   "“ ist weder ein Bild noch ein Text, den Pixtarn öffnen kann");
-            });
+            CommandGuard::Run(window, [&path] { throw PixtarnError(NotOpenable(path)); });
             continue;
         }
         QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -22,6 +22,9 @@ struct Files {
 // The files named by what Qt left of the command line (without the program's name); "--" ends the options.
 Files FilesToOpen(const QStringList& args);
 
+// The message for a file that is neither a picture nor a text the window opens.
+std::string NotOpenable(const QString& path);
+
 // Each file goes through the window's own drag-and-drop path, so it opens exactly as a dropped file would,
 // and one the window would not take is refused with a message.
 void OpenAsDropped(QWidget* window, const QStringList& paths);

@@ -8,6 +8,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 
 #include <QScreen>
 #include <QScrollBar>
@@ -148,6 +150,51 @@ TEST_F(WindowInputTest, MnemonicsReachEveryCommandAndEscapeClosesTheInfoAndCheck
     ASSERT_TRUE(QTest::qWaitFor([&] { return datei->isVisible(); }, 1000));
     QTest::keyClick(datei, mnemonicOf(item("Beenden1")).toUpper().unicode());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 1000)) << "Beenden reached by its letter";
+}
+
+// Files dropped together open one after the other, as the command line takes them; one the window does not
+// take is refused with its message and the others still open.
+TEST_F(WindowInputTest, FilesDroppedTogetherOpenEachAsTheCommandLineDoes) {
+    const QString picture = writePicture(QStringLiteral("bild.bmp"), 6, 4);
+    const QString text = inFolder(QStringLiteral("brief.txt"));
+    WriteFileBytes(text, "Hallo\n");
+    const QString other = inFolder(QStringLiteral("liste.pdf"));
+    WriteFileBytes(other, "%PDF");
+    const struct {
+        const char* label;
+        QStringList paths;
+        int messages;
+    } rows[] = {
+        {"picture and text", {picture, text}, 0},
+        {"text and picture", {text, picture}, 0},
+        {"picture, text and a file of another kind", {other, picture, text}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        item("Bildlschen1").trigger();
+        setPaneText("");
+        MessageBox::resetRecord();
+        if (row.messages > 0)
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : row.paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+        EXPECT_EQ(panel(1), QStringLiteral("24"));
+        EXPECT_EQ(pane().Bytes(), "Hallo\r\n");
+        EXPECT_EQ(MessageBox::shownCount(), row.messages);
+        if (row.messages > 0) {
+            ASSERT_TRUE(lastBox().has_value());
+            EXPECT_EQ(lastBox()->text, QStringLiteral("„liste.pdf“ ist weder ein Bild noch ein Text, den Pixtarn "
+                                                      "öffnen kann."));
+        }
+    }
 }
 
 } // namespace
