@@ -14,6 +14,7 @@
 #include "engine/UKManage.h"
 #include "platform/BmpCodec.h"
 #include "platform/ColourNames.h"
+#include "platform/ErrorMessage.h"
 #include "platform/RandomGenerator.h"
 #include "platform/TBitmap.h"
 #include "platform/TextFile.h"
@@ -22,21 +23,12 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <limits>
-#include <new>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace {
-
-// The window's general error display adds a full stop behind any character coded above it.
-std::string withFullStop(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
-}
 
 template <typename Number>
 Number parseNumber(const std::string& text, Number lowest, Number highest, const std::string& what) {
@@ -221,7 +213,7 @@ void checkPictures(const Run& run) {
             // Among many pictures each message must say which one it is about.
             const std::string message = error.what();
             const bool named = message.find(name) != std::string::npos;
-            run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + withFullStop(message) + "\n");
+            run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + WithFullStop(message) + "\n");
             ++refused;
         }
     }
@@ -471,7 +463,7 @@ std::vector<CommandShape> commandShapes() {
 }
 
 int fail(CliConsole& console, const std::string& message, int status) {
-    console.WriteError("pixtarn-cli: " + withFullStop(message) + "\n");
+    console.WriteError("pixtarn-cli: " + WithFullStop(message) + "\n");
     if (status == kExitUsage)
         console.WriteError("Hilfe: pixtarn-cli --help\n");
     return status;
@@ -491,14 +483,10 @@ int RunCli(const std::vector<std::string>& args, CliConsole& console) {
         return fail(console, error.what(), kExitUsage);
     } catch (const TextTooLongError& error) {
         return fail(console, error.what(), kExitTextTooLong);
-    } catch (const PixtarnError& error) {
-        return fail(console, error.what(), kExitRefused);
-    } catch (const std::bad_alloc&) {
-        return fail(console, "Für diese Arbeit reicht der Arbeitsspeicher nicht", kExitRefused);
-    } catch (const std::exception& error) {
-        // A library's own error: its text may be English, so the German line says what happened.
-        return fail(console, std::string("Unerwarteter Fehler: ") + error.what(), kExitRefused);
     } catch (...) {
-        return fail(console, "Ein unbekannter Fehler ist aufgetreten", kExitRefused);
+        const CaughtError error = CurrentError();
+        // A library's text may be English, so the German line says what happened.
+        return fail(console, error.Kind == ErrorKind::Foreign ? "Unerwarteter Fehler: " + error.Message : error.Message,
+                    kExitRefused);
     }
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/MenuTable.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/BmpCodec.h"
+#include "platform/ErrorMessage.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
 
@@ -825,7 +826,7 @@ TEST(GeneralErrorDisplayTest, AddsAFullStopAfterCharactersAboveIt) {
         {"Schrägstrich/", "Schrägstrich/."},
     };
     for (const auto& entry : cases)
-        EXPECT_EQ(CommandGuard::ShownMessage(QString::fromUtf8(entry.message)), QString::fromUtf8(entry.shown));
+        EXPECT_EQ(WithFullStop(entry.message), entry.shown);
 }
 
 TEST(CommandGuardTest, RefusedInputIsShownUnderFehlerAsWordedAndOtherErrorsByTheGeneralDisplay) {
