@@ -2,8 +2,11 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/InputFile.h"
+#include "platform/PieceDeflate.h"
+#include "platform/PngRowFilter.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -312,102 +315,102 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion
     return result;
 }
 
-class ByteSink {
+// Writes chunks as the PNG format frames them: length, type, data, check sum of type and data.
+class ChunkWriter {
 public:
-    explicit ByteSink(std::function<void(const std::uint8_t*, std::size_t)> flush) : FFlush(std::move(flush)) {
-        FBlock.reserve(kIoBlock);
+    using Output = std::function<void(const std::uint8_t*, std::size_t)>;
+    explicit ChunkWriter(Output output) : FOutput(std::move(output)) { FOutput(kSignature.data(), kSignature.size()); }
+
+    void Write(const char (&type)[5], std::span<const std::uint8_t> data) {
+        if (data.size() > kLongestChunk)
+            throw PixtarnError("Das Bild kann nicht als PNG-Datei geschrieben werden: Ein Abschnitt ist zu groß");
+        std::array<std::uint8_t, 8> head{};
+        putBigEndian(head.data(), static_cast<std::uint32_t>(data.size()));
+        std::memcpy(head.data() + 4, type, 4);
+        uLong crc = crc32_z(0, head.data() + 4, 4);
+        // zlib takes a null pointer as a request for the starting value, so an empty chunk adds nothing.
+        if (!data.empty())
+            crc = crc32_z(crc, data.data(), data.size());
+        std::array<std::uint8_t, 4> tail{};
+        putBigEndian(tail.data(), static_cast<std::uint32_t>(crc));
+        FOutput(head.data(), head.size());
+        FOutput(data.data(), data.size());
+        FOutput(tail.data(), tail.size());
     }
 
-    static int Write(spng_ctx*, void* user, void* data, std::size_t size) {
-        auto* self = static_cast<ByteSink*>(user);
-        return self->Fault.Guard([&] { self->write(static_cast<const std::uint8_t*>(data), size); });
+    static void putBigEndian(std::uint8_t* to, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            to[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
     }
-    void Finish() {
-        FFlush(FBlock.data(), FBlock.size());
-        FBlock.clear();
-    }
-
-    StreamFault Fault;
 
 private:
-    void write(const std::uint8_t* data, std::size_t size) {
-        if (FBlock.size() + size > kIoBlock) {
-            Finish();
-            if (size >= kIoBlock) {
-                FFlush(data, size);
-                return;
-            }
-        }
-        FBlock.insert(FBlock.end(), data, data + size);
-    }
-
-    std::function<void(const std::uint8_t*, std::size_t)> FFlush;
-    std::vector<std::uint8_t> FBlock;
+    static constexpr std::size_t kLongestChunk = 0x7FFFFFFF;
+    Output FOutput;
 };
 
-std::string encodeError(int error) {
-    return "Das Bild kann nicht als PNG-Datei geschrieben werden (Fehlernummer " + std::to_string(error) + ")";
+std::vector<std::uint8_t> bigEndianWords(std::initializer_list<std::uint32_t> words) {
+    std::vector<std::uint8_t> bytes(words.size() * 4);
+    std::uint8_t* to = bytes.data();
+    for (const std::uint32_t word : words) {
+        ChunkWriter::putBigEndian(to, word);
+        to += 4;
+    }
+    return bytes;
 }
 
-void setChunks(spng_ctx* context, const PngColourChunks& chunks, std::vector<char>& profile, const StreamFault& fault) {
-    const auto checked = [&](int result) { fault.Check(result, encodeError); };
-    if (!chunks.IccProfile.empty()) {
-        spng_iccp iccp{};
-        const std::size_t nameLength = std::min(chunks.IccProfileName.size(), sizeof iccp.profile_name - 1);
-        std::memcpy(iccp.profile_name, chunks.IccProfileName.data(), nameLength);
-        profile.assign(chunks.IccProfile.begin(), chunks.IccProfile.end());
-        iccp.profile = profile.data();
-        iccp.profile_len = profile.size();
-        checked(spng_set_iccp(context, &iccp));
-    }
+std::vector<std::uint8_t> iccpChunk(const PngColourChunks& chunks) {
+    // A profile name has 1 to 79 characters and ends with a byte 0, then the compression method 0.
+    std::vector<std::uint8_t> data(chunks.IccProfileName.begin(),
+                                   chunks.IccProfileName.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                                       chunks.IccProfileName.size(), 79)));
+    data.insert(data.end(), {0, 0});
+    const std::size_t head = data.size();
+    uLongf packed = compressBound(static_cast<uLong>(chunks.IccProfile.size()));
+    data.resize(head + packed);
+    if (compress2(data.data() + head, &packed, chunks.IccProfile.data(), static_cast<uLong>(chunks.IccProfile.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw PixtarnError("Das Farbprofil des Bildes lässt sich nicht packen");
+    data.resize(head + packed);
+    return data;
+}
+
+void writeColourChunks(ChunkWriter& writer, const PngColourChunks& chunks) {
+    if (!chunks.IccProfile.empty() && !chunks.IccProfileName.empty())
+        writer.Write("iCCP", iccpChunk(chunks));
     if (chunks.SrgbIntent)
-        checked(spng_set_srgb(context, *chunks.SrgbIntent));
+        writer.Write("sRGB", std::array<std::uint8_t, 1>{*chunks.SrgbIntent});
     if (chunks.Gamma)
-        checked(spng_set_gama_int(context, *chunks.Gamma));
+        writer.Write("gAMA", bigEndianWords({*chunks.Gamma}));
     if (chunks.Chromaticities) {
         const auto& c = *chunks.Chromaticities;
-        spng_chrm_int chrm{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-        checked(spng_set_chrm_int(context, &chrm));
+        writer.Write("cHRM", bigEndianWords({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]}));
     }
     if (chunks.Physical) {
-        spng_phys phys{chunks.Physical->PixelsPerUnitX, chunks.Physical->PixelsPerUnitY, chunks.Physical->Unit};
-        checked(spng_set_phys(context, &phys));
+        std::vector<std::uint8_t> phys =
+            bigEndianWords({chunks.Physical->PixelsPerUnitX, chunks.Physical->PixelsPerUnitY});
+        phys.push_back(chunks.Physical->Unit);
+        writer.Write("pHYs", phys);
     }
 }
 
-void encode(const TBitmap& picture, const PngColourChunks& chunks, ByteSink& sink) {
+// The rows are filtered and packed in pieces on all cores; each piece becomes one IDAT chunk.
+void encode(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output) {
     if (picture.Empty())
         throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
-    const Context context = newContext(SPNG_CTX_ENCODER);
-    const auto checked = [&](int result) { sink.Fault.Check(result, encodeError); };
-    checked(spng_set_png_stream(context.get(), &ByteSink::Write, &sink));
+    ChunkWriter writer(output);
     const bool alpha = picture.PixelFormat() == TPixelFormat::pf32bit;
-    spng_ihdr header{static_cast<std::uint32_t>(picture.Width()),
-                     static_cast<std::uint32_t>(picture.Height()),
-                     8,
-                     static_cast<std::uint8_t>(alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR),
-                     0,
-                     0,
-                     SPNG_INTERLACE_NONE};
-    checked(spng_set_ihdr(context.get(), &header));
-    // Photos pick Paeth for nearly every row anyway: trying all five filters on each row costs a third of
-    // the writing time for files 0.1 % smaller.
-    checked(spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_PAETH));
-    std::vector<char> profile;
-    setChunks(context.get(), chunks, profile, sink.Fault);
-    checked(spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
-
-    const int bytesPerPixel = picture.BytesPerPixel();
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * bytesPerPixel;
-    std::vector<std::uint8_t> row(rowBytes);
-    int status = 0;
-    for (std::int32_t y = 0; y < picture.Height() && status == 0; ++y) {
-        swapRedAndBlue(picture.Row(y), row.data(), picture.Width(), bytesPerPixel);
-        status = spng_encode_row(context.get(), row.data(), rowBytes);
-    }
-    if (status != SPNG_EOI)
-        checked(status == 0 ? SPNG_EINTERNAL : status);
-    sink.Finish();
+    std::vector<std::uint8_t> header =
+        bigEndianWords({static_cast<std::uint32_t>(picture.Width()), static_cast<std::uint32_t>(picture.Height())});
+    header.insert(header.end(),
+                  {8, static_cast<std::uint8_t>(alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR), 0,
+                   0, SPNG_INTERLACE_NONE});
+    writer.Write("IHDR", header);
+    writeColourChunks(writer, chunks);
+    DeflateInPieces(
+        FilteredPngSize(picture),
+        [&](std::uint64_t offset, std::span<std::uint8_t> into) { FilterPngRows(picture, offset, into); },
+        [&](std::span<const std::uint8_t> compressed, std::uint64_t) { writer.Write("IDAT", compressed); });
+    writer.Write("IEND", {});
 }
 
 } // namespace
@@ -447,8 +450,8 @@ PngPicture LoadPngFile(const std::string& path, PngConversion conversion, Fourth
 
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks) {
     std::vector<std::uint8_t> bytes;
-    ByteSink sink([&](const std::uint8_t* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); });
-    encode(picture, chunks, sink);
+    encode(picture, chunks,
+           [&](const std::uint8_t* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); });
     return bytes;
 }
 
@@ -456,7 +459,6 @@ void SavePngFile(const TBitmap& picture, const std::string& path, const PngColou
     if (picture.Empty())
         throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
     AtomicFile file(path);
-    ByteSink sink([&](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
-    encode(picture, chunks, sink);
+    encode(picture, chunks, [&](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
     file.Commit();
 }

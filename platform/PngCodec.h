@@ -61,7 +61,8 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversi
 PngPicture LoadPngFile(const std::string& path, PngConversion conversion = PngConversion::Refuse,
                        FourthByte fourth = FourthByte::Keep);
 
-// 8-bit RGB (24-bit picture) or RGBA (32-bit picture), default compression, not interlaced, with the given chunks.
+// 8-bit RGB (24-bit picture) or RGBA (32-bit picture), not interlaced, with the given chunks; the rows are
+// filtered and packed in pieces on all cores, one IDAT chunk each.
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks = {});
 // Replaces the file only once the whole picture is written.
 void SavePngFile(const TBitmap& picture, const std::string& path, const PngColourChunks& chunks = {});

@@ -1,7 +1,7 @@
 find_package(ZLIB REQUIRED)
 
 pixtarn_add_test(test_platform
-    SOURCES test_BmpCodec.cpp test_PngCodec.cpp test_PictureFile.cpp test_RandomGenerator.cpp test_TBitmap.cpp Md5.cpp CorpusCatalog.cpp PngBytes.cpp RandomPicture.cpp
+    SOURCES test_BmpCodec.cpp test_PngCodec.cpp test_PieceDeflate.cpp test_PngRowFilter.cpp test_PictureFile.cpp test_RandomGenerator.cpp test_TBitmap.cpp Md5.cpp CorpusCatalog.cpp PngBytes.cpp RandomPicture.cpp
         Bmp32Bytes.cpp
     LIBS pixtarn_platform ZLIB::ZLIB)
 

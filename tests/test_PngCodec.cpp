@@ -240,6 +240,22 @@ TEST(PngCodec, RoundTripKeepsEveryByteAtBothDepths) {
     }
 }
 
+// Large enough that the rows are packed in several pieces: wide rows split inside a row, one-pixel rows by millions.
+TEST(PngCodec, PicturesPackedInPiecesReadBackWhole) {
+    struct Shape {
+        std::int32_t Width, Height;
+    };
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        for (const Shape shape : {Shape{700, 900}, Shape{1, 600000}, Shape{600000, 1}, Shape{3, 200001}}) {
+            SCOPED_TRACE(std::to_string(shape.Width) + "x" + std::to_string(shape.Height) + " at " +
+                         std::to_string(static_cast<int>(format)));
+            const TBitmap original = RandomPicture(shape.Width, shape.Height, format, 11);
+            const auto bytes = EncodePng(original);
+            EXPECT_TRUE(DecodePng(bytes).Picture.SamePixels(original));
+        }
+    }
+}
+
 TEST(PngCodec, WriterMakesEightBitColourWithoutInterlace) {
     for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         const auto bytes = EncodePng(RandomPicture(4, 3, format, 1));

@@ -180,6 +180,35 @@ TEST_F(PictureFilesTest, PngPicturesKeepTheirHiddenTextAlphaAndColourChunksThrou
     }
 }
 
+// Pictures the program writes are packed in pieces on several cores; other programs must read them as one picture.
+TEST(PngForOtherReaders, QtReadsEveryPixelOfAPicturePackedInPieces) {
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+        TBitmap picture(800, 700, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                std::uint8_t* pixel = picture.Row(y) + x * picture.BytesPerPixel();
+                pixel[0] = static_cast<std::uint8_t>(x * y);
+                pixel[1] = static_cast<std::uint8_t>(x + 3 * y);
+                pixel[2] = static_cast<std::uint8_t>((x ^ y) * 7);
+                if (alpha)
+                    pixel[3] = static_cast<std::uint8_t>(255 - (x + y) % 200);
+            }
+        const std::vector<std::uint8_t> bytes = EncodePng(picture);
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG"));
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(800, 700));
+        int wrong = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const std::uint8_t* pixel = picture.Row(y) + x * picture.BytesPerPixel();
+                wrong += image.pixel(x, y) != qRgba(pixel[2], pixel[1], pixel[0], alpha ? pixel[3] : 255);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(PictureFilesTest, TheNamesExtensionPicksTheFormatElseTheChosenFilter) {
     const QString bmp = writePicture(QStringLiteral("start.bmp"), 9, 7);
     const QString png = kPngCorpus + "pngsuite/basn2c08.png";
