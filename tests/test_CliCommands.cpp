@@ -597,6 +597,67 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
     }
 }
 
+// Refusals that come before any passphrase is asked for: nothing is read from the terminal, nothing written.
+TEST_F(CliCommandsTest, SealAndUnsealRefuseBeforeAskingForThePassphrase) {
+    WriteBytes(path("text"), "ein gewöhnlicher Text");
+    WriteBytes(path("sealed"), StrongCipher::Seal("geheim", SecretBytes(std::string_view("richtig")), cheapSealing()));
+    WriteBytes(path("key"), "richtig");
+    WriteBytes(path("out"), "alter Inhalt");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string message; // part of standard error
+    } cases[] = {
+        {"seal onto its key file",
+         {"seal", "--key-file", path("key"), path("text"), path("key")},
+         kExitUsage,
+         "ist die Schlüsseldatei"},
+        {"unseal onto its key file",
+         {"unseal", "--key-file", path("key"), path("sealed"), path("key")},
+         kExitUsage,
+         "ist die Schlüsseldatei"},
+        {"unseal of a text without a sealed block",
+         {"unseal", path("text"), path("out")},
+         kExitRefused,
+         "keinen sicher verschlüsselten Block"},
+        {"unseal of a text without a sealed block, to standard output",
+         {"unseal", path("text"), "-"},
+         kExitRefused,
+         "keinen sicher verschlüsselten Block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console = FakeConsole{};
+        console.Secret = "richtig";
+        EXPECT_EQ(RunCli(c.args, console), c.status);
+        EXPECT_THAT(console.Errors, ::testing::HasSubstr(c.message));
+        EXPECT_EQ(console.AskedPrompts, std::vector<std::string>{});
+        EXPECT_EQ(console.Output, "");
+        EXPECT_EQ(ReadBytes(path("key")), "richtig");
+        EXPECT_EQ(ReadBytes(path("out")), "alter Inhalt");
+        EXPECT_EQ(folder.Entries().size(), 4u);
+    }
+}
+
+// The hint counts characters as the passphrase is used, in code page 1252, not the bytes of its UTF-8.
+TEST_F(CliCommandsTest, TheWeakPassphraseHintStopsAtTenCharacters) {
+    const std::string hint = "Hinweis: Eine Passphrase mit weniger als 10 Zeichen ist leicht zu erraten.\n";
+    const struct {
+        const char* passphrase;
+        bool hinted;
+    } cases[] = {
+        {"Sommerzei", true}, {"Sommerzeit", false}, {"Schl\xC3\xBCssel", true}, // nine characters in ten bytes
+    };
+    WriteBytes(path("text"), "Hallo");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.passphrase);
+        WriteBytes(path("key"), c.passphrase);
+        ASSERT_EQ(run({"seal", "--key-file", path("key"), path("text"), path("out")}), kExitSuccess) << console.Errors;
+        EXPECT_EQ(console.Errors, c.hinted ? hint : "");
+    }
+}
+
 // What grey wrote for a picture before it was read without its fourth byte: the whole picture read, then greyed
 // by the engine into a new 24-bit picture, in the input's format with its colour chunks.
 // Odd widths leave padding in the rows; 1001 x 300 spans several blocks of the reader.

@@ -233,6 +233,17 @@ TEST(StrongCipher, RefusesEveryTampering) {
         {"Base64 lines swapped", inLines([](auto& lines) { std::swap(lines[1], lines[2]); }), Refusal::Broken},
         {"character outside Base64", inLines([](auto& lines) { lines[1][10] = '*'; }), Refusal::Broken},
         {"padding removed", inLines([](auto& lines) { lines[lines.size() - 2].pop_back(); }), Refusal::Broken},
+        // Behind the body the message is whole and the tag holds: only reading the body to its end refuses these.
+        {"characters after the padding", inLines([](auto& lines) { lines[lines.size() - 2] += "#!"; }),
+         Refusal::Broken},
+        {"Base64 after the padding", inLines([](auto& lines) { lines[lines.size() - 2] += "QUFB"; }), Refusal::Broken},
+        {"space after the padding", inLines([](auto& lines) { lines[lines.size() - 2] += ' '; }), Refusal::Broken},
+        {"byte 0 after the padding", inLines([](auto& lines) { lines[lines.size() - 2] += '\0'; }), Refusal::Broken},
+        {"a line of text before END", inLines([](auto& lines) {
+             lines.insert(lines.end() - 1, "Gr\xFC\xDF"
+                                           "e");
+         }),
+         Refusal::Broken},
         {"END line missing", inLines([](auto& lines) { lines.pop_back(); }), Refusal::Broken},
         {"END line changed", inLines([](auto& lines) { lines.back().pop_back(); }), Refusal::Broken},
         {"BEGIN line missing", inLines([](auto& lines) { lines.erase(lines.begin()); }), Refusal::NoBlock},
