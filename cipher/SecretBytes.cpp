@@ -19,7 +19,7 @@ SecretBytes::SecretBytes(std::size_t size) : FSize(size) {
     FBytes = static_cast<unsigned char*>(sodium_malloc(size == 0 ? 1 : size));
     if (FBytes == nullptr)
         throw std::bad_alloc();
-    sodium_memzero(FBytes, size == 0 ? 1 : size);
+    WipeBytes(FBytes, size == 0 ? 1 : size);
 }
 
 SecretBytes::SecretBytes(std::string_view bytes) : SecretBytes(bytes.size()) {
@@ -42,7 +42,11 @@ SecretBytes::~SecretBytes() {
         sodium_free(FBytes);
 }
 
+void WipeBytes(void* bytes, std::size_t size) {
+    sodium_memzero(bytes, size);
+}
+
 void WipeString(std::string& text) {
-    sodium_memzero(text.data(), text.capacity());
+    WipeBytes(text.data(), text.capacity());
     text.clear();
 }

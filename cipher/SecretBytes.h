@@ -27,6 +27,9 @@ private:
     std::size_t FSize = 0;
 };
 
+// Overwrites the bytes in a way no optimisation leaves out: the one wipe of a secret, whatever holds it.
+void WipeBytes(void* bytes, std::size_t size);
+
 // Overwrites the string's whole buffer, spare capacity included, and empties it.
 void WipeString(std::string& text);
 

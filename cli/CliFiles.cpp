@@ -1,5 +1,6 @@
 #include "cli/CliFiles.h"
 
+#include "cipher/SecretBytes.h"
 #include "cli/CliErrors.h"
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <string.h>
 
 namespace {
 
@@ -139,7 +139,7 @@ std::string CliFiles::ReadSecret(const std::string& name) {
         return readInput(kMaxTextFileBytes);
     std::vector<std::uint8_t> bytes = ReadWholeFile(name, kMaxTextFileBytes);
     std::string secret(bytes.begin(), bytes.end());
-    ::explicit_bzero(bytes.data(), bytes.size());
+    WipeBytes(bytes.data(), bytes.size());
     return secret;
 }
 

@@ -96,7 +96,7 @@ std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing) {
     // Typed as text, used as code page 1252 bytes; the ordinary buffers it passed through are wiped.
     QString typed = FmPassphrase->TakePassphrase();
     std::string bytes = TextPaneCodec::FromPaneText(typed);
-    typed.fill(QChar(u'\0'));
+    WipeBytes(typed.data(), static_cast<std::size_t>(typed.size()) * sizeof(QChar));
     SecretBytes passphrase(bytes);
     WipeString(bytes);
     return passphrase;
