@@ -2,8 +2,12 @@
 
 #include "platform/BmpCodec.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 
 std::string ReadFileBytes(const QString& path) {
     QFile file(path);
@@ -103,6 +107,22 @@ void ProgramTest::pressForFile(const QString& path, Qt::Key key, Qt::KeyboardMod
     FileChooser::SetNextFileName(path);
     press(key, modifiers);
     EXPECT_FALSE(FileChooser::TakeUnusedFileName()) << "no file dialog asked for " << path.toStdString();
+}
+
+bool ProgramTest::drop(const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(&window(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &dropped);
+    return true;
 }
 
 TBitmap PatternPicture(int width, int height, TPixelFormat format) {

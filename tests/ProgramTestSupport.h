@@ -123,6 +123,9 @@ public:
     void savePicture(const QString& path) { pressForFile(path, Qt::Key_S, Qt::ControlModifier); }
     void saveText(const QString& path) { pressForFile(path, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); }
 
+    // Drags the files onto the window and, when it takes them, drops them; tells whether it took them.
+    bool drop(const QStringList& paths);
+
     QString inFolder(const QString& name) const { return folder.filePath(name); }
     // A picture of the given size whose pixels differ from each other, saved at the given depth.
     QString writePicture(const QString& name, int width, int height, TPixelFormat format = TPixelFormat::pf24bit);

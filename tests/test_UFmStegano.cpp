@@ -544,24 +544,13 @@ TEST_F(MainWindowTest, DroppedFilesOpenAsTheirMenuCommandsWould) {
     const QString picture = writePicture(QStringLiteral("gezogen.bmp"), 6, 4);
     const QString text = inFolder(QStringLiteral("gezogen.txt"));
     WriteFileBytes(text, "aus der Datei\n");
-    for (const QString& path : {picture, text}) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &drop);
-    }
+    for (const QString& path : {picture, text})
+        ASSERT_TRUE(drop({path}));
     EXPECT_EQ(panel(1), QStringLiteral("24"));
     EXPECT_EQ(view().size(), QSize(6, 4));
     EXPECT_EQ(pane().Bytes(), "aus der Datei\r\n");
 
-    QMimeData other;
-    other.setUrls({QUrl::fromLocalFile(inFolder(QStringLiteral("bild.pdf")))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window(), &enter);
-    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(drop({inFolder(QStringLiteral("bild.pdf"))}));
 
     // A refused file changes nothing: a picture of too few bits, a text file that is not there.
     const TBitmap before = view().CurrentPicture();
@@ -574,12 +563,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenAsTheirMenuCommandsWould) {
         SCOPED_TRACE(entry.name);
         MessageBox::resetRecord();
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(entry.path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &drop);
+        EXPECT_TRUE(drop({entry.path}));
         EXPECT_EQ(MessageBox::shownCount(), 1);
         EXPECT_TRUE(view().CurrentPicture().SamePixels(before));
         EXPECT_EQ(view().size(), QSize(6, 4));

@@ -8,8 +8,6 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QUrl>
 
 #include <QScreen>
 #include <QScrollBar>
@@ -176,16 +174,7 @@ TEST_F(WindowInputTest, FilesDroppedTogetherOpenEachAsTheCommandLineDoes) {
         MessageBox::resetRecord();
         if (row.messages > 0)
             MessageBox::setNextAnswer(QMessageBox::Ok);
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString& path : row.paths)
-            urls << QUrl::fromLocalFile(path);
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &drop);
+        ASSERT_TRUE(drop(row.paths));
         EXPECT_EQ(panel(1), QStringLiteral("24"));
         EXPECT_EQ(pane().Bytes(), "Hallo\r\n");
         EXPECT_EQ(MessageBox::shownCount(), row.messages);

@@ -115,15 +115,7 @@ protected:
         press(Qt::Key_F3);
     }
 
-    void drop(const QString& path) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &enter);
-        ASSERT_TRUE(enter.isAccepted()) << path.toStdString();
-        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &dropped);
-    }
+    void drop(const QString& path) { ASSERT_TRUE(ProgramTest::drop({path})) << path.toStdString(); }
 };
 
 TEST_F(PictureFilesTest, PictureDialogsOfferPngBesideBitmapAndPhotosToOpen) {
