@@ -1,5 +1,6 @@
 #include "mainwindow/TextPane.h"
 
+#include "cipher/SecretBytes.h"
 #include "mainwindow/TextPaneCodec.h"
 
 #include <QApplication>
@@ -78,12 +79,40 @@ void TextPane::SetUndoHistoryLimit(qsizetype characters) {
     FUndoHistoryLimit = characters;
 }
 
+// A step Qt takes into its history is taken back by Qt; for any other the pane keeps the text replaced.
 void TextPane::SetBytes(std::string_view bytes) {
+    std::optional<std::string> replaced;
+    setBytes(bytes, &replaced);
+    forgetKeptText();
+    FKeptText = std::move(replaced);
+    FKeptTextIsRedo = false;
+}
+
+void TextPane::forgetKeptText() {
+    if (FKeptText)
+        WipeString(*FKeptText);
+    FKeptText.reset();
+}
+
+bool TextPane::swapKeptText(bool undoing) {
+    if (!FKeptText || FKeptTextIsRedo == undoing)
+        return false;
+    std::string shown = Bytes();
+    setBytes(*FKeptText, nullptr);
+    WipeString(*FKeptText);
+    FKeptText = std::move(shown);
+    FKeptTextIsRedo = undoing;
+    return true;
+}
+
+void TextPane::setBytes(std::string_view bytes, std::optional<std::string>* replaced) {
     const TextPaneCodec::PieceText pieces =
         TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece, FLinesPerBlock);
     const qint64 softBreaks = std::count(pieces.softBreaks.begin(), pieces.softBreaks.end(), true);
     // Without pieces before or after, the new text replaces the old as one step that Ctrl+Z takes back.
     const bool undoable = FSoftBreaks == 0 && softBreaks == 0 && document()->isUndoRedoEnabled();
+    if (!undoable && replaced != nullptr)
+        *replaced = Bytes();
     FSoftBreaks = softBreaks;
     {
         const SettingScope setting(FSetting);
@@ -269,6 +298,11 @@ void TextPane::stepOverSoftBreaks(bool backwards) {
 }
 
 void TextPane::keyPressEvent(QKeyEvent* event) {
+    if ((event->matches(QKeySequence::Undo) && !document()->isUndoAvailable() && swapKeptText(true)) ||
+        (event->matches(QKeySequence::Redo) && !document()->isRedoAvailable() && swapKeptText(false))) {
+        event->accept();
+        return;
+    }
     const int key = event->key();
     if (FSoftBreaks > 0 && (key == Qt::Key_Backspace || key == Qt::Key_Delete))
         stepOverSoftBreaks(key == Qt::Key_Backspace);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ public:
     void SetParagraphLimits(qsizetype longParagraph, qsizetype piece, int linesPerBlock = 16);
     // For Ctrl+Z Qt keeps every text SetBytes replaced and every text it set. Once these come to more than
     // this many characters, the history restarts from the text shown before the next one is set, which can
-    // still be taken back.
+    // still be taken back. Where Qt cannot keep the step (a text cut into pieces before or after), the pane
+    // keeps the replaced text itself, so the last text set can always be taken back (and given again).
     void SetUndoHistoryLimit(qsizetype characters);
 
 signals:
@@ -54,6 +56,11 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Where Qt's history cannot take the step, replaced, when given, receives the text replaced.
+    void setBytes(std::string_view bytes, std::optional<std::string>* replaced);
+    // Puts the text kept for a whole-text step back and keeps the one shown in its stead; false without one.
+    bool swapKeptText(bool undoing);
+    void forgetKeptText();
     void onContentsChange(int position, int removed, int added);
     std::string bytesBetween(int from, int to) const;
     void replaceAllUndoably(const QString& text);
@@ -77,6 +84,9 @@ private:
     // right when Qt deletes the block, so the count is shared with the document's blocks.
     std::shared_ptr<qint64> FLineBreaks = std::make_shared<qint64>(0);
     bool FSetting = false;
+    // The text before (or, once taken back, after) the last whole-text step Qt's history does not hold.
+    std::optional<std::string> FKeptText;
+    bool FKeptTextIsRedo = false;
     std::vector<bool> FPendingBreaks;
     qint64 FSoftBreaks = 0;
     int FBlockCount = 1;

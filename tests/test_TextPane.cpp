@@ -336,6 +336,43 @@ TEST_F(TextPaneTest, TheHistoryOfTextsSetIsBounded) {
     }
 }
 
+// Whatever its size, the last text set is taken back by Ctrl+Z and given again by Ctrl+Shift+Z, also where Qt's
+// history cannot hold it (a paragraph long enough to be cut into pieces before or after).
+TEST_F(TextPaneTest, TheLastTextSetIsTakenBackWhateverItsSize) {
+    std::mt19937 random(28);
+    const std::string megabyte = randomBytes(random, 1 << 20, 1 << 30);
+    const std::string otherMegabyte = randomBytes(random, 1 << 20, 1 << 30);
+    const std::string lines = "erste Zeile\r\nzweite Zeile";
+    const struct {
+        const char* name;
+        const std::string& before;
+        std::string after;
+    } cases[] = {
+        {"1 MB in one paragraph replaces a short text", lines, megabyte},
+        {"a short text replaces 1 MB", megabyte, lines},
+        {"1 MB emptied", megabyte, ""},
+        {"1 MB replaces another", otherMegabyte, megabyte},
+        {"short texts", lines, "dritte Zeile"},
+    };
+    // A megabyte printed whole would bury the failure.
+    const auto expectShown = [this](const std::string& expected) {
+        EXPECT_TRUE(pane.Bytes() == expected) << pane.Bytes().size() << " bytes instead of " << expected.size();
+        EXPECT_EQ(pane.ByteCount(), static_cast<qint64>(expected.size()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.SetBytes("ganz vorher");
+        pane.SetBytes(c.before);
+        pane.SetBytes(c.after);
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+        expectShown(c.before);
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        expectShown(c.after);
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+        expectShown(c.before);
+    }
+}
+
 TEST_F(TextPaneTest, ATripleClickSelectsOneLine) {
     pane.SetBytes("erste\r\nzweite\r\ndritte");
     const struct {

@@ -186,4 +186,30 @@ TEST_F(WindowInputTest, FilesDroppedTogetherOpenEachAsTheCommandLineDoes) {
     }
 }
 
+// Opening or dropping a text replaces the pane's whole text; Ctrl+Z takes it back whatever the size.
+TEST_F(WindowInputTest, Ctrl_ZTakesBackAMegabyteTextReplacingThePanes) {
+    std::string megabyte(1 << 20, 'a');
+    for (std::size_t at = 0; at < megabyte.size(); ++at)
+        megabyte[at] = static_cast<char>('a' + at % 26);
+    const QString file = inFolder(QStringLiteral("gross.txt"));
+    WriteFileBytes(file, megabyte);
+    const struct {
+        const char* label;
+        std::function<void(WindowInputTest&)> replace;
+    } rows[] = {
+        {"opened", [&](WindowInputTest& t) { t.openText(file); }},
+        {"dropped", [&](WindowInputTest& t) { ASSERT_TRUE(t.drop({file})); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        setPaneText("mein Brief");
+        row.replace(*this);
+        ASSERT_EQ(pane().ByteCount(), 1 << 20);
+        focusPane(true);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(pane().Bytes(), "mein Brief");
+        EXPECT_EQ(panel(5), QStringLiteral("10"));
+    }
+}
+
 } // namespace
