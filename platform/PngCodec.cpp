@@ -36,42 +36,200 @@ Context newContext(int flags) {
     return context;
 }
 
+// The header chunks libspng names when one of them comes twice.
+std::string twice(const char* chunk) {
+    return std::string("Die PNG-Datei ist beschädigt: Der Abschnitt ") + chunk + " kommt doppelt vor";
+}
+
+std::string invalid(const char* chunk) {
+    return std::string("Die PNG-Datei ist beschädigt: Der Abschnitt ") + chunk + " hat ungültige Werte";
+}
+
+std::string needsPalette(const char* chunk) {
+    return std::string("Die PNG-Datei ist beschädigt: Der Abschnitt ") + chunk +
+           " bezieht sich auf eine Palette (PLTE), die vor ihm fehlt";
+}
+
+// Faults in how the reader or writer was driven, not in the file: the user can only report them.
+std::string internal(const char* cause) {
+    return std::string("Bei der Arbeit mit der PNG-Datei ist ein innerer Fehler aufgetreten: ") + cause;
+}
+
+// Every error libspng returns, as the German sentence a user reads; the order is that of spng.h.
 std::string describe(int error) {
     switch (error) {
-    case SPNG_ESIGNATURE:
-        return "Die Datei ist keine PNG-Datei: Die PNG-Kennung fehlt";
+    case SPNG_IO_ERROR:
+    case SPNG_EIO:
+        return "Die PNG-Datei kann nicht gelesen werden: Ein Lese- oder Schreibfehler ist aufgetreten";
     case SPNG_IO_EOF:
     case SPNG_EOF:
     case SPNG_EIDAT_TOO_SHORT:
         return "Die PNG-Datei ist unvollständig: Die Bilddaten fehlen ganz oder zum Teil";
+    case SPNG_EINVAL:
+        return internal("ein ungültiger Wert wurde übergeben");
+    case SPNG_EMEM:
+        return "Für das Lesen oder Schreiben der PNG-Datei ist nicht genug Speicher frei";
+    case SPNG_EOVERFLOW:
+        return "Die PNG-Datei ist beschädigt: Ihre Größenangaben ergeben mehr, als sich rechnen lässt";
+    case SPNG_ESIGNATURE:
+        return "Die Datei ist keine PNG-Datei: Die PNG-Kennung fehlt";
     case SPNG_EWIDTH:
     case SPNG_EHEIGHT:
         return "Die Breite oder Höhe des Bildes in der PNG-Datei ist ungültig";
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
         return "Das Bild ist zu groß; erlaubt sind höchstens " + std::to_string(kMaxPicturePixels) + " Pixel";
+    case SPNG_EBIT_DEPTH:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf nennt eine ungültige Bittiefe";
+    case SPNG_ECOLOR_TYPE:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf nennt einen ungültigen Farbtyp";
+    case SPNG_ECOMPRESSION_METHOD:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf nennt ein unbekanntes Kompressionsverfahren";
+    case SPNG_EFILTER_METHOD:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf nennt ein unbekanntes Filterverfahren";
+    case SPNG_EINTERLACE_METHOD:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf nennt ein unbekanntes Zeilensprungverfahren";
+    case SPNG_EIHDR_SIZE:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf (IHDR) hat die falsche Länge";
+    case SPNG_ENOIHDR:
+        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf (IHDR) fehlt am Anfang";
+    case SPNG_ECHUNK_POS:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt steht an einer Stelle, an der er nicht stehen darf "
+               "(etwa ein zweiter Bildkopf)";
+    case SPNG_ECHUNK_SIZE:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt hat nicht die Länge, die sein Typ vorschreibt";
     case SPNG_ECHUNK_CRC:
         return "Die PNG-Datei ist beschädigt: Eine Prüfsumme stimmt nicht";
-    case SPNG_EZLIB:
-    case SPNG_EIDAT_STREAM:
-    case SPNG_EFILTER:
-        return "Die PNG-Datei ist beschädigt: Die Bilddaten lassen sich nicht entpacken";
-    case SPNG_EMEM:
-    case SPNG_ECHUNK_LIMITS:
-        return "Die PNG-Datei enthält zu große Zusatzdaten und wird nicht gelesen";
-    case SPNG_EBIT_DEPTH:
-    case SPNG_ECOLOR_TYPE:
-    case SPNG_ECOMPRESSION_METHOD:
-    case SPNG_EFILTER_METHOD:
-    case SPNG_EINTERLACE_METHOD:
-    case SPNG_EIHDR_SIZE:
-    case SPNG_ENOIHDR:
-        return "Die PNG-Datei ist beschädigt: Ihr Bildkopf ist ungültig";
+    case SPNG_ECHUNK_TYPE:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt hat einen ungültigen Namen";
     case SPNG_ECHUNK_UNKNOWN_CRITICAL:
         return "Die PNG-Datei enthält einen unbekannten notwendigen Abschnitt";
+    case SPNG_EDUP_PLTE:
+        return twice("PLTE (Palette)");
+    case SPNG_EDUP_CHRM:
+        return twice("cHRM");
+    case SPNG_EDUP_GAMA:
+        return twice("gAMA");
+    case SPNG_EDUP_ICCP:
+        return twice("iCCP");
+    case SPNG_EDUP_SBIT:
+        return twice("sBIT");
+    case SPNG_EDUP_SRGB:
+        return twice("sRGB");
+    case SPNG_EDUP_BKGD:
+        return twice("bKGD");
+    case SPNG_EDUP_HIST:
+        return twice("hIST");
+    case SPNG_EDUP_TRNS:
+        return twice("tRNS");
+    case SPNG_EDUP_PHYS:
+        return twice("pHYs");
+    case SPNG_EDUP_TIME:
+        return twice("tIME");
+    case SPNG_EDUP_OFFS:
+        return twice("oFFs");
+    case SPNG_EDUP_EXIF:
+        return twice("eXIf");
+    case SPNG_ECHRM:
+        return invalid("cHRM");
+    case SPNG_EPLTE_IDX:
+        return "Die PNG-Datei ist beschädigt: Ein Verweis zeigt auf einen Paletteneintrag, den es nicht gibt";
+    case SPNG_ETRNS_COLOR_TYPE:
+        return "Die PNG-Datei ist beschädigt: Der Abschnitt tRNS passt nicht zum Farbtyp des Bildes";
+    case SPNG_ETRNS_NO_PLTE:
+        return needsPalette("tRNS");
+    case SPNG_EGAMA:
+        return invalid("gAMA");
+    case SPNG_EICCP_NAME:
+        return "Die PNG-Datei ist beschädigt: Der Name ihres Farbprofils (iCCP) ist ungültig";
+    case SPNG_EICCP_COMPRESSION_METHOD:
+        return "Die PNG-Datei ist beschädigt: Ihr Farbprofil (iCCP) ist mit einem unbekannten Verfahren gepackt";
+    case SPNG_ESBIT:
+        return invalid("sBIT");
+    case SPNG_ESRGB:
+        return invalid("sRGB");
+    case SPNG_ETEXT:
+        return invalid("tEXt");
+    case SPNG_ETEXT_KEYWORD:
+        return "Die PNG-Datei ist beschädigt: Ein Textabschnitt hat ein ungültiges Stichwort";
+    case SPNG_EZTXT:
+        return invalid("zTXt");
+    case SPNG_EZTXT_COMPRESSION_METHOD:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt zTXt ist mit einem unbekannten Verfahren gepackt";
+    case SPNG_EITXT:
+        return invalid("iTXt");
+    case SPNG_EITXT_COMPRESSION_FLAG:
+    case SPNG_EITXT_COMPRESSION_METHOD:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt iTXt hat ungültige Angaben zu seiner Kompression";
+    case SPNG_EITXT_LANG_TAG:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt iTXt hat eine ungültige Sprachangabe";
+    case SPNG_EITXT_TRANSLATED_KEY:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt iTXt hat ein ungültiges übersetztes Stichwort";
+    case SPNG_EBKGD_NO_PLTE:
+        return needsPalette("bKGD");
+    case SPNG_EBKGD_PLTE_IDX:
+        return "Die PNG-Datei ist beschädigt: Der Abschnitt bKGD zeigt auf einen Paletteneintrag, den es nicht gibt";
+    case SPNG_EHIST_NO_PLTE:
+        return needsPalette("hIST");
+    case SPNG_EPHYS:
+        return invalid("pHYs");
+    case SPNG_ESPLT_NAME:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt sPLT hat einen ungültigen Namen";
+    case SPNG_ESPLT_DUP_NAME:
+        return "Die PNG-Datei ist beschädigt: Zwei Abschnitte sPLT tragen denselben Namen";
+    case SPNG_ESPLT_DEPTH:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt sPLT nennt eine ungültige Bittiefe";
+    case SPNG_ETIME:
+        return invalid("tIME");
+    case SPNG_EOFFS:
+        return invalid("oFFs");
+    case SPNG_EEXIF:
+        return invalid("eXIf");
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EZLIB:
+        return "Die PNG-Datei ist beschädigt: Die Bilddaten lassen sich nicht entpacken";
+    case SPNG_EFILTER:
+        return "Die PNG-Datei ist beschädigt: Eine Bildzeile nennt einen unbekannten Filter";
+    case SPNG_EBUFSIZ:
+        return internal("der Puffer für die Bildzeilen hat die falsche Größe");
+    case SPNG_EBUF_SET:
+        return internal("die Quelle der Daten wurde zweimal gesetzt");
+    case SPNG_EBADSTATE:
+        return internal("der PNG-Leser ist nach einem früheren Fehler nicht mehr zu gebrauchen");
+    case SPNG_EFMT:
+        return internal("das verlangte Pixelformat wird nicht unterstützt");
+    case SPNG_EFLAGS:
+        return internal("ungültige Schalter");
+    case SPNG_ECHUNKAVAIL:
+        return internal("ein Abschnitt wurde verlangt, den die Datei nicht hat");
+    case SPNG_ENCODE_ONLY:
+        return internal("ein Schreiber wurde zum Lesen benutzt");
+    case SPNG_EOI:
+        return internal("über das Ende des Bildes hinaus wurde gelesen oder geschrieben");
+    case SPNG_ENOPLTE:
+        return "Die PNG-Datei ist beschädigt: Die Palette (PLTE) fehlt, die ein Palettenbild braucht";
+    case SPNG_ECHUNK_LIMITS:
+        return "Die PNG-Datei enthält zu große Zusatzdaten und wird nicht gelesen";
+    case SPNG_EZLIB_INIT:
+        return internal("der Entpacker (zlib) ließ sich nicht starten");
+    case SPNG_ECHUNK_STDLEN:
+        return "Die PNG-Datei ist beschädigt: Ein Abschnitt ist länger, als das PNG-Format erlaubt";
+    case SPNG_EINTERNAL:
+        return internal("ein Fehler in der PNG-Bibliothek");
+    case SPNG_ECTXTYPE:
+        return internal("ein Leser wurde zum Schreiben benutzt");
+    case SPNG_ENOSRC:
+        return internal("die Quelle der Daten fehlt");
+    case SPNG_ENODST:
+        return internal("das Ziel der Daten fehlt");
+    case SPNG_EOPSTATE:
+        return internal("die Schritte wurden in falscher Reihenfolge verlangt");
+    case SPNG_ENOTFINAL:
+        return internal("das Bild wurde nicht abgeschlossen");
     default:
-        return "Die PNG-Datei ist beschädigt und kann nicht gelesen werden (Fehlernummer " + std::to_string(error) +
-               ")";
+        return "Die PNG-Datei kann nicht gelesen werden: Die PNG-Bibliothek meldet einen Fehler, den dieses "
+               "Programm nicht kennt (" +
+               std::to_string(error) + ")";
     }
 }
 
@@ -249,7 +407,9 @@ void checkPaletteIndices(const OpenDecoder& open, const spng_ihdr& header, std::
     int status = 0;
     do {
         spng_row_info row{};
-        checked(spng_get_row_info(context.get(), &row));
+        // An interlaced picture can end with a pass of no rows: the row before it was the last.
+        if (spng_get_row_info(context.get(), &row) == SPNG_EOI)
+            break;
         const std::uint32_t width = header.interlace_method != 0 ? adam7Width(header.width, row.pass) : header.width;
         status = spng_decode_scanline(context.get(), scanline.data(), scanline.size());
         if (status != 0 && status != SPNG_EOI)
@@ -296,7 +456,11 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion
     int status = 0;
     do {
         spng_row_info row{};
-        checked(spng_get_row_info(context.get(), &row));
+        // An interlaced picture can end with a pass of no rows: the row before it was the last.
+        if (spng_get_row_info(context.get(), &row) == SPNG_EOI) {
+            status = SPNG_EOI;
+            break;
+        }
         const auto y = static_cast<std::int32_t>(row.row_num);
         status = spng_decode_row(context.get(), result.Picture.Row(y), rowBytes);
         // A row is whole at once unless interlaced; converting it then finds it still in the cache.
@@ -414,6 +578,10 @@ void encode(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWr
 }
 
 } // namespace
+
+std::string PngErrorMessage(int spngError) {
+    return describe(spngError);
+}
 
 bool HasPngSignature(std::span<const std::uint8_t> fileHead) {
     return fileHead.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), fileHead.begin());

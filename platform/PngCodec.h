@@ -48,6 +48,9 @@ public:
     using PixtarnError::PixtarnError;
 };
 
+// The German sentence naming the cause of a libspng error code (SPNG_IO_ERROR to SPNG_ENOTFINAL).
+std::string PngErrorMessage(int spngError);
+
 // True when the bytes start with the PNG signature.
 bool HasPngSignature(std::span<const std::uint8_t> fileHead);
 

@@ -9,13 +9,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <spng.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -353,6 +358,113 @@ TEST(PngCodec, BrokenFilesAreRefusedAlikeFromMemoryAndFromDisk) {
             EXPECT_EQ(refusal([&] { LoadPngFile(file.string(), conversion); }), fromMemory);
         }
         EXPECT_THAT(*fromMemory, HasSubstr(broken.message));
+    }
+}
+
+namespace {
+
+// The file's bytes with a chunk's raw bytes put right behind the IHDR chunk (signature 8 bytes, IHDR 25).
+std::vector<std::uint8_t> withRawChunkAfterHeader(std::vector<std::uint8_t> png, const std::vector<std::uint8_t>& raw) {
+    png.insert(png.begin() + 33, raw.begin(), raw.end());
+    return png;
+}
+
+} // namespace
+
+// Each fault is named, never given as libspng's number.
+TEST(PngCodec, BrokenStructureIsRefusedWithItsCause) {
+    const std::vector<std::uint8_t> tooLong{0x80, 0, 0, 0, 't', 'E', 'X', 't', 'a', 'b', 'c'};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"a second IHDR", MakePng({3, 2, 8, 2, 0}, plainRgb(3, 2), {{"IHDR", IhdrData({3, 2, 8, 2, 0})}}),
+         "zweiter Bildkopf"},
+        {"palette picture without PLTE", MakePng({1, 1, 8, 3, 0}, {0, 0}), "Die Palette (PLTE) fehlt"},
+        {"chunk longer than the format allows",
+         withRawChunkAfterHeader(MakePng({3, 2, 8, 2, 0}, plainRgb(3, 2)), tooLong),
+         "länger, als das PNG-Format erlaubt"},
+        {"unknown row filter", MakePng({1, 1, 8, 2, 0}, {7, 1, 2, 3}), "unbekannten Filter"},
+    };
+    for (const auto& broken : cases) {
+        SCOPED_TRACE(broken.name);
+        const auto file = tempPath("structure.png");
+        writeAll(file, broken.bytes);
+        const auto fromMemory = refusal([&] { DecodePng(broken.bytes, PngConversion::Convert); });
+        ASSERT_TRUE(fromMemory.has_value());
+        EXPECT_EQ(refusal([&] { LoadPngFile(file.string(), PngConversion::Convert); }), fromMemory);
+        EXPECT_THAT(*fromMemory, HasSubstr(broken.message));
+        EXPECT_THAT(*fromMemory, Not(HasSubstr("Fehlernummer")));
+    }
+}
+
+TEST(PngCodec, EveryLibspngErrorHasASentenceOfItsOwnWithoutItsNumber) {
+    std::set<std::string> sentences;
+    for (int code = SPNG_IO_ERROR; code <= SPNG_ENOTFINAL; ++code) {
+        if (code == SPNG_OK)
+            continue;
+        SCOPED_TRACE(code);
+        const std::string message = PngErrorMessage(code);
+        EXPECT_THAT(message, Not(HasSubstr("(" + std::to_string(code) + ")")));
+        EXPECT_THAT(message, Not(HasSubstr("Fehlernummer")));
+        EXPECT_THAT(message, Not(HasSubstr("nicht kennt")));
+        sentences.insert(message);
+    }
+    // Codes of one cause share a sentence (a cut file, a file that does not unpack); the rest are told apart.
+    EXPECT_GE(sentences.size(), 70u);
+}
+
+namespace {
+
+// Adam7's seven passes over the picture, each row led by filter byte 0, as an interlaced file stores them.
+std::vector<std::uint8_t>
+adam7Rows(std::uint32_t width, std::uint32_t height, std::size_t bytesPerPixel,
+          const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y, std::size_t)>& byte) {
+    constexpr std::uint32_t startX[] = {0, 4, 0, 2, 0, 1, 0}, stepX[] = {8, 8, 4, 4, 2, 2, 1};
+    constexpr std::uint32_t startY[] = {0, 0, 4, 0, 2, 0, 1}, stepY[] = {8, 8, 8, 4, 4, 2, 2};
+    std::vector<std::uint8_t> rows;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (startX[pass] >= width)
+            continue;
+        for (std::uint32_t y = startY[pass]; y < height; y += stepY[pass]) {
+            rows.push_back(0);
+            for (std::uint32_t x = startX[pass]; x < width; x += stepX[pass])
+                for (std::size_t i = 0; i < bytesPerPixel; ++i)
+                    rows.push_back(byte(x, y, i));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// A picture one pixel high ends with passes of no rows, after which libspng reports the image's end.
+TEST(PngCodec, InterlacedPicturesOfEveryNarrowShapeOpen) {
+    const auto value = [](std::uint32_t x, std::uint32_t y, std::size_t i) {
+        return static_cast<std::uint8_t>(x * 37 + y * 91 + i * 11 + 5);
+    };
+    for (const std::uint32_t height : {1u, 2u, 3u, 5u, 9u}) {
+        for (const std::uint32_t width : {1u, 2u, 3u, 4u, 5u, 8u, 9u, 17u}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            const PngPicture png = DecodePng(MakePng({width, height, 8, 2, 1}, adam7Rows(width, height, 3, value)));
+            ASSERT_EQ(png.Picture.Width(), static_cast<std::int32_t>(width));
+            ASSERT_EQ(png.Picture.Height(), static_cast<std::int32_t>(height));
+            for (std::uint32_t y = 0; y < height; ++y)
+                for (std::uint32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(png.Picture.Pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)),
+                              RGB(value(x, y, 0), value(x, y, 1), value(x, y, 2)));
+            // A palette picture with fewer entries than its depth allows goes through the palette check too.
+            const auto index = [](std::uint32_t x, std::uint32_t y, std::size_t) {
+                return static_cast<std::uint8_t>((x + y) % 2);
+            };
+            const PngPicture indexed =
+                DecodePng(MakePng({width, height, 8, 3, 1}, adam7Rows(width, height, 1, index), palette()),
+                          PngConversion::Convert);
+            EXPECT_EQ(indexed.Picture.Pixel(0, 0), RGB(10, 20, 30));
+            EXPECT_EQ(indexed.Picture.Pixel(static_cast<std::int32_t>(width - 1), 0),
+                      width % 2 == 0 ? RGB(40, 50, 60) : RGB(10, 20, 30));
+        }
     }
 }
 
