@@ -88,8 +88,10 @@ void TFmStegano::CmdDecrypt() {
 
 // Secure encryption.
 
-std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing) {
+std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing, const QString& title) {
     FmPassphrase->SetSealing(sealing);
+    if (!title.isEmpty())
+        FmPassphrase->setWindowTitle(title);
     CentreOverMainWindow(FmPassphrase, this);
     if (FmPassphrase->exec() != PassphraseDialog::kPassphraseAccepted)
         return std::nullopt;

@@ -81,6 +81,22 @@ std::span<const MenuTable::Command> MenuTable::Commands() {
          Qt::SHIFT | Qt::Key_F5,
          {},
          &TFmStegano::CmdUnseal},
+        {Id::StealthHide,
+         "UnauffaelligVerstecken1",
+         "UnauffaelligVerstecken2",
+         "Unauffällig verstecken...",
+         nullptr,
+         Qt::SHIFT | Qt::Key_F3,
+         {},
+         &TFmStegano::CmdStealthHide},
+        {Id::StealthReveal,
+         "UnauffaelligAuslesen1",
+         "UnauffaelligAuslesen2",
+         "Unauffällig auslesen...",
+         nullptr,
+         Qt::SHIFT | Qt::Key_F2,
+         {},
+         &TFmStegano::CmdStealthReveal},
         {Id::RandomPicture, "Zufallsbild1", "Zufallsbild2", "Zufallsbild", nullptr, Qt::CTRL | Qt::Key_R,
          MenuImage::RandomPicture, &TFmStegano::CmdRandomPicture},
         {Id::GreyScale, "Graustufen1", "Graustufen2", "Graustufen", nullptr, Qt::CTRL | Qt::Key_G, MenuImage::GreyScale,
@@ -143,8 +159,8 @@ const MenuTable::Command& MenuTable::Of(CommandId id) {
 std::span<const MenuTable::Menu> MenuTable::MainMenus() {
     static const Slot datei[] = {Id::OpenPicture, Id::SavePicture,  Slot::Line("N1"), Id::OpenText,
                                  Id::SaveText,    Slot::Line("N2"), Id::Quit};
-    static const Slot codieren[] = {Id::PictureToText, Slot::Line("N5"), Id::TextToPicture,
-                                    Slot::Line("N8"),  Id::Seal,         Id::Unseal};
+    static const Slot codieren[] = {Id::PictureToText, Slot::Line("N5"),  Id::TextToPicture, Slot::Line("N8"), Id::Seal,
+                                    Id::Unseal,        Slot::Line("N10"), Id::StealthHide,   Id::StealthReveal};
     static const Slot bild[] = {Id::RandomPicture, Id::GreyScale, Id::Gradient, Id::ResizePicture, Id::CheckPicture};
     static const Slot text[] = {Id::Encrypt, Id::Decrypt};
     static const Menu menus[] = {
@@ -157,12 +173,14 @@ std::span<const MenuTable::Menu> MenuTable::MainMenus() {
 }
 
 std::span<const MenuTable::Menu> MenuTable::PopupMenus() {
-    static const Slot bild[] = {Id::PictureToText, Slot::Line("N3"),  Id::RandomPicture, Id::GreyScale,
-                                Id::Gradient,      Id::ResizePicture, Id::CheckPicture,  Slot::Line("N4"),
-                                Id::OpenPicture,   Id::SavePicture,   Id::ClearPicture};
-    static const Slot text[] = {Id::Cut,          Id::Copy,          Id::Paste,        Id::Delete,   Id::SelectAll,
-                                Slot::Line("N7"), Id::TextToPicture, Id::Encrypt,      Id::Decrypt,  Slot::Line("N9"),
-                                Id::Seal,         Id::Unseal,        Slot::Line("N6"), Id::OpenText, Id::SaveText};
+    static const Slot bild[] = {Id::PictureToText, Id::StealthHide,  Id::StealthReveal, Slot::Line("N3"),
+                                Id::RandomPicture, Id::GreyScale,    Id::Gradient,      Id::ResizePicture,
+                                Id::CheckPicture,  Slot::Line("N4"), Id::OpenPicture,   Id::SavePicture,
+                                Id::ClearPicture};
+    static const Slot text[] = {
+        Id::Cut,           Id::Copy,        Id::Paste,         Id::Delete,       Id::SelectAll, Slot::Line("N7"),
+        Id::TextToPicture, Id::Encrypt,     Id::Decrypt,       Slot::Line("N9"), Id::Seal,      Id::Unseal,
+        Slot::Line("N11"), Id::StealthHide, Id::StealthReveal, Slot::Line("N6"), Id::OpenText,  Id::SaveText};
     static const Menu menus[] = {{"PopMenBild", nullptr, bild}, {"PopMenText", nullptr, text}};
     return menus;
 }

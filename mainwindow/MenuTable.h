@@ -24,6 +24,8 @@ enum class CommandId {
     TextToPicture,
     Seal,
     Unseal,
+    StealthHide,
+    StealthReveal,
     RandomPicture,
     GreyScale,
     Gradient,

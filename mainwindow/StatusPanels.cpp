@@ -63,6 +63,15 @@ void StatusPanels::UpdateRemaining() {
                                                          : QString::number((pixels - 3 * length) / 3));
 }
 
+void StatusPanels::ShowStealthCapacity(std::uint64_t capacity, std::uint64_t length) {
+    FPanels[RemainingPanel]->setToolTip(
+        length <= capacity
+            ? QStringLiteral("Unauffällig versteckt passen noch %1 von %2 Bytes hinein.")
+                  .arg(capacity - length)
+                  .arg(capacity)
+            : QStringLiteral("Für unauffälliges Verstecken ist der Text zu lang: höchstens %1 Bytes.").arg(capacity));
+}
+
 void StatusPanels::ShowRunTime(std::uint32_t milliseconds) {
     FPanels[RunTimePanel]->setText(QString::number(milliseconds) + QStringLiteral(" ms"));
 }

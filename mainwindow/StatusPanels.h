@@ -24,6 +24,8 @@ public:
     void SetTextLength(std::int64_t length);
     // Three pixels hold one character; a text longer than the picture holds shows "Zu Lang".
     void UpdateRemaining();
+    // The remaining panel's tip: the bytes a stealth text of this length leaves free of the picture's capacity.
+    void ShowStealthCapacity(std::uint64_t capacity, std::uint64_t length);
     void ShowRunTime(std::uint32_t milliseconds);
 
 private:

@@ -180,6 +180,10 @@ void TFmStegano::showPictureSize() {
 
 void TFmStegano::UpdateCapacity() {
     FStatus->UpdateRemaining();
+    const bool shown = ImCutOut->HasPicture();
+    FStatus->ShowStealthCapacity(
+        shown ? KManage::StealthCapacity(ImCutOut->CurrentPicture().Width(), ImCutOut->CurrentPicture().Height()) : 0,
+        static_cast<std::uint64_t>(MText->ByteCount()));
 }
 
 void TFmStegano::MTextChange() {

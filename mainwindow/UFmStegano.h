@@ -91,6 +91,8 @@ private:
     void CmdDecrypt();
     void CmdSeal();
     void CmdUnseal();
+    void CmdStealthHide();
+    void CmdStealthReveal();
     void CmdRandomPicture();
     void CmdGreyScale();
     void CmdGradient();
@@ -121,7 +123,12 @@ private:
     bool confirmHidingLongText(std::size_t length, std::uint64_t capacity);
     bool confirmLossyEncryption(const std::string& text, const std::string& key);
     void sealCommand(bool sealing);
-    std::optional<SecretBytes> askPassphrase(bool sealing);
+    // The dialog's title is the command's where one is given.
+    std::optional<SecretBytes> askPassphrase(bool sealing, const QString& title = {});
+    // The view's picture, refused when there is none.
+    const TBitmap& pictureToWorkOn() const;
+    // A progress report for a stealth run that sets the gauge.
+    KManage::StealthProgress stealthGauge();
     // Runs work on a thread of its own while the window keeps painting under a busy cursor; its error is thrown here.
     std::string runBesideTheWindow(const std::function<std::string()>& work);
 

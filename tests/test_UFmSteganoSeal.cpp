@@ -1,4 +1,5 @@
-// The secure encryption in the main window: its keys and pop-up items, the passphrase dialog, and what the pane shows.
+// The secure encryption and the stealth hiding in the main window: their keys and pop-up items, the passphrase
+// dialog, and what the pane and the view show.
 #include "tests/ProgramTestSupport.h"
 
 #include "cipher/StrongCipher.h"
@@ -65,6 +66,42 @@ protected:
     void undo() {
         focusPane(true);
         press(Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    // Shift with key on the pane's text, after "vorher", with the dialog answered where it is expected and the
+    // message box's answer ready; gives the dialog's caption (null where none was expected) and the pane's bytes
+    // before.
+    std::pair<std::shared_ptr<QString>, std::string> runRefused(const std::string& text, const QString& message,
+                                                                bool dialogShown,
+                                                                const std::optional<QString>& passphrase, bool sealing,
+                                                                Qt::Key key) {
+        setPaneText("vorher");
+        setPaneText(text);
+        std::string before = pane().Bytes();
+        MessageBox::resetRecord();
+        if (!message.isEmpty())
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+        std::shared_ptr<QString> caption;
+        if (dialogShown)
+            caption = answerPassphrase(passphrase, sealing);
+        press(key, Qt::ShiftModifier);
+        return {caption, before};
+    }
+
+    // After a refused command: its message (none when empty), no busy cursor, and no step of its own in the
+    // pane's history, whose text before was "vorher".
+    void expectRefusalShown(const QString& title, const QString& message) {
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
+        const auto box = lastBox();
+        if (message.isEmpty()) {
+            EXPECT_FALSE(box.has_value());
+        } else {
+            ASSERT_TRUE(box.has_value());
+            EXPECT_EQ(box->title, title);
+            EXPECT_EQ(box->text, message);
+        }
+        undo();
+        EXPECT_EQ(pane().Bytes(), "vorher") << "the refused command left no step of its own";
     }
 };
 
@@ -153,31 +190,133 @@ TEST_F(SealWindowTest, RefusalsShowTheirMessageAndChangeNothing) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        setPaneText("vorher");
-        setPaneText(row.text);
-        const std::string before = pane().Bytes();
-        MessageBox::resetRecord();
-        if (!row.message.isEmpty())
-            MessageBox::setNextAnswer(QMessageBox::Ok);
-        std::shared_ptr<QString> caption;
-        if (row.dialogShown)
-            caption = answerPassphrase(row.passphrase, false);
-        press(Qt::Key_F5, Qt::ShiftModifier);
+        const auto [caption, before] =
+            runRefused(row.text, row.message, row.dialogShown, row.passphrase, false, Qt::Key_F5);
         if (caption) {
             EXPECT_EQ(*caption, QStringLiteral("Sicher entschlüsseln"));
         }
         EXPECT_EQ(pane().Bytes(), before);
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
-        const auto box = lastBox();
-        if (row.message.isEmpty()) {
-            EXPECT_FALSE(box.has_value());
-        } else {
-            ASSERT_TRUE(box.has_value());
-            EXPECT_EQ(box->title, row.title);
-            EXPECT_EQ(box->text, row.message);
+        expectRefusalShown(row.title, row.message);
+    }
+}
+
+// Stealth hiding puts the pane's text into the view's picture, changing colour values by one at most, and reading it
+// back replaces the pane's text as one step that Ctrl+Z takes back.
+TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
+    const struct {
+        const char* label;
+        TPixelFormat format;
+        std::string text;
+        bool byPopUp;
+    } rows[] = {
+        {"every byte value at 24 bits by the keys", TPixelFormat::pf24bit, everyByteWithLineBreaks(), false},
+        {"a short text at 32 bits by the pop-up menus", TPixelFormat::pf32bit, "kurz", true},
+        {"an empty text by the keys", TPixelFormat::pf24bit, "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        openPicture(writePicture(QStringLiteral("bild.bmp"), 90, 80, row.format));
+        const TBitmap cover = view().CurrentPicture();
+        setPaneText(row.text);
+        auto caption = answerPassphrase(QStringLiteral("Kühle Brise über €"), true);
+        if (row.byPopUp)
+            item("UnauffaelligVerstecken2").trigger();
+        else
+            press(Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(*caption, QStringLiteral("Unauffällig verstecken"));
+        EXPECT_FALSE(lastBox().has_value());
+        const TBitmap hidden = view().CurrentPicture();
+        ASSERT_EQ(hidden.PixelFormat(), row.format);
+        int changed = 0;
+        for (std::int32_t y = 0; y < cover.Height(); ++y)
+            for (std::size_t i = 0; i < cover.Stride(); ++i) {
+                const int change = hidden.Row(y)[i] - cover.Row(y)[i];
+                ASSERT_LE(std::abs(change), i % cover.BytesPerPixel() == 3 ? 0 : 1);
+                changed += change != 0;
+            }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(KManage::RevealStealthText(
+                      hidden, SecretBytes(TextPaneCodec::FromPaneText(QStringLiteral("Kühle Brise über €"))), cheap()),
+                  row.text);
+        EXPECT_EQ(pane().Bytes(), row.text) << "hiding leaves the pane as it was";
+
+        setPaneText("vorher");
+        caption = answerPassphrase(QStringLiteral("Kühle Brise über €"), false);
+        if (row.byPopUp)
+            item("UnauffaelligAuslesen2").trigger();
+        else
+            press(Qt::Key_F2, Qt::ShiftModifier);
+        EXPECT_EQ(*caption, QStringLiteral("Unauffällig auslesen"));
+        EXPECT_EQ(pane().Bytes(), row.text);
+        if (!row.text.empty()) {
+            undo();
+            EXPECT_EQ(pane().Bytes(), "vorher");
         }
-        undo();
-        EXPECT_EQ(pane().Bytes(), "vorher") << "the refused command left no step of its own";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
+        EXPECT_EQ(gauge().PercentDone(), 0);
+        EXPECT_FALSE(lastBox().has_value());
+    }
+}
+
+TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
+    openPicture(writePicture(QStringLiteral("bild.bmp"), 90, 80));
+    const TBitmap cover = view().CurrentPicture();
+    TBitmap carrier = cover;
+    KManage::HideStealthText(carrier, "geheim", SecretBytes(std::string_view("richtig")), cheap());
+    TBitmap withZero = cover;
+    KManage::HideStealthText(withZero, std::string("vor\0nach", 8), SecretBytes(std::string_view("richtig")), cheap());
+    TBitmap changed = carrier;
+    for (std::int32_t y = 0; y < changed.Height(); ++y)
+        changed.Row(y)[5] ^= 1u;
+    const std::uint64_t capacity = KManage::StealthCapacity(90, 80);
+    const QString notFound =
+        QStringLiteral("Das Bild enthält keinen unauffällig versteckten Text zu dieser Passphrase, oder es wurde "
+                       "verändert.");
+    const struct {
+        const char* label;
+        std::optional<TBitmap> picture; // nothing: no picture in the view
+        std::string text;
+        bool hiding;
+        std::optional<QString> passphrase; // nothing: the dialog is not expected, or is left with Escape
+        bool dialogShown;
+        QString title;
+        QString message; // empty: no message
+    } rows[] = {
+        {"wrong passphrase", carrier, "vorher", false, QStringLiteral("falsch"), true, "Pixtarn", notFound},
+        {"changed picture", changed, "vorher", false, QStringLiteral("richtig"), true, "Pixtarn", notFound},
+        {"picture without such a text", cover, "vorher", false, QStringLiteral("richtig"), true, "Pixtarn", notFound},
+        {"a text with a byte 0", withZero, "vorher", false, QStringLiteral("richtig"), true, "Fehler",
+         "Der versteckte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im Textfeld verloren. "
+         "pixtarn-cli reveal --stealth liest ihn vollständig in eine Datei."},
+        {"no picture to read", std::nullopt, "vorher", false, std::nullopt, false, "Fehler",
+         "Es ist kein Bild geladen."},
+        {"no picture to hide in", std::nullopt, "vorher", true, std::nullopt, false, "Fehler",
+         "Es ist kein Bild geladen."},
+        {"text beyond the capacity", cover, std::string(capacity + 1, 'x'), true, std::nullopt, false, "Fehler",
+         QStringLiteral("Der Text ist zu lang für unauffälliges Verstecken: %1 Bytes; das Bild fasst unauffällig "
+                        "höchstens %2 Bytes (0,15 Bit je Farbwert).")
+             .arg(capacity + 1)
+             .arg(capacity)},
+        {"dialog left with Escape", cover, "vorher", true, std::nullopt, true, "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.picture)
+            view().SetPicture(*row.picture);
+        else
+            item("Bildlschen1").trigger();
+        const auto [caption, before] = runRefused(row.text, row.message, row.dialogShown, row.passphrase, row.hiding,
+                                                  row.hiding ? Qt::Key_F3 : Qt::Key_F2);
+        if (caption) {
+            EXPECT_EQ(*caption,
+                      row.hiding ? QStringLiteral("Unauffällig verstecken") : QStringLiteral("Unauffällig auslesen"));
+        }
+        EXPECT_EQ(pane().Bytes(), before);
+        EXPECT_EQ(view().HasPicture(), row.picture.has_value());
+        if (row.picture) {
+            EXPECT_TRUE(view().CurrentPicture().SamePixels(*row.picture));
+        }
+        expectRefusalShown(row.title, row.message);
     }
 }
 
@@ -187,11 +326,16 @@ TEST_F(SealWindowTest, ItemsFollowTheTextCipherAfterASeparator) {
         const char* menu;
         QStringList captions;
     } menus[] = {
-        {"Codieren1", {"Bild zu Text", "", "Text zu Bild", "", "Sicher verschlüsseln...", "Sicher entschlüsseln..."}},
+        {"Codieren1",
+         {"Bild zu Text", "", "Text zu Bild", "", "Sicher verschlüsseln...", "Sicher entschlüsseln...", "",
+          "Unauffällig verstecken...", "Unauffällig auslesen..."}},
         {"PopMenText",
          {"Ausschneiden", "Kopieren", "Einfügen", "Löschen", "Alles markieren", "", "Text zu Bild",
           "Text verschlüsseln", "Text entschlüsseln", "", "Sicher verschlüsseln...", "Sicher entschlüsseln...", "",
-          "Text öffnen", "Text speichern"}},
+          "Unauffällig verstecken...", "Unauffällig auslesen...", "", "Text öffnen", "Text speichern"}},
+        {"PopMenBild",
+         {"Bild zu Text", "Unauffällig verstecken...", "Unauffällig auslesen...", "", "Zufallsbild", "Graustufen",
+          "Farbverlauf", "Bildgröße", "Bild prüfen...", "", "Bild öffnen", "Bild speichern", "Bild löschen"}},
     };
     for (const auto& menu : menus) {
         SCOPED_TRACE(menu.menu);

@@ -1,0 +1,84 @@
+// The window's stealth hiding: the pane's text hidden in the view's picture with a passphrase, and read back.
+#include "mainwindow/UFmStegano.h"
+
+#include "mainwindow/ImageView.h"
+#include "mainwindow/TGauge.h"
+#include "mainwindow/TextPane.h"
+#include "platform/PixtarnError.h"
+
+#include <QMetaObject>
+
+namespace {
+
+const QString kHideTitle = QStringLiteral("Unauffällig verstecken");
+const QString kRevealTitle = QStringLiteral("Unauffällig auslesen");
+
+} // namespace
+
+const TBitmap& TFmStegano::pictureToWorkOn() const {
+    if (!ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty())
+        throw RefusedInput("Es ist kein Bild geladen.");
+    return ImCutOut->CurrentPicture();
+}
+
+// The engine reports from its own thread; the gauge is set on the window's, in the order of the reports.
+KManage::StealthProgress TFmStegano::stealthGauge() {
+    GStatus->SetMaxValue(100);
+    return [gauge = GStatus, shown = -1](int percent) mutable {
+        if (percent == shown)
+            return;
+        shown = percent;
+        QMetaObject::invokeMethod(
+            gauge, [gauge, percent] { gauge->SetProgress(percent); }, Qt::QueuedConnection);
+    };
+}
+
+// The pane's text goes into a copy of the view's picture, which replaces the view's once the work is done; a
+// text beyond what hides unnoticed is refused before the passphrase is asked for.
+void TFmStegano::CmdStealthHide() {
+    const TBitmap& shown = pictureToWorkOn();
+    const std::string& text = paneBytes();
+    KManage::CheckStealthFits(shown.Width(), shown.Height(), text.size());
+    const std::optional<SecretBytes> passphrase = askPassphrase(true, kHideTitle);
+    if (!passphrase)
+        return;
+    const EngineRun run(FRuns);
+    TBitmap picture = ImCutOut->CurrentPicture();
+    const SealSettings settings = FSealSettings;
+    const KManage::StealthProgress progress = stealthGauge();
+    runBesideTheWindow([&] {
+        KManage::HideStealthText(picture, text, *passphrase, settings, progress);
+        return std::string();
+    });
+    GStatus->SetProgress(0);
+    ImCutOut->SetPicture(std::move(picture));
+    showPictureSize();
+    FStatus->ShowRunTime(FRuns.Elapsed());
+}
+
+// The text found replaces the pane's as one step that Ctrl+Z takes back; a wrong passphrase, a changed picture
+// and a picture without such a text give one message and change nothing.
+void TFmStegano::CmdStealthReveal() {
+    pictureToWorkOn();
+    const std::optional<SecretBytes> passphrase = askPassphrase(false, kRevealTitle);
+    if (!passphrase)
+        return;
+    const EngineRun run(FRuns);
+    const TBitmap& picture = ImCutOut->CurrentPicture();
+    const SealSettings settings = FSealSettings;
+    const KManage::StealthProgress progress = stealthGauge();
+    std::string text;
+    try {
+        text = runBesideTheWindow([&] { return KManage::RevealStealthText(picture, *passphrase, settings, progress); });
+    } catch (...) {
+        GStatus->SetProgress(0);
+        throw;
+    }
+    GStatus->SetProgress(0);
+    const WipeOnExit textWiped(text);
+    if (text.find('\0') != std::string::npos)
+        throw RefusedInput("Der versteckte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im "
+                           "Textfeld verloren. pixtarn-cli reveal --stealth liest ihn vollständig in eine Datei.");
+    showText(text);
+    FStatus->ShowRunTime(FRuns.Elapsed());
+}
