@@ -1,25 +1,12 @@
 #include "cli/Cp1252.h"
 
+#include "platform/CodePage1252.h"
+
 #include <array>
 #include <cstdint>
 #include <utility>
 
 namespace {
-
-// Code points of bytes 0x80..0x9F; 0 marks the five bytes the code page leaves unassigned.
-constexpr std::array<char32_t, 32> kHighControls{0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-std::optional<char> cp1252Byte(char32_t codePoint) {
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
-        return static_cast<char>(codePoint);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] != 0 && kHighControls[i] == codePoint)
-            return static_cast<char>(0x80 + i);
-    return std::nullopt;
-}
 
 // The lead byte of a multi-byte form: its marker bits, how many bytes follow, the least code point it may carry.
 struct LeadForm {
@@ -67,8 +54,8 @@ Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8) {
             reading.Missing.clear();
             return reading;
         }
-        if (const auto byte = cp1252Byte(*codePoint))
-            reading.Bytes += *byte;
+        if (const auto byte = CodePage1252::ByteOf(*codePoint))
+            reading.Bytes += static_cast<char>(*byte);
         else if (const auto character = utf8.substr(start, position - start);
                  reading.Missing.find(character) == std::string::npos)
             reading.Missing += character;

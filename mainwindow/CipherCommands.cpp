@@ -3,11 +3,11 @@
 
 #include "cipher/RoundTripCheck.h"
 #include "dialogs/CentreOverMainWindow.h"
+#include "dialogs/CodePage1252Validator.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PassphraseDialog.h"
 #include "dialogs/UFmKey.h"
 #include "mainwindow/TextPane.h"
-#include "mainwindow/TextPaneCodec.h"
 #include "platform/CodePage1252.h"
 #include "platform/PixtarnError.h"
 
@@ -18,6 +18,8 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,14 @@ QString characterNames(const std::string& characters) {
             names << QString(shown);
     }
     return names.join(QStringLiteral(", "));
+}
+
+// A key or passphrase is typed as text and used as code page 1252 bytes; its edit lets no other character in.
+std::string typedBytes(const QString& typed, const char* refusal) {
+    std::optional<std::string> bytes = KeyBytes(typed);
+    if (!bytes)
+        throw RefusedInput(refusal);
+    return std::move(*bytes);
 }
 
 } // namespace
@@ -61,8 +71,7 @@ void TFmStegano::cipherCommand(bool encrypting) {
     CentreOverMainWindow(FmKey, this);
     if (FmKey->exec() != TFmKey::kKeyAccepted)
         return;
-    // The key is typed as text and used as code page 1252 bytes, like the text itself.
-    const std::string key = TextPaneCodec::FromPaneText(FmKey->GetKey());
+    const std::string key = typedBytes(FmKey->GetKey(), TFmKey::kRefusedCharacterHint);
     if (key.empty())
         return;
     std::string text = paneBytes();
@@ -95,9 +104,9 @@ std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing, const QString
     CentreOverMainWindow(FmPassphrase, this);
     if (FmPassphrase->exec() != PassphraseDialog::kPassphraseAccepted)
         return std::nullopt;
-    // Typed as text, used as code page 1252 bytes; the ordinary buffers it passed through are wiped.
+    // The ordinary buffers the passphrase passed through are wiped.
     QString typed = FmPassphrase->TakePassphrase();
-    std::string bytes = TextPaneCodec::FromPaneText(typed);
+    std::string bytes = typedBytes(typed, PassphraseDialog::kRefusedCharacterHint);
     WipeBytes(typed.data(), static_cast<std::size_t>(typed.size()) * sizeof(QChar));
     SecretBytes passphrase(bytes);
     WipeString(bytes);

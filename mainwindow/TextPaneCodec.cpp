@@ -33,7 +33,7 @@ char byteOf(char16_t unit) {
         return kCr;
     if (unit == kLoneLineFeed)
         return kLf;
-    const std::optional<unsigned char> byte = CodePage1252::ByteOf(unit);
+    const std::optional<unsigned char> byte = CodePage1252::ByteShownAs(unit);
     return byte ? static_cast<char>(*byte) : kReplacement;
 }
 

@@ -17,14 +17,23 @@ constexpr char16_t CharacterOf(unsigned char byte) {
     return byte >= 0x80 && byte <= 0x9F ? kHighControlRange[byte - 0x80u] : char16_t{byte};
 }
 
-// Nothing for a character the code page lacks.
-constexpr std::optional<unsigned char> ByteOf(char16_t unit) {
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
-        return static_cast<unsigned char>(unit);
+// The byte CharacterOf shows as this character, the five undefined bytes' C1 codes included, so that every
+// byte comes back; nothing for a character the code page lacks.
+constexpr std::optional<unsigned char> ByteShownAs(char32_t character) {
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+        return static_cast<unsigned char>(character);
     for (unsigned index = 0; index < kHighControlRange.size(); ++index)
-        if (kHighControlRange[index] == unit)
+        if (kHighControlRange[index] == character)
             return static_cast<unsigned char>(0x80 + index);
     return std::nullopt;
+}
+
+// The one rule for keys and passphrases, typed in the window or given to pixtarn-cli: a character of the code
+// page becomes its byte. The five undefined bytes are no characters, so their C1 codes have none.
+constexpr std::optional<unsigned char> ByteOf(char32_t character) {
+    if (character >= 0x80 && character <= 0x9F)
+        return std::nullopt;
+    return ByteShownAs(character);
 }
 
 } // namespace CodePage1252

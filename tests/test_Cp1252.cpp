@@ -1,5 +1,7 @@
 #include "cli/Cp1252.h"
 
+#include "platform/CodePage1252.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,29 @@ TEST(Cp1252Test, Utf8BecomesOneByteCharactersOrIsRejected) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8ToCp1252(c.utf8), c.expected);
+    }
+}
+
+// Keys take the code page's characters as the text pane shows them; the five undefined bytes are no characters.
+TEST(Cp1252Test, EveryCharacterOfTheCodePageBecomesItsByte) {
+    for (int code = 1; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const auto byte = static_cast<unsigned char>(code);
+        const char16_t shown = CodePage1252::CharacterOf(byte);
+        std::string utf8;
+        if (shown < 0x80) {
+            utf8 = {static_cast<char>(shown)};
+        } else if (shown < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (shown >> 6)), static_cast<char>(0x80 | (shown & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (shown >> 12)), static_cast<char>(0x80 | ((shown >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (shown & 0x3F))};
+        }
+        const bool undefined = shown >= 0x80 && shown <= 0x9F;
+        const std::optional<std::string> expected =
+            undefined ? std::nullopt : std::optional<std::string>(std::string(1, static_cast<char>(byte)));
+        EXPECT_EQ(Utf8ToCp1252(utf8), expected);
+        EXPECT_EQ(CodePage1252::ByteShownAs(shown), byte);
     }
 }
 
