@@ -97,7 +97,7 @@ void TFmStegano::SaveText() {
         SaveTextFile(LocalPath(path), paneBytes());
 }
 
-void TFmStegano::clearPicture() {
+void TFmStegano::CmdClearPicture() {
     ImCutOut->ClearPicture();
     FDocument.Forget();
     FStatus->SetPixelCount(0);

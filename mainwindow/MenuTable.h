@@ -43,8 +43,8 @@ enum class CommandId {
 };
 
 struct MenuTable {
-    // One command. Its item is named mainName in the menu bar's menus and popupName in a pop-up menu, where
-    // popupCaption, if given, replaces the caption.
+    // One command. Its item is named MainName in the menu bar's menus and PopupName in a pop-up menu, where
+    // PopupCaption, if given, replaces the caption.
     struct Command {
         CommandId Id;
         const char* MainName;

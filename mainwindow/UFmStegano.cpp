@@ -148,7 +148,7 @@ void TFmStegano::Info1Click() {
     FInfoForm->activateWindow();
 }
 
-void TFmStegano::cmdCheckPicture() {
+void TFmStegano::CmdCheckPicture() {
     const EngineRun run(FRuns);
     // A copy, as the engine's commands take one: the events processed for the gauge may replace the picture.
     const TBitmap picture = ImCutOut->CurrentPicture();
@@ -281,7 +281,7 @@ void TFmStegano::EngineResult(const TBitmap* Bitmap, const std::string& Text, bo
     showPictureSize();
 }
 
-void TFmStegano::cmdPictureToText() {
+void TFmStegano::CmdPictureToText() {
     const EngineRun run(FRuns);
     FManage.PictureToText(&ImCutOut->CurrentPicture());
     FStatus->ShowRunTime(FRuns.Elapsed());
@@ -301,7 +301,7 @@ bool TFmStegano::confirmHidingLongText(std::size_t length, std::uint64_t capacit
 // what the rest of the picture happens to spell; a text that fills the picture gets none.
 // The question is asked before the clock starts; the copy of the text, which takes long for a long text,
 // is part of the measured run.
-void TFmStegano::cmdTextToPicture() {
+void TFmStegano::CmdTextToPicture() {
     const auto length = static_cast<std::uint64_t>(MText->ByteCount());
     if (length > 0 && (!ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty()))
         throw RefusedInput("Es ist kein Bild geladen.");

@@ -75,18 +75,15 @@ private:
     void Info1Click();
     void Loeschen1Click();
 
-    // Commands.
+    // Commands, each started by one row of the menu table: the four file flows have their own names, every
+    // other command is Cmd followed by what it does (docs/names.md).
     void OpenPicture();
     void SavePicture();
     void OpenText();
     void SaveText();
-    // Everything is read and checked before the view changes, so a refused file leaves all as it was.
-    void loadPicture(const QString& path);
-    void showPhotoNote(const TBitmap& photo);
-    void loadText(const QString& path);
-    void clearPicture();
-    void cmdPictureToText();
-    void cmdTextToPicture();
+    void CmdClearPicture();
+    void CmdPictureToText();
+    void CmdTextToPicture();
     void CmdEncrypt();
     void CmdDecrypt();
     void CmdSeal();
@@ -97,7 +94,7 @@ private:
     void CmdGreyScale();
     void CmdGradient();
     void CmdResizePicture();
-    void cmdCheckPicture();
+    void CmdCheckPicture();
 
     // Status bar and engine callbacks.
     void UpdateCapacity();
@@ -106,6 +103,10 @@ private:
     void checkProgress(std::uint32_t permille);
     void EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText);
 
+    // Everything is read and checked before the view changes, so a refused file leaves all as it was.
+    void loadPicture(const QString& path);
+    void showPhotoNote(const TBitmap& photo);
+    void loadText(const QString& path);
     // The pane's bytes, converted once in a command as long as the pane does not change; a command that
     // changes them takes them. Wiped when the command ends, as they may be a secret.
     const std::string& paneBytes();
