@@ -113,7 +113,38 @@ std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing, const QString
     return passphrase;
 }
 
-// Keys and clicks wait until the work is done, so no command starts on a pane that is about to change.
+namespace {
+
+// While the work runs, the pane's text is about to be replaced: a key held back until afterwards would land in
+// the result, and a click would start a command on a text that is going away. So input is dropped, not held.
+class InputDropper : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
 std::string TFmStegano::runBesideTheWindow(const std::function<std::string()>& work) {
     std::string result;
     std::exception_ptr failure;
@@ -126,10 +157,15 @@ std::string TFmStegano::runBesideTheWindow(const std::function<std::string()>& w
         }
     }));
     connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    InputDropper dropper;
+    QCoreApplication::instance()->installEventFilter(&dropper);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     thread->wait();
+    // What arrived up to the end is dropped too, before the result is shown.
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&dropper);
     QApplication::restoreOverrideCursor();
     if (failure)
         std::rethrow_exception(failure);

@@ -130,7 +130,8 @@ private:
     const TBitmap& pictureToWorkOn() const;
     // A progress report for a stealth run that sets the gauge.
     KManage::StealthProgress stealthGauge();
-    // Runs work on a thread of its own while the window keeps painting under a busy cursor; its error is thrown here.
+    // Runs work on a thread of its own while the window keeps painting under a busy cursor and drops input; its
+    // error is thrown here.
     std::string runBesideTheWindow(const std::function<std::string()>& work);
 
     std::unique_ptr<StatusPanels> FStatus;

@@ -3,7 +3,7 @@
 # "install-deps.sh packaging" adds what building, checking and showing the Debian package needs.
 set -euo pipefail
 
-packages=(g++ make cmake ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libsodium-dev
+packages=(g++ make cmake ccache pkg-config qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libsodium-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev fonts-dejavu-core
           fonts-dejavu-extra fonts-symbola libspng-dev zlib1g-dev libjpeg-dev qt6-image-formats-plugins time)
 if [ "${1:-}" = packaging ]; then

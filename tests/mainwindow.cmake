@@ -5,6 +5,8 @@ pixtarn_add_test(test_mainwindow GUI
     SOURCES test_UFmStegano.cpp test_UFmSteganoPictures.cpp test_UFmSteganoSeal.cpp test_UFmSteganoInput.cpp test_TGauge.cpp
         test_StartArguments.cpp ProgramTestSupport.cpp ProcessRunner.cpp PhotoFile.cpp
     LIBS pixtarn_mainwindow pixtarn_picturetools PkgConfig::SPNG JPEG::JPEG)
+# Keys that come from the window system's queue, as a user's do, for input during a key derivation.
+target_link_libraries(test_mainwindow PRIVATE Qt6::GuiPrivate)
 target_compile_definitions(test_mainwindow PRIVATE PIXTARN_VERSION="${PROJECT_VERSION}"
     PIXTARN_WINDOW_EXECUTABLE="$<TARGET_FILE:pixtarn>")
 add_dependencies(test_mainwindow pixtarn)

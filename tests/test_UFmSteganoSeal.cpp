@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QTextDocument>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -154,6 +155,52 @@ TEST_F(SealWindowTest, SealsAndUnsealsThePanesTextAsOneUndoableStepEach) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
         EXPECT_FALSE(lastBox().has_value());
     }
+}
+
+// Keys typed while the key derivation runs come through the window system's queue, as a user's do; they are
+// dropped, so the pane shows the sealed block exactly. A key typed afterwards lands as usual.
+TEST_F(SealWindowTest, KeysTypedDuringTheDerivationDoNotLandInTheSealedText) {
+    SealSettings slower = cheap();
+    slower.MemLimitKiB = 32 * 1024; // long enough for the keys to come while it runs
+    window().setSealSettings(slower);
+    const auto typeThroughTheWindowSystem = [this](const QString& letters) {
+        QApplication::setActiveWindow(&window());
+        pane().setFocus();
+        for (const QChar letter : letters)
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                    window().windowHandle(), type, Qt::Key_A + (letter.unicode() - u'a'), Qt::NoModifier,
+                    QString(letter));
+    };
+    setPaneText("geheim");
+    const bool busyMeanwhile = [&] {
+        bool busy = false;
+        WhenModalShown<PassphraseDialog>([&](PassphraseDialog* dialog) {
+            for (const char* name : {"EdPassphrase", "EdRepeat"})
+                TypeText(dialog->findChild<QLineEdit*>(QLatin1String(name)), QStringLiteral("Sommerregen7"));
+            // Due once the dialog has closed and the derivation runs.
+            QTimer::singleShot(0, [&] {
+                busy = QApplication::overrideCursor() != nullptr;
+                typeThroughTheWindowSystem(QStringLiteral("xyz"));
+            });
+            QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("EdRepeat")), Qt::Key_Return);
+        });
+        press(Qt::Key_F4, Qt::ShiftModifier);
+        return busy;
+    }();
+    ASSERT_TRUE(busyMeanwhile) << "the keys came while the derivation ran";
+    QApplication::processEvents();
+    const std::string armoured = pane().Bytes();
+    ASSERT_TRUE(armoured.starts_with("-----BEGIN PIXTARN-----\r\n")) << armoured.substr(0, 30);
+    ASSERT_TRUE(armoured.ends_with("-----END PIXTARN-----\r\n")) << armoured.substr(armoured.size() - 30);
+    EXPECT_EQ(StrongCipher::Unseal(armoured, SecretBytes("Sommerregen7")), "geheim");
+
+    QTextCursor end = pane().textCursor();
+    end.movePosition(QTextCursor::End);
+    pane().setTextCursor(end);
+    typeThroughTheWindowSystem(QStringLiteral("q"));
+    QApplication::processEvents();
+    EXPECT_EQ(pane().Bytes(), armoured + "q") << "keys typed afterwards land";
 }
 
 // A refusal shows its message and leaves the pane's text exactly as it was, undo history included.
