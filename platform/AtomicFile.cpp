@@ -22,6 +22,11 @@ std::optional<std::size_t>& diskFullAfter() {
     return limit;
 }
 
+bool& flushFails() {
+    static bool fails = false;
+    return fails;
+}
+
 bool& unnamedAllowed() {
     static bool allowed = true;
     return allowed;
@@ -81,6 +86,10 @@ void syncFolder(const std::string& folder) {
 
 void AtomicFile::SimulateDiskFullAfter(std::optional<std::size_t> bytes) {
     diskFullAfter() = bytes;
+}
+
+void AtomicFile::SimulateFlushFailure(bool fails) {
+    flushFails() = fails;
 }
 
 void AtomicFile::AllowUnnamedTemporaries(bool allowed) {
@@ -237,8 +246,8 @@ void AtomicFile::Commit() {
     }
     setFinalOwnerAndMode();
     // Flushing before the rename keeps a crash from leaving an empty file under the old name.
-    if (::fsync(FDescriptor) != 0)
-        fail("Die Datei „" + FTarget + "“ konnte nicht geschrieben werden", errno);
+    if (flushFails() || ::fsync(FDescriptor) != 0)
+        fail("Die Datei „" + FTarget + "“ konnte nicht geschrieben werden", flushFails() ? EIO : errno);
     if (FTemporary.empty())
         nameUnnamedTemporary();
     const int closed = ::close(FDescriptor);

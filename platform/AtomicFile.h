@@ -24,6 +24,8 @@ public:
 
     // Test seam: makes every write after this many bytes fail as a full disk would.
     static void SimulateDiskFullAfter(std::optional<std::size_t> bytes);
+    // Test seam: makes the flush before the rename fail as a disk that reports an I/O error would.
+    static void SimulateFlushFailure(bool fails);
     // Test seam: without unnamed temporary files (O_TMPFILE), the named one and its signal cleanup are used.
     static void AllowUnnamedTemporaries(bool allowed);
 

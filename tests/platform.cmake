@@ -12,6 +12,11 @@ pixtarn_add_test(test_resource_limits
 pixtarn_add_test(test_save_faults
     SOURCES test_SaveFaults.cpp test_AtomicFile.cpp
     LIBS pixtarn_platform)
+# The signal tests once more in a process started with SIGHUP ignored, as under nohup: they must neither hang
+# nor fail there.
+add_test(NAME test_save_faults_nohup
+    COMMAND nohup $<TARGET_FILE:test_save_faults> --gtest_filter=AtomicFileTest.*Signal*:AtomicFileTest.*HangUp*)
+set_tests_properties(test_save_faults_nohup PROPERTIES TIMEOUT 120)
 
 include(${PROJECT_SOURCE_DIR}/fuzz/checks.cmake)
 pixtarn_add_test(test_crashers

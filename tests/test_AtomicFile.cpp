@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,13 +18,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -257,36 +261,112 @@ TEST_F(AtomicFileTest, TheTemporaryFileIsPrivateUntilComplete) {
 
 namespace {
 
-// A child process starts a save, stops half-way and waits there for the signal.
-pid_t childStoppedInASave(const fs::path& target, bool unnamed) {
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        AtomicFile::AllowUnnamedTemporaries(unnamed);
-        AtomicFile file(target.string());
-        file.Write("halb", 4);
-        if (::write(ready[1], "x", 1) != 1)
-            ::_exit(1);
-        for (;;)
-            ::pause();
+// Every wait on a child is bounded: a child that does not do what the test expects is killed, and the test
+// fails instead of hanging.
+constexpr int kChildSeconds = 10;
+
+// The child's signal state is set here, not inherited: a test process started under nohup, or with the
+// ending signals ignored or held, would otherwise give the child a different start.
+void startChildClean() {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signalNumber, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+}
+
+bool byteArrivesWithin(int descriptor, int seconds) {
+    pollfd wanted{descriptor, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&wanted, 1, seconds * 1000)) < 0 && errno == EINTR) {
+    }
+    char byte = 0;
+    return ready == 1 && ::read(descriptor, &byte, 1) == 1;
+}
+
+// A child process; it tells when it is ready and may wait to be told to go on.
+struct Child {
+    pid_t Pid = -1;
+    int Go = -1; // one byte written here lets the child go on
+
+    // How the child ended: "exit N" or the signal's name; killed and reported after the deadline.
+    std::string End() {
+        if (Go >= 0)
+            ::close(Go);
+        Go = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+        int status = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(Pid, &status, WNOHANG);
+            if (done == Pid)
+                break;
+            if (done < 0 && errno != EINTR)
+                return "not waitable";
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(Pid, SIGKILL);
+                ::waitpid(Pid, &status, 0);
+                return "still running after " + std::to_string(kChildSeconds) + " s";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (WIFSIGNALED(status))
+            return strsignal(WTERMSIG(status));
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    }
+    void LetGo() const { EXPECT_EQ(::write(Go, "x", 1), 1); }
+};
+
+// Runs body in a child process; body calls ready() once it has got as far as the test needs.
+Child startChild(const std::function<void(const std::function<void()>& ready, int go)>& body) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        startChildClean();
+        ::close(ready[0]);
+        ::close(go[1]);
+        try {
+            body(
+                [&] {
+                    if (::write(ready[1], "x", 1) != 1)
+                        ::_exit(91);
+                },
+                go[0]);
+        } catch (...) {
+            ::_exit(90);
+        }
+        ::_exit(0);
     }
     ::close(ready[1]);
-    char byte = 0;
-    if (::read(ready[0], &byte, 1) != 1)
-        ADD_FAILURE() << "the child did not start its save";
+    ::close(go[0]);
+    Child child{pid, go[1]};
+    if (!byteArrivesWithin(ready[0], kChildSeconds)) {
+        ADD_FAILURE() << "the child did not get ready: " << child.End();
+        child.Pid = -1;
+    }
     ::close(ready[0]);
     return child;
 }
 
-int endingSignal(pid_t child) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+void waitToGo(int go) {
+    char byte = 0;
+    while (::read(go, &byte, 1) < 0 && errno == EINTR) {
     }
-    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// A child process starts a save, stops half-way and waits there for the signal.
+Child childStoppedInASave(const fs::path& target, bool unnamed) {
+    return startChild([&](const std::function<void()>& ready, int) {
+        AtomicFile::AllowUnnamedTemporaries(unnamed);
+        AtomicFile file(target.string());
+        file.Write("halb", 4);
+        ready();
+        for (;;)
+            ::pause();
+    });
 }
 
 } // namespace
@@ -302,13 +382,74 @@ TEST_F(AtomicFileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.unnamed ? " (unnamed)" : " (named)"));
         WriteAllBytes(target, kOldContent);
-        const pid_t child = childStoppedInASave(target, c.unnamed);
-        ASSERT_GT(child, 0);
+        Child child = childStoppedInASave(target, c.unnamed);
+        ASSERT_GT(child.Pid, 0);
         // The named temporary file is there while the save runs; the unnamed one never shows.
         EXPECT_EQ(NamesIn(FFolder / "a").size(), c.unnamed ? 1u : 2u);
-        ::kill(child, c.signalNumber);
-        EXPECT_EQ(endingSignal(child), c.signalNumber);
+        ::kill(child.Pid, c.signalNumber);
+        EXPECT_EQ(child.End(), strsignal(c.signalNumber));
         EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
         EXPECT_EQ(ReadAllBytes(target), kOldContent);
     }
+}
+
+// Started under nohup, a save keeps ignoring SIGHUP: it neither stops nor loses its temporary file, and the
+// signal is still ignored when the save is done.
+TEST_F(AtomicFileTest, AnIgnoredHangUpStaysIgnoredAndTheSaveFinishes) {
+    const fs::path target = FFolder / "a/ziel";
+    for (const bool unnamed : {false, true}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        WriteAllBytes(target, kOldContent);
+        Child child = startChild([&](const std::function<void()>& ready, int go) {
+            const auto stillIgnored = [] {
+                struct sigaction now {};
+                ::sigaction(SIGHUP, nullptr, &now);
+                return now.sa_handler == SIG_IGN;
+            };
+            std::signal(SIGHUP, SIG_IGN);
+            AtomicFile::AllowUnnamedTemporaries(unnamed);
+            AtomicFile file(target.string());
+            file.Write("halb", 4);
+            if (!stillIgnored())
+                ::_exit(3);
+            ready();
+            waitToGo(go);
+            file.Write(" fertig", 7);
+            file.Commit();
+            if (!stillIgnored())
+                ::_exit(4);
+        });
+        ASSERT_GT(child.Pid, 0);
+        ::kill(child.Pid, SIGHUP);
+        child.LetGo();
+        EXPECT_EQ(child.End(), "exit 0");
+        EXPECT_EQ(ReadAllBytes(target), "halb fertig");
+        EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
+    }
+}
+
+// Each save in progress has its temporary file removed, also after an earlier save gave its place back.
+TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFilesOfEverySaveInProgress) {
+    const std::vector<std::string> names{"eins", "zwei", "drei"};
+    for (const std::string& name : names)
+        WriteAllBytes(FFolder / "a" / name, kOldContent);
+    Child child = startChild([&](const std::function<void()>& ready, int) {
+        AtomicFile::AllowUnnamedTemporaries(false);
+        WriteFileAtomically((FFolder / "a/fertig").string(), {reinterpret_cast<const std::uint8_t*>("f"), 1});
+        std::vector<std::unique_ptr<AtomicFile>> saves;
+        for (const std::string& name : names) {
+            saves.push_back(std::make_unique<AtomicFile>((FFolder / "a" / name).string()));
+            saves.back()->Write("halb", 4);
+        }
+        ready();
+        for (;;)
+            ::pause();
+    });
+    ASSERT_GT(child.Pid, 0);
+    EXPECT_EQ(NamesIn(FFolder / "a").size(), 2 * names.size() + 1);
+    ::kill(child.Pid, SIGTERM);
+    EXPECT_EQ(child.End(), strsignal(SIGTERM));
+    EXPECT_EQ(NamesIn(FFolder / "a"), (std::set<std::string>{"drei", "eins", "fertig", "zwei"}));
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadAllBytes(FFolder / "a" / name), kOldContent) << name;
 }

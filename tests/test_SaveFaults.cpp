@@ -3,6 +3,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/PixtarnError.h"
 #include "platform/PngCodec.h"
+#include "platform/SystemMessage.h"
 #include "platform/TextFile.h"
 #include "tests/FileTestSupport.h"
 
@@ -85,6 +86,8 @@ protected:
     }
     void TearDown() override {
         AtomicFile::SimulateDiskFullAfter(std::nullopt);
+        AtomicFile::SimulateFlushFailure(false);
+        AtomicFile::AllowUnnamedTemporaries(true);
         fs::permissions(FFolder, fs::perms::owner_all);
         fs::remove_all(FFolder);
     }
@@ -116,6 +119,29 @@ TEST_F(SaveFaults, DiskFullPartWayKeepsTheOldFile) {
             }
             AtomicFile::SimulateDiskFullAfter(std::nullopt);
             expectOldFileWholeAndAlone();
+        }
+    }
+}
+
+// Everything was written, but the disk reports an error when the file is flushed before the rename.
+TEST_F(SaveFaults, AFailingFlushKeepsTheOldFileAndIsReported) {
+    for (const bool unnamed : {true, false}) {
+        AtomicFile::AllowUnnamedTemporaries(unnamed);
+        for (const Saver& saver : savers()) {
+            for (const fs::path& target : {FTarget, FFolder / "neu.dat"}) {
+                SCOPED_TRACE(std::string(saver.name) + " onto " + target.filename().string() +
+                             (unnamed ? " (unnamed temporary)" : " (named temporary)"));
+                AtomicFile::SimulateFlushFailure(true);
+                try {
+                    saver.save(target.string());
+                    ADD_FAILURE() << "the failed save was reported as success";
+                } catch (const PixtarnError& error) {
+                    EXPECT_THAT(error.what(), HasSubstr("„" + target.string() +
+                                                        "“ konnte nicht geschrieben werden: " + SystemMessage(EIO)));
+                }
+                AtomicFile::SimulateFlushFailure(false);
+                expectOldFileWholeAndAlone();
+            }
         }
     }
 }
