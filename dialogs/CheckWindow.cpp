@@ -73,7 +73,7 @@ CheckWindow::CheckWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
     connect(BtClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void CheckWindow::showResult(const CheckResult& check, const TBitmap& lowBits) {
+void CheckWindow::ShowResult(const CheckResult& check, const TBitmap& lowBits) {
     FRecognisedText = check.LayoutCharacters;
     LVerdict->setText(QString::fromStdString(VerdictText(check)));
     LLayout->setText(layoutLine(check.Layout));

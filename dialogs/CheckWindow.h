@@ -19,7 +19,7 @@ public:
     explicit CheckWindow(QWidget* parent = nullptr);
 
     // recognisedText: the characters the check took for the hidden text, empty when it found none.
-    void showResult(const CheckResult& check, const TBitmap& lowBits);
+    void ShowResult(const CheckResult& check, const TBitmap& lowBits);
 
     // Called with the recognised text when the user takes it over.
     std::function<void(const std::string&)> FOnTakeText;

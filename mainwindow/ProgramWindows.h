@@ -12,7 +12,7 @@
 
 struct ProgramWindows {
     ProgramWindows() {
-        FmStegano.useDialogs(&FmColGrad, &FmKey, &FmGroesse);
+        FmStegano.UseDialogs(&FmColGrad, &FmKey, &FmGroesse);
         // Every window without an icon of its own shows the program's.
         QApplication::setWindowIcon(WindowIcon());
         InstallDesktopColours();

@@ -55,7 +55,7 @@ TFmStegano::TFmStegano(QWidget* parent) : QMainWindow(parent) {
 
 TFmStegano::~TFmStegano() = default;
 
-void TFmStegano::useDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse) {
+void TFmStegano::UseDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse) {
     FmColGrad = colGrad;
     FmKey = key;
     FmGroesse = groesse;
@@ -158,7 +158,7 @@ void TFmStegano::CmdCheckPicture() {
     const CheckResult check = CheckPicture(picture, progress);
     GStatus->SetProgress(0);
     FStatus->ShowRunTime(FRuns.Elapsed());
-    FCheckForm->showResult(check, LowBitView::Make(picture));
+    FCheckForm->ShowResult(check, LowBitView::Make(picture));
     CentreOverMainWindow(FCheckForm, this);
     FCheckForm->show();
     FCheckForm->raise();
@@ -191,11 +191,11 @@ void TFmStegano::MTextChange() {
     UpdateCapacity();
 }
 
-void TFmStegano::setSealSettings(const SealSettings& settings) {
+void TFmStegano::SetSealSettings(const SealSettings& settings) {
     FSealSettings = settings;
 }
 
-void TFmStegano::setEventInterval(int milliseconds) {
+void TFmStegano::SetEventInterval(int milliseconds) {
     FRuns.SetEventInterval(milliseconds);
 }
 

@@ -39,15 +39,15 @@ public:
     ~TFmStegano() override;
 
     // The three dialogs created once at start-up, after the main window.
-    void useDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse);
+    void UseDialogs(TFmColGrad* colGrad, TFmKey* key, TFmGroesse* groesse);
 
     // During a hide or recover run, pending events are processed at most every this many milliseconds
     // (and at a run's first report). Tests that follow every single report set 0.
-    void setEventInterval(int milliseconds);
+    void SetEventInterval(int milliseconds);
 
     // The key derivation's work for the secure encryption and the most a sealed text may ask for;
     // tests lower them so that a derivation costs no noticeable time.
-    void setSealSettings(const SealSettings& settings);
+    void SetSealSettings(const SealSettings& settings);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -307,7 +307,7 @@ TEST_F(CommandsTest, TheGaugeFollowsTheReportsOfEachRun) {
          },
          Qt::Key_F2, percents({0})},
     };
-    window().setEventInterval(0);
+    window().SetEventInterval(0);
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
         run.prepare(*this);
@@ -325,7 +325,7 @@ TEST_F(CommandsTest, AnInterruptedHideLeavesTheGaugePartWayForTheNextRun) {
     EXPECT_EQ(gauge().text(), QStringLiteral("40%"));
 
     openPicture(writePicture(QStringLiteral("breit.bmp"), 100, 1));
-    window().setEventInterval(0);
+    window().SetEventInterval(0);
     GaugeWatch watch(gauge());
     press(Qt::Key_F2);
     QStringList expected = percents({40});
@@ -337,7 +337,7 @@ TEST_F(CommandsTest, AnInterruptedHideLeavesTheGaugePartWayForTheNextRun) {
 
 TEST_F(CommandsTest, ThePictureCheckMovesTheGaugeOnlyForwardAndShowsItsRunTime) {
     openPicture(writePicture(QStringLiteral("pruefen.bmp"), 200, 150));
-    window().setEventInterval(0);
+    window().SetEventInterval(0);
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown);
         item(shown ? "An1" : "Aus1").trigger();
@@ -365,7 +365,7 @@ TEST_F(CommandsTest, ALongRunProcessesEventsOnlyEveryFewMilliseconds) {
     const int reports = 20'001 / 10;
     for (const int interval : {0, 10}) {
         SCOPED_TRACE(interval);
-        window().setEventInterval(interval);
+        window().SetEventInterval(interval);
         int passes = 0;
         QTimer counter;
         QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });

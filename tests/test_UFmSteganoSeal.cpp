@@ -40,7 +40,7 @@ class SealWindowTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        window().setSealSettings(cheap());
+        window().SetSealSettings(cheap());
     }
 
     // Answers the next passphrase dialog as a user would: the passphrase, for sealing its repetition, then Enter;
