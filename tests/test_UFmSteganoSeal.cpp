@@ -162,7 +162,7 @@ TEST_F(SealWindowTest, SealsAndUnsealsThePanesTextAsOneUndoableStepEach) {
 TEST_F(SealWindowTest, KeysTypedDuringTheDerivationDoNotLandInTheSealedText) {
     SealSettings slower = cheap();
     slower.MemLimitKiB = 32 * 1024; // long enough for the keys to come while it runs
-    window().setSealSettings(slower);
+    window().SetSealSettings(slower);
     const auto typeThroughTheWindowSystem = [this](const QString& letters) {
         QApplication::setActiveWindow(&window());
         pane().setFocus();
