@@ -20,10 +20,15 @@
 
 namespace {
 
-const QString kOpenPictureFilters = QStringLiteral("Bilder (*.bmp *.png);;") + FileChooser::kBitmapFilter +
-                                    QStringLiteral(";;") + FileChooser::kPngFilter +
-                                    QStringLiteral(";;Fotos (*.jpg *.jpeg *.webp *.gif *.tif *.tiff)");
-const QString kSavePictureFilters = FileChooser::kBitmapFilter + QStringLiteral(";;") + FileChooser::kPngFilter;
+// Built when first asked for: the chooser's filters live in another file, whose constants may not be made yet
+// while this file's are.
+QString openPictureFilters() {
+    return QStringLiteral("Bilder (*.bmp *.png);;") + FileChooser::kBitmapFilter + QStringLiteral(";;") +
+           FileChooser::kPngFilter + QStringLiteral(";;Fotos (*.jpg *.jpeg *.webp *.gif *.tif *.tiff)");
+}
+QString savePictureFilters() {
+    return FileChooser::kBitmapFilter + QStringLiteral(";;") + FileChooser::kPngFilter;
+}
 const QString kTextFilter = QStringLiteral("Text (*.txt)");
 
 bool takesDropped(const QUrl& url) {
@@ -36,7 +41,7 @@ bool takesDropped(const QUrl& url) {
 } // namespace
 
 void TFmStegano::OpenPicture() {
-    const QString path = OpDia->Choose(kOpenPictureFilters, QString());
+    const QString path = OpDia->Choose(openPictureFilters(), QString());
     if (!path.isEmpty())
         loadPicture(path);
 }
@@ -70,7 +75,7 @@ void TFmStegano::showPhotoNote(const TBitmap& photo) {
 
 void TFmStegano::SavePicture() {
     const bool png = FDocument.Format() == PictureFormat::Png;
-    const QString path = SaDia->Choose(kSavePictureFilters, png ? QStringLiteral("png") : QStringLiteral("bmp"),
+    const QString path = SaDia->Choose(savePictureFilters(), png ? QStringLiteral("png") : QStringLiteral("bmp"),
                                        png ? FileChooser::kPngFilter : FileChooser::kBitmapFilter);
     // A picture without pixels would make no valid picture file, so nothing is written.
     if (path.isEmpty() || !ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty())

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Pixtarn with its tests into build/ and runs every test headless.
+# Builds Pixtarn with its tests into build/ and runs every test headless. The corpus sweeps read the shared
+# corpus from PIXTARN_CORPUS (default ../shared/testdata beside the clone) and are skipped without it, unless
+# PIXTARN_REQUIRE_CORPUS=1 makes that a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -7,3 +9,5 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_TESTS=ON -
 cmake --build build -j"$(nproc)"
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+# Why sweeps were skipped, once each.
+grep -ho "corpus sweep: .*" Testing/Temporary/LastTest.log | sort -u || true

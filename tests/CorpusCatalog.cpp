@@ -27,7 +27,7 @@ std::vector<std::vector<std::string>> readTable(const std::filesystem::path& fil
 } // namespace
 
 std::vector<CorpusFile> ReadCorpusCatalog() {
-    const std::filesystem::path corpus = PIXTARN_TESTDATA_BMP;
+    const std::filesystem::path corpus = CorpusPath("bmp");
     std::vector<CorpusFile> files;
     for (const auto& fields : readTable(corpus / "catalog.tsv", 14))
         files.push_back({(corpus / fields[0]).string(), fields[0], fields[9], fields[4], fields[5], fields[13]});
@@ -35,7 +35,7 @@ std::vector<CorpusFile> ReadCorpusCatalog() {
 }
 
 std::vector<PngCorpusFile> ReadPngCorpusCatalog() {
-    const std::filesystem::path corpus = PIXTARN_TESTDATA_PNG;
+    const std::filesystem::path corpus = CorpusPath("png");
     std::vector<PngCorpusFile> files;
     for (const auto& fields : readTable(corpus / "catalog.tsv", 5))
         files.push_back({(corpus / fields[0]).string(), fields[0], fields[1], fields[2], fields[4]});

@@ -1,5 +1,8 @@
-// The shared BMP and PNG corpora and their catalogues of what a correct program does with each file.
+// The shared BMP and PNG corpora and their catalogues of what a correct program does with each file; only corpus
+// sweeps read them, after SKIP_WITHOUT_CORPUS (tests/Corpus.h).
 #pragma once
+
+#include "tests/Corpus.h"
 
 #include <string>
 #include <vector>

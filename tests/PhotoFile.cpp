@@ -1,4 +1,5 @@
 #include "tests/PhotoFile.h"
+#include "tests/Corpus.h"
 
 #include <jpeglib.h>
 #include <spng.h>
@@ -79,10 +80,14 @@ TBitmap ReadPhoto(const std::string& path) {
     return path.ends_with(".jpg") ? readJpeg(path) : readPng(path);
 }
 
+TBitmap FixturePhoto(const std::string& name) {
+    return ReadPhoto(std::string(PIXTARN_TEST_DATA) + "/photos/" + name);
+}
+
 std::vector<PhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned) {
     std::vector<PhotoTile> tiles;
     for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "hubble_deep_field.jpg"}) {
-        const TBitmap photo = ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name);
+        const TBitmap photo = ReadPhoto((CorpusPath("photos") / name).string());
         for (std::int32_t top = 0; top + size <= photo.Height(); top += size)
             for (std::int32_t left = 0; left + size <= photo.Width(); left += size)
                 for (int turns = 0; turns < (alsoTurned ? 2 : 1); ++turns)

@@ -8,11 +8,14 @@
 #include <vector>
 
 TBitmap ReadPhoto(const std::string& path);
+// A crop of a photo kept in tests/data/photos, for the tests that are no corpus sweeps.
+TBitmap FixturePhoto(const std::string& name);
 
 struct PhotoTile {
     std::string Name; // photo, tile position and orientation, for messages
     TBitmap Picture;
 };
 
-// Every shared photo cut into tiles of size x size (whole tiles only), each also turned by a quarter when asked.
+// Every photo of the corpus (a sweep calls SKIP_WITHOUT_CORPUS("photos") first) cut into tiles of size x size (whole
+// tiles only), each also turned by a quarter when asked.
 std::vector<PhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned);

@@ -125,7 +125,7 @@ bool ProgramTest::drop(const QStringList& paths) {
     return true;
 }
 
-TBitmap PatternPicture(int width, int height, TPixelFormat format) {
+TBitmap SmoothPicture(int width, int height, TPixelFormat format) {
     TBitmap picture(width, height, format);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -137,7 +137,7 @@ TBitmap PatternPicture(int width, int height, TPixelFormat format) {
 
 QString ProgramTest::writePicture(const QString& name, int width, int height, TPixelFormat format) {
     const QString path = inFolder(name);
-    SaveBmpFile(PatternPicture(width, height, format), QFile::encodeName(path).toStdString());
+    SaveBmpFile(SmoothPicture(width, height, format), QFile::encodeName(path).toStdString());
     return path;
 }
 

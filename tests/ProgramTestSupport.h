@@ -141,6 +141,7 @@ public:
     QPointer<QMessageBox> boxSeen;
 };
 
-TBitmap PatternPicture(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+// Colours that change slowly from pixel to pixel, as in a photo, the same on every call.
+TBitmap SmoothPicture(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
 // The picture as the view must show it: each pixel's colour.
 void ExpectShows(const QImage& shown, const TBitmap& picture);

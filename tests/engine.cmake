@@ -1,6 +1,6 @@
 pixtarn_add_test(test_engine
-    SOURCES test_HidingCodec.cpp test_UKManage.cpp ReferenceCodec.cpp CorpusCatalog.cpp
+    SOURCES test_HidingCodec.cpp test_UKManage.cpp
     LIBS pixtarn_engine)
 pixtarn_add_test(test_StealthCodec
-    SOURCES test_StealthCodec.cpp CliTestSupport.cpp CorpusCatalog.cpp RandomPicture.cpp
+    SOURCES test_StealthCodec.cpp
     LIBS pixtarn_engine)

@@ -2,18 +2,17 @@ pixtarn_add_test(test_mainwindow_pane GUI
     SOURCES test_TextPaneCodec.cpp test_TextPane.cpp
     LIBS pixtarn_mainwindow)
 pixtarn_add_test(test_mainwindow GUI
-    SOURCES test_UFmStegano.cpp test_UFmSteganoPictures.cpp test_UFmSteganoSeal.cpp test_UFmSteganoInput.cpp test_TGauge.cpp
-        test_StartArguments.cpp ProgramTestSupport.cpp ProcessRunner.cpp PhotoFile.cpp
-    LIBS pixtarn_mainwindow pixtarn_picturetools PkgConfig::SPNG JPEG::JPEG)
+    SOURCES test_UFmStegano.cpp test_UFmSteganoPictures.cpp test_UFmSteganoSeal.cpp test_UFmSteganoInput.cpp
+        test_TGauge.cpp test_StartArguments.cpp
+    LIBS pixtarn_mainwindow pixtarn_picturetools)
 # Keys that come from the window system's queue, as a user's do, for input during a key derivation.
 target_link_libraries(test_mainwindow PRIVATE Qt6::GuiPrivate)
 target_compile_definitions(test_mainwindow PRIVATE PIXTARN_VERSION="${PROJECT_VERSION}"
     PIXTARN_WINDOW_EXECUTABLE="$<TARGET_FILE:pixtarn>")
 add_dependencies(test_mainwindow pixtarn)
 pixtarn_add_test(test_check_window GUI
-    SOURCES test_CheckWindow.cpp ProgramTestSupport.cpp PhotoFile.cpp
-    LIBS pixtarn_mainwindow PkgConfig::SPNG JPEG::JPEG)
-target_compile_definitions(test_check_window PRIVATE PIXTARN_TESTDATA_PHOTOS="${PIXTARN_TESTDATA_PHOTOS}")
+    SOURCES test_CheckWindow.cpp
+    LIBS pixtarn_mainwindow)
 
 # Not a test: scripts/screenshots.sh runs it to render every window headless.
 add_executable(screenshots ScreenshotsMain.cpp)

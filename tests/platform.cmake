@@ -1,13 +1,11 @@
-find_package(ZLIB REQUIRED)
-
 pixtarn_add_test(test_platform
-    SOURCES test_BmpCodec.cpp test_PngCodec.cpp test_PieceDeflate.cpp test_PngRowFilter.cpp test_PictureFile.cpp test_RandomGenerator.cpp test_TBitmap.cpp Md5.cpp CorpusCatalog.cpp PngBytes.cpp RandomPicture.cpp
-        Bmp32Bytes.cpp
-    LIBS pixtarn_platform ZLIB::ZLIB)
+    SOURCES test_BmpCodec.cpp test_PngCodec.cpp test_PieceDeflate.cpp test_PngRowFilter.cpp test_PictureFile.cpp
+        test_RandomGenerator.cpp test_TBitmap.cpp
+    LIBS pixtarn_platform)
 
 pixtarn_add_test(test_resource_limits
-    SOURCES test_ResourceLimits.cpp AllocationProbe.cpp PngBytes.cpp
-    LIBS pixtarn_engine pixtarn_picturetools ZLIB::ZLIB)
+    SOURCES test_ResourceLimits.cpp AllocationProbe.cpp
+    LIBS pixtarn_engine pixtarn_picturetools)
 
 pixtarn_add_test(test_save_faults
     SOURCES test_SaveFaults.cpp test_AtomicFile.cpp
@@ -18,12 +16,11 @@ add_test(NAME test_save_faults_nohup
     COMMAND nohup $<TARGET_FILE:test_save_faults> --gtest_filter=AtomicFileTest.*Signal*:AtomicFileTest.*HangUp*)
 set_tests_properties(test_save_faults_nohup PROPERTIES TIMEOUT 120)
 
-include(${PROJECT_SOURCE_DIR}/fuzz/checks.cmake)
 pixtarn_add_test(test_crashers
-    SOURCES test_Crashers.cpp FuzzReplay.cpp
+    SOURCES test_Crashers.cpp
     LIBS pixtarn_fuzz_cli_checks)
 if(PIXTARN_BUILD_GUI)
     pixtarn_add_test(test_text_pane_crashers GUI
-        SOURCES test_TextPaneCrashers.cpp FuzzReplay.cpp
+        SOURCES test_TextPaneCrashers.cpp
         LIBS pixtarn_fuzz_pane_checks)
 endif()

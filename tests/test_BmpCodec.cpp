@@ -29,6 +29,7 @@ std::filesystem::path tempPath(const std::string& name) {
 } // namespace
 
 TEST(BmpCorpus, EveryCataloguedFileOpensOrIsRefusedAsCatalogued) {
+    SKIP_WITHOUT_CORPUS("bmp");
     const auto rows = ReadCorpusCatalog();
     ASSERT_GT(rows.size(), 300u);
     int opened = 0, refusedByGate = 0, refusedByReader = 0;
@@ -71,7 +72,7 @@ TEST(BmpCorpus, EveryCataloguedFileOpensOrIsRefusedAsCatalogued) {
     EXPECT_EQ(refusedByReader, 49);
 }
 
-TEST(BmpCorpus, DirectoryNamedLikeAPictureIsRefused) {
+TEST(BmpCodec, DirectoryNamedLikeAPictureIsRefused) {
     const auto folder = tempPath("folder.bmp");
     std::filesystem::create_directories(folder);
     EXPECT_THROW(ReadDeclaredBitCount(folder.string()), PixtarnError);

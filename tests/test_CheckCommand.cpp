@@ -15,10 +15,6 @@ ProcessResult cli(std::vector<std::string> args) {
     return RunProcess(args, {});
 }
 
-TBitmap photo(const char* name) {
-    return ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name);
-}
-
 // Every value's low bit replaced by a random one.
 TBitmap fullyReplaced(TBitmap picture) {
     std::mt19937 random(4);
@@ -31,11 +27,11 @@ TBitmap fullyReplaced(TBitmap picture) {
 class CheckCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TBitmap withText = photo("coffee.png");
+        TBitmap withText = FixturePhoto("coffee-160x160.png");
         HidingCodec::HideText(withText, GermanText(1240, " ") + '\0', [] {});
         WriteBytes(path("text.bmp"), BmpBytes(withText));
-        WriteBytes(path("clean.bmp"), BmpBytes(photo("chelsea.png")));
-        WriteBytes(path("full.bmp"), BmpBytes(fullyReplaced(photo("astronaut.png"))));
+        WriteBytes(path("clean.bmp"), BmpBytes(FixturePhoto("chelsea-160x160.png")));
+        WriteBytes(path("full.bmp"), BmpBytes(fullyReplaced(FixturePhoto("astronaut-160x160.png"))));
         WriteBytes(path("broken.bmp"), "BM kaputt");
     }
     std::string path(const std::string& name) const { return folder.Path(name); }
@@ -62,7 +58,7 @@ TEST_F(CheckCommandTest, JsonLinePerPictureAndUnreadableFilesReportedAfterTheOth
             EXPECT_NE(object.find(key), std::string::npos) << key;
         EXPECT_EQ(object.back(), '}');
     }
-    EXPECT_NE(result.Output.find("\"chi_square_end\":262144}"), std::string::npos) << result.Output;
+    EXPECT_NE(result.Output.find("\"chi_square_end\":25600}"), std::string::npos) << result.Output;
     EXPECT_NE(result.Errors.find("missing.bmp"), std::string::npos);
     EXPECT_NE(result.Errors.find("pixtarn-cli: " + path("broken.bmp") + ": Die Datei ist mit 9 Byte zu kurz"),
               std::string::npos)

@@ -15,9 +15,9 @@ namespace {
 
 class CheckWindowTest : public ProgramTest {
 public:
-    // A shared photo, with the text and its end mark hidden when one is given, opened in the window.
+    // A photo crop, with the text and its end mark hidden when one is given, opened in the window.
     void openPhoto(const char* name, const std::string& text) {
-        TBitmap picture = ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name);
+        TBitmap picture = FixturePhoto(name);
         if (!text.empty())
             HidingCodec::HideText(picture, text + '\0', [] {});
         const QString path = inFolder(QStringLiteral("bild.bmp"));
@@ -39,7 +39,7 @@ TEST_F(CheckWindowTest, MenuItemsInTheBildMenuAndThePicturePopUp) {
 
 TEST_F(CheckWindowTest, ReportsAHiddenTextAndHandsItToThePane) {
     const std::string text = GermanText(1240, "\r\n");
-    openPhoto("coffee.png", text);
+    openPhoto("coffee-160x160.png", text);
     press(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(report().isVisible());
     EXPECT_EQ(reportText("LVerdict"),
@@ -59,7 +59,7 @@ TEST_F(CheckWindowTest, ReportsAHiddenTextAndHandsItToThePane) {
 }
 
 TEST_F(CheckWindowTest, CleanPhotoShowsNoTextAndNothingToTake) {
-    openPhoto("chelsea.png", {});
+    openPhoto("coffee-160x160.png", {});
     press(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(report().isVisible());
     EXPECT_EQ(reportText("LVerdict"), QStringLiteral("Kein versteckter Text erkennbar."));

@@ -87,6 +87,10 @@ protected:
     TBitmap loadPicture(const std::string& name) const { return DecodeBytes(ReadBytes(path(name))); }
     // Every 32-bit layout the tests know at every size of kLayoutSizes, written into the scratch folder.
     std::vector<std::string> writeBmp32Layouts() const;
+    // grey of each input, into a file and through the standard streams, against decoding, greying and encoding.
+    void expectGreyAsTheTwoBufferPathWrote(const std::vector<std::string>& inputs);
+    // hide from each BMP into a BMP file, half full and cut, against hiding into the decoded picture.
+    void expectRowByRowHidingAsTheWholePicture(const std::vector<std::string>& inputs);
 
     ScratchFolder folder;
     FakeConsole console;
@@ -173,6 +177,7 @@ TEST_F(CliCommandsTest, CapacityCountsOneCharacterPerThreePixels) {
 }
 
 TEST_F(CliCommandsTest, EveryCorpusFileIsOpenedOrRefusedCleanly) {
+    SKIP_WITHOUT_CORPUS("bmp");
     for (const CorpusFile& file : ReadCorpusCatalog()) {
         SCOPED_TRACE(file.Path);
         const int status = run({"capacity", file.Path});
@@ -683,15 +688,7 @@ std::string twoBufferGrey(const std::string& input) {
     return {bytes.begin(), bytes.end()};
 }
 
-TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
-    std::vector<std::string> inputs = writeBmp32Layouts();
-    for (const CorpusFile& file : ReadCorpusCatalog())
-        if (file.Expect == "open" && ReadDeclaredBitCount(file.Path) == 32)
-            inputs.push_back(file.Path);
-    for (const PngCorpusFile& file : ReadPngCorpusCatalog())
-        if (file.Expect == "open" || file.Expect == "convert")
-            inputs.push_back(file.Path);
-    ASSERT_GT(inputs.size(), 200u);
+void CliCommandsTest::expectGreyAsTheTwoBufferPathWrote(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
         std::string expected;
@@ -708,16 +705,27 @@ TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrot
     }
 }
 
+TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
+    expectGreyAsTheTwoBufferPathWrote(writeBmp32Layouts());
+}
+
+TEST_F(CliCommandsTest, GreyOfCorpusPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
+    SKIP_WITHOUT_CORPUS("bmp");
+    SKIP_WITHOUT_CORPUS("png");
+    std::vector<std::string> inputs;
+    for (const CorpusFile& file : ReadCorpusCatalog())
+        if (file.Expect == "open" && ReadDeclaredBitCount(file.Path) == 32)
+            inputs.push_back(file.Path);
+    for (const PngCorpusFile& file : ReadPngCorpusCatalog())
+        if (file.Expect == "open" || file.Expect == "convert")
+            inputs.push_back(file.Path);
+    ASSERT_GT(inputs.size(), 200u);
+    expectGreyAsTheTwoBufferPathWrote(inputs);
+}
+
 // A BMP hidden into a BMP goes a block of rows at a time from the input file; the file must be what hiding into
 // the whole decoded picture and saving it writes, whatever the input's header, row order, depth and masks.
-TEST_F(CliCommandsTest, HidingRowByRowWritesWhatTheWholePictureGives) {
-    std::vector<std::string> inputs = writeBmp32Layouts();
-    for (const auto& [width, height] : kLayoutSizes)
-        inputs.push_back(savePicture(std::to_string(width) + "x" + std::to_string(height) + " 24.bmp",
-                                     PatternPicture(width, height)));
-    for (const CorpusFile& file : ReadCorpusCatalog())
-        if (file.Expect == "open")
-            inputs.push_back(file.Path);
+void CliCommandsTest::expectRowByRowHidingAsTheWholePicture(const std::vector<std::string>& inputs) {
     std::mt19937 rng(16);
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
@@ -736,6 +744,23 @@ TEST_F(CliCommandsTest, HidingRowByRowWritesWhatTheWholePictureGives) {
             EXPECT_TRUE(ReadBytes(path("out.bmp")) == std::string(expected.begin(), expected.end())) << length;
         }
     }
+}
+
+TEST_F(CliCommandsTest, HidingRowByRowWritesWhatTheWholePictureGives) {
+    std::vector<std::string> inputs = writeBmp32Layouts();
+    for (const auto& [width, height] : kLayoutSizes)
+        inputs.push_back(savePicture(std::to_string(width) + "x" + std::to_string(height) + " 24.bmp",
+                                     PatternPicture(width, height)));
+    expectRowByRowHidingAsTheWholePicture(inputs);
+}
+
+TEST_F(CliCommandsTest, HidingRowByRowIntoCorpusPicturesWritesWhatTheWholePictureGives) {
+    SKIP_WITHOUT_CORPUS("bmp");
+    std::vector<std::string> inputs;
+    for (const CorpusFile& file : ReadCorpusCatalog())
+        if (file.Expect == "open")
+            inputs.push_back(file.Path);
+    expectRowByRowHidingAsTheWholePicture(inputs);
 }
 
 TEST_F(CliCommandsTest, PictureToolsGiveWhatTheEngineGives) {
@@ -893,7 +918,7 @@ TEST_F(CliCommandsTest, PngPicturesAreReadAndWrittenLikeBmpOnes) {
 }
 
 TEST_F(CliCommandsTest, PngsOfOtherKindsAreConvertedOnlyWhenAsked) {
-    const std::string palette = std::string(PIXTARN_TESTDATA_PNG) + "/pngsuite/basn3p08.png";
+    const std::string palette = std::string(PIXTARN_TEST_DATA) + "/png/pngsuite/basn3p08.png";
     EXPECT_EQ(run({"capacity", palette}), kExitRefused);
     EXPECT_THAT(console.Errors, HasSubstr("Palettenbild"));
     EXPECT_THAT(console.Errors, HasSubstr("--convert"));

@@ -73,7 +73,7 @@ TEST_F(CliProcessTest, RefusalsEndWithTheirExitStatusAndLeaveNoOutputFile) {
     WriteBytes(path("in.bmp"), BmpBytes(PatternPicture(9, 3)));
     WriteBytes(path("long.txt"), "zehn Zeich"); // one more than the 9 that fit
     WriteBytes(path("notbmp.bmp"), std::string(100, 'x'));
-    const std::string lowDepth = std::string(PIXTARN_TESTDATA_BMP) + "/bmpsuite/g/pal8.bmp";
+    const std::string lowDepth = std::string(PIXTARN_TEST_DATA) + "/bmp/bmpsuite/g/pal8.bmp";
     const struct {
         std::vector<std::string> args;
         int status;

@@ -75,7 +75,7 @@ void AnswerQuestionWithEnter(QStringList& buttons, QString& defaultButton) {
 
 // A picture in whose pixels the text is hidden, as another program would have left it.
 QString writeHidden(ProgramTest& test, const QString& name, int width, int height, const std::string& text) {
-    TBitmap picture = PatternPicture(width, height);
+    TBitmap picture = SmoothPicture(width, height);
     HidingCodec::HideText(picture, text, [] {});
     const QString path = test.inFolder(name);
     SaveBmpFile(picture, QFile::encodeName(path).toStdString());

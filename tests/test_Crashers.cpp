@@ -3,6 +3,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
 #include "platform/PixtarnError.h"
+#include "tests/Corpus.h"
 #include "tests/FuzzReplay.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,9 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
     }
 }
 
-TEST(Crashers, SharedPngCrashersKeepThePngReadersProperties) {
-    const fs::path shared = PIXTARN_TESTDATA_PNG;
+TEST(Crashers, CorpusPngCrashersKeepThePngReadersProperties) {
+    SKIP_WITHOUT_CORPUS("png");
+    const fs::path shared = CorpusPath("png");
     EXPECT_EQ(ReplayFolder(shared / "testpngs" / "crashers", CheckPngReader), 23);
     EXPECT_EQ(ReplayFolder(shared / "pngsuite", CheckPngReader), 61);
 }

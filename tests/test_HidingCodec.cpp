@@ -272,7 +272,8 @@ ReadOutcome inPlace(const std::string& path) {
 
 } // namespace
 
-TEST(HidingCodec, ReadingAFileInPlaceGivesWhatItsDecodedPictureGives) {
+TEST(HidingCodec, CorpusFileReadInPlaceGivesWhatItsDecodedPictureGives) {
+    SKIP_WITHOUT_CORPUS("bmp");
     int compared = 0, refused = 0;
     for (const CorpusFile& row : ReadCorpusCatalog()) {
         if (row.Expect == "refuse-depth" || !std::filesystem::is_regular_file(row.Path))

@@ -2,6 +2,7 @@
 #include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
+#include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,8 @@ const std::vector<PhotoTile>& tiles() {
     return cut;
 }
 
-TEST(LayoutText, CleanPhotosShowNoText) {
+TEST(LayoutText, CleanCorpusPhotosShowNoText) {
+    SKIP_WITHOUT_CORPUS("photos");
     double mostEvidence = 0;
     for (const PhotoTile& tile : tiles()) {
         SCOPED_TRACE(tile.Name);
@@ -123,7 +125,8 @@ TEST(LayoutText, CleanPhotosShowNoText) {
 }
 
 // Every kind and length of text hidden in photo tiles, with and without the end mark behind it.
-TEST(LayoutText, HiddenTextsFoundWithTheirLength) {
+TEST(LayoutText, HiddenTextsFoundWithTheirLengthInCorpusPhotos) {
+    SKIP_WITHOUT_CORPUS("photos");
     const TextKind kinds[] = {TextKind::German, TextKind::English, TextKind::Cipher, TextKind::Armour};
     const std::size_t lengths[] = {200, 1000, 4000, 13000};
     std::size_t cases = 0, found = 0, worstError = 0;

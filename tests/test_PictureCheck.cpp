@@ -4,6 +4,7 @@
 #include "analysis/PictureCheck.h"
 #include "engine/HidingCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
+#include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +17,7 @@
 namespace {
 
 TBitmap photo(const char* name) {
-    return ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name);
+    return FixturePhoto(name);
 }
 
 // Random bits written sequentially along the walk into the first share of the pixels, all three channels.
@@ -31,14 +32,16 @@ TBitmap withSequentialBits(TBitmap picture, double share) {
     return picture;
 }
 
-TEST(ChiSquareWalk, FindsWhereSequentialEmbeddingEnds) {
+// Whole photos: on crops of a few ten thousand pixels the walk often sees an embedding in clean content.
+TEST(ChiSquareWalk, FindsWhereSequentialEmbeddingEndsInCorpusPhotos) {
+    SKIP_WITHOUT_CORPUS("photos");
     const struct {
         const char* photo;
         double share;
     } cases[] = {{"astronaut.png", 0.3}, {"coffee.png", 0.6}, {"chelsea.png", 1.0}, {"hubble_deep_field.jpg", 0.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.photo) + " " + std::to_string(c.share));
-        const TBitmap clean = photo(c.photo);
+        const TBitmap clean = ReadPhoto((CorpusPath("photos") / c.photo).string());
         EXPECT_FALSE(ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(clean)).has_value());
         const TBitmap written = withSequentialBits(clean, c.share);
         const auto end = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(written));
@@ -125,9 +128,10 @@ TEST(LowBitView, ShowsEachChannelsLowestBit) {
 }
 
 TEST(PictureCheck, TextHiddenInAPhotoIsFoundWithItsRate) {
-    TBitmap picture = photo("coffee.png");
+    TBitmap picture = photo("coffee-160x160.png");
     std::string text;
-    while (text.size() < 20000)
+    // A quarter of what the crop holds.
+    while (text.size() < 2000)
         text += "Ein Satz, der sich wiederholt, bis der Text lang genug ist. ";
     HidingCodec::HideText(picture, text + '\0', [] {});
     const CheckResult check = CheckPicture(picture);
@@ -135,7 +139,7 @@ TEST(PictureCheck, TextHiddenInAPhotoIsFoundWithItsRate) {
     EXPECT_TRUE(check.Layout.EndMark);
     EXPECT_EQ(check.Layout.Characters, text.size());
     EXPECT_GT(check.Layout.Confidence, 0.99);
-    const CheckResult clean = CheckPicture(photo("coffee.png"));
+    const CheckResult clean = CheckPicture(photo("coffee-160x160.png"));
     EXPECT_FALSE(clean.Layout.HasText);
     EXPECT_LT(clean.Rate, check.Rate);
 }

@@ -16,8 +16,8 @@
 
 namespace {
 
-const std::string kBmpCorpus = std::string(PIXTARN_TESTDATA_BMP) + "/";
-const std::string kPngCorpus = std::string(PIXTARN_TESTDATA_PNG) + "/";
+const std::string kBmpFixtures = std::string(PIXTARN_TEST_DATA) + "/bmp/";
+const std::string kPngFixtures = std::string(PIXTARN_TEST_DATA) + "/png/";
 
 TEST(PictureFile, SavingFormatFollowsTheExtensionAndRefusesLossyOnes) {
     const struct {
@@ -60,16 +60,16 @@ TEST(PictureFile, FilesAreReadByTheirContentWhateverTheirName) {
     const auto folder = std::filesystem::path(testing::TempDir()) / "picture_file_content";
     std::filesystem::create_directories(folder);
     const std::string pngAsBmp = (folder / "png.bmp").string();
-    std::filesystem::copy_file(kPngCorpus + "pngsuite/basn6a08.png", pngAsBmp,
+    std::filesystem::copy_file(kPngFixtures + "pngsuite/basn6a08.png", pngAsBmp,
                                std::filesystem::copy_options::overwrite_existing);
     const struct {
         std::string path;
         PictureFormat format;
         TPixelFormat depth;
     } files[] = {
-        {kBmpCorpus + "bmpsuite/g/rgb24.bmp", PictureFormat::Bmp, TPixelFormat::pf24bit},
-        {kBmpCorpus + "bmpsuite/g/rgb32.bmp", PictureFormat::Bmp, TPixelFormat::pf32bit},
-        {kPngCorpus + "pngsuite/basn2c08.png", PictureFormat::Png, TPixelFormat::pf24bit},
+        {kBmpFixtures + "bmpsuite/g/rgb24.bmp", PictureFormat::Bmp, TPixelFormat::pf24bit},
+        {kBmpFixtures + "bmpsuite/g/rgb32.bmp", PictureFormat::Bmp, TPixelFormat::pf32bit},
+        {kPngFixtures + "pngsuite/basn2c08.png", PictureFormat::Png, TPixelFormat::pf24bit},
         {pngAsBmp, PictureFormat::Png, TPixelFormat::pf32bit},
     };
     for (const auto& file : files) {
@@ -83,20 +83,20 @@ TEST(PictureFile, FilesAreReadByTheirContentWhateverTheirName) {
 
 TEST(PictureFile, RefusedFilesSayWhy) {
     try {
-        LoadPictureFile(kBmpCorpus + "bmpsuite/g/pal8.bmp");
+        LoadPictureFile(kBmpFixtures + "bmpsuite/g/pal8.bmp");
         ADD_FAILURE() << "an 8-bit BMP opened";
     } catch (const RefusedInput& refused) {
         EXPECT_STREQ(refused.what(), kBitDepthTooLowMessage);
     }
-    EXPECT_THROW(LoadPictureFile(kPngCorpus + "pngsuite/basn3p08.png"), EPngNeedsConversion);
-    EXPECT_EQ(LoadPictureFile(kPngCorpus + "pngsuite/basn3p08.png", PngConversion::Convert).Picture.Width(), 32);
-    EXPECT_THROW(LoadPictureFile(kPngCorpus + "fehlt.png"), PixtarnError);
+    EXPECT_THROW(LoadPictureFile(kPngFixtures + "pngsuite/basn3p08.png"), EPngNeedsConversion);
+    EXPECT_EQ(LoadPictureFile(kPngFixtures + "pngsuite/basn3p08.png", PngConversion::Convert).Picture.Width(), 32);
+    EXPECT_THROW(LoadPictureFile(kPngFixtures + "fehlt.png"), PixtarnError);
 }
 
 TEST(PictureFile, SavedPicturesComeBackInTheirFormatWithEveryByte) {
     const auto folder = std::filesystem::path(testing::TempDir()) / "picture_file_saved";
     std::filesystem::create_directories(folder);
-    const PngPicture source = LoadPngFile(kPngCorpus + "testpngs/rgb-alpha-8-sRGB.png");
+    const PngPicture source = LoadPngFile(kPngFixtures + "testpngs/rgb-alpha-8-sRGB.png");
     for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
         for (const bool opaque : {false, true}) {
             SCOPED_TRACE(testing::Message()
@@ -174,6 +174,11 @@ TEST(PictureFile, WithoutTheFourthByteAPictureKeepsItsColoursInEveryLayout) {
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             expectColoursAlone(made, bytes, false);
         }
+}
+
+TEST(PictureFile, CorpusPicturesWithoutTheFourthByteKeepTheirColours) {
+    SKIP_WITHOUT_CORPUS("bmp");
+    SKIP_WITHOUT_CORPUS("png");
     for (const CorpusFile& file : ReadCorpusCatalog())
         if (file.Expect == "open") {
             SCOPED_TRACE(file.Relative);

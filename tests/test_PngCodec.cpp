@@ -67,6 +67,7 @@ bool hasTransparencyChunk(const std::string& path) {
 } // namespace
 
 TEST(PngCorpus, EveryCataloguedFileOpensConvertsOrFailsCleanly) {
+    SKIP_WITHOUT_CORPUS("png");
     const auto rows = ReadPngCorpusCatalog();
     ASSERT_EQ(rows.size(), 199u);
     int opened = 0, converted = 0, refusedAsBroken = 0, either = 0;
@@ -113,8 +114,8 @@ TEST(PngCorpus, EveryCataloguedFileOpensConvertsOrFailsCleanly) {
     EXPECT_EQ(either, 23);
 }
 
-TEST(PngCorpus, ColourChunksAreReadAsStored) {
-    const fs::path corpus = PIXTARN_TESTDATA_PNG;
+TEST(PngCodec, ColourChunksAreReadAsStored) {
+    const fs::path corpus = fs::path(PIXTARN_TEST_DATA) / "png";
     const PngPicture gamma = LoadPngFile((corpus / "testpngs/rgb-8-1.8.png").string());
     ASSERT_TRUE(gamma.Chunks.Gamma.has_value());
     EXPECT_EQ(*gamma.Chunks.Gamma, 65909u); // the gAMA chunk's bytes 00 01 01 75
@@ -289,7 +290,7 @@ TEST(PngCodec, ColourChunksGoBackOutUnchanged) {
     EXPECT_EQ(decoded.Chunks, chunks);
     EXPECT_TRUE(decoded.Picture.SamePixels(picture));
 
-    const fs::path corpus = PIXTARN_TESTDATA_PNG;
+    const fs::path corpus = fs::path(PIXTARN_TEST_DATA) / "png";
     const PngPicture original = LoadPngFile((corpus / "testpngs/rgb-8-1.8.png").string());
     const auto file = tempPath("chunks.png");
     SavePngFile(original.Picture, file.string(), original.Chunks);

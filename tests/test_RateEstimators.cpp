@@ -1,4 +1,5 @@
 #include "analysis/PictureCheck.h"
+#include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,8 @@ constexpr RateBounds kBoundsOnTiles[] = {
 
 // Random-bit replacement at the usual rates on tiles of the natural photos: each estimator against its own
 // bounds at each rate, and the best estimate against Sample Pairs and RS analysis on the same tiles.
-TEST(RateEstimators, AccuracyOnPhotoTiles) {
+TEST(RateEstimators, CorpusAccuracyOnPhotoTiles) {
+    SKIP_WITHOUT_CORPUS("photos");
     const std::vector<PhotoTile> tiles = PhotoTiles(200, false);
     Errors all, clean;
     for (const RateBounds& bounds : kBoundsOnTiles) {
@@ -115,10 +117,11 @@ TEST(RateEstimators, AccuracyOnPhotoTiles) {
     EXPECT_LE(clean.mostClean, 0.10);
 }
 
-TEST(RateEstimators, AccuracyOnWholePhotos) {
+TEST(RateEstimators, CorpusAccuracyOnWholePhotos) {
+    SKIP_WITHOUT_CORPUS("photos");
     std::vector<PhotoTile> photos;
     for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "hubble_deep_field.jpg"})
-        photos.push_back({name, ReadPhoto(std::string(PIXTARN_TESTDATA_PHOTOS) + "/" + name)});
+        photos.push_back({name, ReadPhoto((CorpusPath("photos") / name).string())});
     Errors all, clean;
     for (double rate : {0.0, 0.05, 0.25, 0.5, 1.0}) {
         Errors atRate;

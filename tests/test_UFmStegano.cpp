@@ -10,6 +10,8 @@
 #include "platform/ErrorMessage.h"
 #include "platform/PixtarnError.h"
 #include "platform/RandomGenerator.h"
+#include "tests/Bmp32Bytes.h"
+#include "tests/RandomPicture.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
@@ -37,7 +39,7 @@
 
 namespace {
 
-const QString kCorpus = QDir::cleanPath(QStringLiteral(PIXTARN_TESTDATA_BMP)) + u'/';
+const QString kFixtures = QDir::cleanPath(QStringLiteral(PIXTARN_TEST_DATA "/bmp")) + u'/';
 const char* const kDepthMessage =
     "Das geladene Bitmap hat eine zu geringe Farbdichte, um Informationen in ihm zu speichern. Benutzen Sie ein "
     "Bitmap mit mindestens 24 Bit Farbtiefe pro Pixel!";
@@ -356,26 +358,33 @@ TEST_F(MainWindowTest, RemainingCharactersFollowPictureAndText) {
 }
 
 TEST_F(MainWindowTest, OpensPicturesOf24And32BitsAtTheirOwnSize) {
+    // Top-down rows, as other programs write 32-bit pictures.
+    const QString topDown = inFolder(QStringLiteral("32bpp-topdown-320x240.bmp"));
+    Bmp32Layout topDownLayout;
+    topDownLayout.TopDown = true;
+    const std::vector<std::uint8_t> topDownBytes =
+        Bmp32Bytes(RandomPicture(320, 240, TPixelFormat::pf32bit, 32), topDownLayout);
+    WriteFileBytes(topDown, std::string(topDownBytes.begin(), topDownBytes.end()));
     const struct {
-        const char* file;
+        QString file;
         int width;
         int height;
     } files[] = {
-        {"bmpsuite/g/rgb24.bmp", 127, 64},
-        {"bmpsuite/g/rgb32.bmp", 127, 64},
-        {"bmptestsuite/valid/24bpp-1x1.bmp", 1, 1},
-        {"bmptestsuite/valid/32bpp-topdown-320x240.bmp", 320, 240},
+        {kFixtures + "bmpsuite/g/rgb24.bmp", 127, 64},
+        {kFixtures + "bmpsuite/g/rgb32.bmp", 127, 64},
+        {kFixtures + "bmptestsuite/valid/24bpp-1x1.bmp", 1, 1},
+        {topDown, 320, 240},
     };
     setPaneText("bleibt");
     for (const auto& file : files) {
-        SCOPED_TRACE(file.file);
-        openPicture(kCorpus + QLatin1String(file.file));
+        SCOPED_TRACE(file.file.toStdString());
+        openPicture(file.file);
         EXPECT_EQ(lastBox(), std::nullopt);
         EXPECT_EQ(view().size(), QSize(file.width, file.height));
         EXPECT_EQ(panel(1), QString::number(file.width * file.height));
         const int pixels = file.width * file.height;
         EXPECT_EQ(panel(3), pixels < 18 ? QStringLiteral("Zu Lang") : QString::number((pixels - 18) / 3));
-        ExpectShows(shownPicture(), LoadBmpFile((kCorpus + QLatin1String(file.file)).toStdString()));
+        ExpectShows(shownPicture(), LoadBmpFile(QFile::encodeName(file.file).toStdString()));
         EXPECT_EQ(pane().Bytes(), "bleibt");
     }
     window().resize(window().width() + 100, window().height() + 50);
@@ -392,17 +401,17 @@ TEST_F(MainWindowTest, RefusedFilesLeavePictureViewAndStatusBarAsTheyWere) {
         const char* title;
         const char* text; // nullptr: any text, ending with a full stop
     } files[] = {
-        {"1 bit", kCorpus + "bmpsuite/g/pal1.bmp", "Fehler", kDepthMessage},
-        {"4 bits", kCorpus + "bmpsuite/g/pal4.bmp", "Fehler", kDepthMessage},
-        {"8 bits", kCorpus + "bmpsuite/g/pal8.bmp", "Fehler", kDepthMessage},
-        {"16 bits", kCorpus + "bmpsuite/g/rgb16.bmp", "Fehler", kDepthMessage},
+        {"1 bit", kFixtures + "bmpsuite/g/pal1.bmp", "Fehler", kDepthMessage},
+        {"4 bits", kFixtures + "bmpsuite/g/pal4.bmp", "Fehler", kDepthMessage},
+        {"8 bits", kFixtures + "bmpsuite/g/pal8.bmp", "Fehler", kDepthMessage},
+        {"16 bits", kFixtures + "bmpsuite/g/rgb16.bmp", "Fehler", kDepthMessage},
         {"shorter than 30 bytes", tooShort, "Pixtarn", nullptr},
-        {"passes the gate but is no picture", kCorpus + "bmpsuite/b/badbitcount.bmp", "Pixtarn", nullptr},
+        {"passes the gate but is no picture", kFixtures + "bmpsuite/b/badbitcount.bmp", "Pixtarn", nullptr},
         {"missing", inFolder(QStringLiteral("fehlt.bmp")), "Pixtarn", nullptr},
     };
     for (const bool withPicture : {false, true}) {
         if (withPicture)
-            openPicture(kCorpus + "bmpsuite/g/rgb24.bmp");
+            openPicture(kFixtures + "bmpsuite/g/rgb24.bmp");
         const QSize viewSize = view().size();
         const QImage shown = shownPicture();
         const QString pixels = panel(1);
@@ -434,7 +443,7 @@ TEST_F(MainWindowTest, RefusedFilesLeavePictureViewAndStatusBarAsTheyWere) {
 TEST_F(MainWindowTest, APictureSavedAndOpenedAgainKeepsItsHiddenText) {
     for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         SCOPED_TRACE(static_cast<int>(format));
-        TBitmap hidden = PatternPicture(40, 30, format);
+        TBitmap hidden = SmoothPicture(40, 30, format);
         HidingCodec::HideText(hidden, std::string("Geheim\r\n\xE4\xF6\xFC", 11), [] {});
         const QString original = inFolder(QStringLiteral("versteckt.bmp"));
         SaveBmpFile(hidden, QFile::encodeName(original).toStdString());
@@ -562,7 +571,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenAsTheirMenuCommandsWould) {
     const struct {
         QString path;
         const char* name;
-    } refused[] = {{kCorpus + "bmpsuite/g/rgb16.bmp", "16-bit picture"},
+    } refused[] = {{kFixtures + "bmpsuite/g/rgb16.bmp", "16-bit picture"},
                    {inFolder(QStringLiteral("fehlt.txt")), "missing text file"}};
     for (const auto& entry : refused) {
         SCOPED_TRACE(entry.name);
@@ -859,7 +868,7 @@ TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakGerman) {
             boxButtons << button->text();
         box->buttons().front()->click();
     });
-    AnswerFileDialog(kCorpus + "bmpsuite/g/pal8.bmp");
+    AnswerFileDialog(kFixtures + "bmpsuite/g/pal8.bmp");
     press(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(boxButtons, QStringList({"OK"}));
 

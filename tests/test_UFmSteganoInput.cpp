@@ -19,7 +19,7 @@ using WindowInputTest = ProgramTest;
 // The view scrolls as every view does: the bars' values are how far the shown part lies from the picture's
 // top-left corner, and a picture opened next starts at its top-left corner.
 TEST_F(WindowInputTest, ThePictureViewScrollsFromTheTopLeftAndANewPictureStartsThere) {
-    const TBitmap picture = PatternPicture(700, 900);
+    const TBitmap picture = SmoothPicture(700, 900);
     const QString first = writePicture(QStringLiteral("gross.bmp"), 700, 900);
     openPicture(first);
     QApplication::processEvents();

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kPngCorpus = QDir::cleanPath(QStringLiteral(PIXTARN_TESTDATA_PNG)) + u'/';
-const QString kPhotos = QDir::cleanPath(QStringLiteral(PIXTARN_TESTDATA_PHOTOS)) + u'/';
+const QString kPngFixtures = QDir::cleanPath(QStringLiteral(PIXTARN_TEST_DATA "/png")) + u'/';
+const QString kPhotos = QDir::cleanPath(QStringLiteral(PIXTARN_TEST_DATA "/photos")) + u'/';
 const QString kBitmapFilter = QStringLiteral("Bitmap (*.bmp)");
 const QString kPngFilter = QStringLiteral("PNG (*.png)");
 
@@ -127,7 +127,7 @@ TEST_F(PictureFilesTest, PictureDialogsOfferPngBesideBitmapAndPhotosToOpen) {
     const auto saved = filtersOffered(Qt::Key_S);
     EXPECT_EQ(saved.first, QStringList({kBitmapFilter, kPngFilter}));
     EXPECT_EQ(saved.second, kBitmapFilter) << "BMP stays the default";
-    openPicture(kPngCorpus + "pngsuite/basn2c08.png");
+    openPicture(kPngFixtures + "pngsuite/basn2c08.png");
     EXPECT_EQ(filtersOffered(Qt::Key_S).second, kPngFilter) << "a picture from a PNG is offered as PNG";
     EXPECT_EQ(MessageBox::shownCount(), 0);
 }
@@ -144,7 +144,7 @@ TEST_F(PictureFilesTest, PngPicturesKeepTheirHiddenTextAlphaAndColourChunksThrou
     const std::string secret("Geheim\r\n\xE4\xF6\xFC im PNG", 18);
     for (const auto& file : files) {
         SCOPED_TRACE(file.file);
-        const QString path = kPngCorpus + QLatin1String(file.file);
+        const QString path = kPngFixtures + QLatin1String(file.file);
         const PngPicture original = LoadPngFile(local(path));
         openPicture(path);
         ASSERT_EQ(MessageBox::shownCount(), 0);
@@ -203,7 +203,7 @@ TEST(PngForOtherReaders, QtReadsEveryPixelOfAPicturePackedInPieces) {
 
 TEST_F(PictureFilesTest, TheNamesExtensionPicksTheFormatElseTheChosenFilter) {
     const QString bmp = writePicture(QStringLiteral("start.bmp"), 9, 7);
-    const QString png = kPngCorpus + "pngsuite/basn2c08.png";
+    const QString png = kPngFixtures + "pngsuite/basn2c08.png";
     const struct {
         const QString& openFirst;
         const char* typed;
@@ -267,7 +267,7 @@ TEST_F(PictureFilesTest, PngKindsThatNeedConvertingOpenOnlyWhenTheUserAgrees) {
     const QString start = writePicture(QStringLiteral("start.bmp"), 9, 7);
     for (const auto& file : files) {
         SCOPED_TRACE(file.file);
-        const QString path = kPngCorpus + QLatin1String(file.file);
+        const QString path = kPngFixtures + QLatin1String(file.file);
         openPicture(start);
         const TBitmap before = view().CurrentPicture();
         for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
@@ -290,10 +290,10 @@ TEST_F(PictureFilesTest, PngKindsThatNeedConvertingOpenOnlyWhenTheUserAgrees) {
     // "Nein" leaves the view, its size and the status bar as they were.
     openPicture(start);
     MessageBox::setNextAnswer(QMessageBox::No);
-    openPicture(kPngCorpus + "pngsuite/basn3p08.png");
+    openPicture(kPngFixtures + "pngsuite/basn3p08.png");
     EXPECT_EQ(view().size(), QSize(9, 7));
     EXPECT_EQ(panel(1), QStringLiteral("63"));
-    ExpectShows(shownPicture(), PatternPicture(9, 7));
+    ExpectShows(shownPicture(), SmoothPicture(9, 7));
 }
 
 TEST_F(PictureFilesTest, PhotosOpenAsStartingPicturesWithTheNoteToSaveThemAsBmpOrPng) {
@@ -313,9 +313,9 @@ TEST_F(PictureFilesTest, PhotosOpenAsStartingPicturesWithTheNoteToSaveThemAsBmpO
     }
     // A photo under a BMP name is still a photo; its content decides.
     const QString jpegAsBmp = inFolder(QStringLiteral("foto.bmp"));
-    WriteFileBytes(jpegAsBmp, ReadFileBytes(kPhotos + "hubble_deep_field.jpg"));
+    WriteFileBytes(jpegAsBmp, ReadFileBytes(kPhotos + "hubble_deep_field-200x160.jpg"));
 
-    const TBitmap hubble = ReadPhoto(local(kPhotos + "hubble_deep_field.jpg"));
+    const TBitmap hubble = ReadPhoto(local(kPhotos + "hubble_deep_field-200x160.jpg"));
     TBitmap gifPicture = TBitmap::Uninitialised(2, 1, TPixelFormat::pf32bit);
     for (const auto& [x, blue, green, red, alpha] : {std::array<int, 5>{0, 0, 0, 255, 255}, {1, 255, 0, 0, 0}})
         for (const int channel : {0, 1, 2, 3})
@@ -326,7 +326,7 @@ TEST_F(PictureFilesTest, PhotosOpenAsStartingPicturesWithTheNoteToSaveThemAsBmpO
         QString path;
         const TBitmap expected;
     } photos[] = {
-        {"JPEG", kPhotos + "hubble_deep_field.jpg", hubble},
+        {"JPEG", kPhotos + "hubble_deep_field-200x160.jpg", hubble},
         {"JPEG named .bmp", jpegAsBmp, hubble},
         {"TIFF", tiff, patternPicture(false)},
         {"WebP with alpha", webp, patternPicture(true)},
@@ -349,7 +349,7 @@ TEST_F(PictureFilesTest, PhotosOpenAsStartingPicturesWithTheNoteToSaveThemAsBmpO
 
     // The photo carries a text once saved as PNG.
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    openPicture(kPhotos + "hubble_deep_field.jpg");
+    openPicture(kPhotos + "hubble_deep_field-200x160.jpg");
     hideText("Aus dem Foto");
     savePicture(inFolder(QStringLiteral("foto")));
     savePictureAs(inFolder(QStringLiteral("foto")), kPngFilter);
@@ -365,18 +365,19 @@ TEST_F(PictureFilesTest, PhotosOpenAsStartingPicturesWithTheNoteToSaveThemAsBmpO
 }
 
 TEST_F(PictureFilesTest, UnreadableAndOversizedPhotosAreRefusedAndChangeNothing) {
-    const std::string jpeg = ReadFileBytes(kPhotos + "hubble_deep_field.jpg");
+    const std::string jpeg = ReadFileBytes(kPhotos + "hubble_deep_field-200x160.jpg");
     // The frame header claims 60000 x 60000 pixels, far beyond the picture limit; nothing that large is requested.
     std::string huge = jpeg;
     const std::size_t frame = huge.find("\xFF\xC0");
     ASSERT_NE(frame, std::string::npos);
     huge.replace(frame + 5, 4, "\xEA\x60\xEA\x60");
+    // The cut one ends within its tables, before the frame header at byte 158.
     const struct {
         const char* name;
         std::string bytes;
         const char* message;
     } files[] = {
-        {"abgeschnitten.jpg", jpeg.substr(0, 600), "Das Foto „abgeschnitten.jpg“ kann nicht gelesen werden."},
+        {"abgeschnitten.jpg", jpeg.substr(0, 150), "Das Foto „abgeschnitten.jpg“ kann nicht gelesen werden."},
         {"riesig.jpg", huge, "Das Bild ist mit 60000 × 60000 Pixeln zu groß"},
     };
     openPicture(writePicture(QStringLiteral("start.bmp"), 9, 7));
@@ -392,7 +393,7 @@ TEST_F(PictureFilesTest, UnreadableAndOversizedPhotosAreRefusedAndChangeNothing)
         EXPECT_TRUE(lastBox()->text.startsWith(QString::fromUtf8(file.message))) << lastBox()->text.toStdString();
         EXPECT_EQ(view().size(), QSize(9, 7));
         EXPECT_EQ(panel(1), QStringLiteral("63"));
-        ExpectShows(shownPicture(), PatternPicture(9, 7));
+        ExpectShows(shownPicture(), SmoothPicture(9, 7));
     }
 }
 
@@ -409,19 +410,19 @@ TEST_F(PictureFilesTest, DropAndStartArgumentsTakeTheFilesTheOpenDialogOffers) {
         EXPECT_EQ(enter.isAccepted(), !suffix.isEmpty() && suffix != "pdf" && suffix != "svg");
     }
 
-    drop(kPngCorpus + "pngsuite/basn6a08.png");
+    drop(kPngFixtures + "pngsuite/basn6a08.png");
     EXPECT_EQ(MessageBox::shownCount(), 0);
-    EXPECT_TRUE(view().CurrentPicture().SamePixels(LoadPngFile(local(kPngCorpus + "pngsuite/basn6a08.png")).Picture));
+    EXPECT_TRUE(view().CurrentPicture().SamePixels(LoadPngFile(local(kPngFixtures + "pngsuite/basn6a08.png")).Picture));
 
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    StartArguments::OpenAsDropped(&window(), {kPhotos + "hubble_deep_field.jpg"});
+    StartArguments::OpenAsDropped(&window(), {kPhotos + "hubble_deep_field-200x160.jpg"});
     ASSERT_EQ(MessageBox::shownCount(), 1);
     EXPECT_EQ(lastBox()->text, photoNote(24));
-    EXPECT_EQ(view().size(), QSize(1000, 872));
+    EXPECT_EQ(view().size(), QSize(200, 160));
 
-    StartArguments::OpenAsDropped(&window(), {kPhotos + "chelsea.png"});
+    StartArguments::OpenAsDropped(&window(), {kPhotos + "chelsea-160x160.png"});
     EXPECT_EQ(MessageBox::shownCount(), 1) << "a PNG photo is a PNG: no note";
-    EXPECT_EQ(view().size(), QSize(451, 300));
+    EXPECT_EQ(view().size(), QSize(160, 160));
 }
 
 } // namespace
