@@ -133,7 +133,7 @@ void PassphraseDialog::BtBOkClick() {
         return;
     FPassphrase = EdPassphrase->text();
     clearEdits();
-    done(kPassphraseAccepted);
+    accept();
 }
 
 QString PassphraseDialog::TakePassphrase() {

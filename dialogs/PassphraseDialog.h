@@ -13,7 +13,6 @@ class QPushButton;
 class PassphraseDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kPassphraseAccepted = 600;
     // Shown under an edit when a typed or pasted character cannot be part of a passphrase.
     static constexpr const char* kRefusedCharacterHint =
         "Dieses Zeichen kann eine Passphrase nicht enthalten (nur westeuropäische Zeichen, Codepage 1252).";

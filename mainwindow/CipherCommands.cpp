@@ -102,7 +102,7 @@ std::optional<SecretBytes> TFmStegano::askPassphrase(bool sealing, const QString
     if (!title.isEmpty())
         FmPassphrase->setWindowTitle(title);
     CentreOverMainWindow(FmPassphrase, this);
-    if (FmPassphrase->exec() != PassphraseDialog::kPassphraseAccepted)
+    if (FmPassphrase->exec() != QDialog::Accepted)
         return std::nullopt;
     // The ordinary buffers the passphrase passed through are wiped.
     QString typed = FmPassphrase->TakePassphrase();

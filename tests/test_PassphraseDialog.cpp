@@ -48,7 +48,7 @@ TEST(PassphraseDialog, SealingTakesThePassphraseOnlyWhenBothEntriesMatch) {
                 PressKey(Qt::Key_Escape);
             }
         });
-        EXPECT_EQ(code, run.accepted ? PassphraseDialog::kPassphraseAccepted : 2);
+        EXPECT_EQ(code, run.accepted ? static_cast<int>(QDialog::Accepted) : 2);
         EXPECT_EQ(stayedOpen, !run.accepted);
         EXPECT_EQ(dialog.TakePassphrase(), run.accepted ? run.first : QString());
         // Nothing of the passphrase stays in the dialog.
@@ -67,7 +67,7 @@ TEST(PassphraseDialog, UnsealingAsksOnce) {
         TypeIntoFocus(QStringLiteral("Sommerregen"));
         PressKey(Qt::Key_Return);
     });
-    EXPECT_EQ(code, PassphraseDialog::kPassphraseAccepted);
+    EXPECT_EQ(code, QDialog::Accepted);
     EXPECT_FALSE(repeatShown);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sicher entschlüsseln"));
     EXPECT_EQ(dialog.TakePassphrase(), QStringLiteral("Sommerregen"));
