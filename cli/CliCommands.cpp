@@ -152,7 +152,7 @@ void hideRowByRow(const Run& run) {
         const std::size_t stride = TBitmap::StrideFor(width, format);
         std::uint64_t rowsDone = 0;
         std::uint64_t reported = 0;
-        SaveBmpRows(run.Args.Arguments[2], width, height, format,
+        SaveBmpRows(run.Args.Arguments[2], width, height, format, input.HasAlpha(),
                     [&](std::int32_t y, std::int32_t count, std::uint8_t* rows) {
                         input.ReadRows(y, count, rows);
                         for (std::int32_t i = 0; i < count; ++i, rows += stride)

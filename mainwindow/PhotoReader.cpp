@@ -57,6 +57,7 @@ TBitmap Read(const QString& path) {
         refuse(path);
     TBitmap picture =
         TBitmap::Uninitialised(image.width(), image.height(), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    picture.SetHasAlpha(alpha);
     const std::size_t rowBytes =
         static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(picture.BytesPerPixel());
     for (int y = 0; y < image.height(); ++y)

@@ -16,6 +16,8 @@ constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kLargestInfoHeader = 124;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
+// The info header with colour and alpha masks that our writer uses for pictures with alpha.
+constexpr std::size_t kV4InfoHeaderSize = 108;
 
 std::uint16_t u16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -46,6 +48,7 @@ struct BmpLayout {
     std::size_t fileStride = 0;
     std::array<int, 4> byteOf{0, 1, 2, 3}; // source byte of blue, green, red, fourth
     bool needsReorder = false;
+    bool alpha = false; // the file declares its fourth byte as alpha
 };
 
 int wholeByteIndex(std::uint32_t mask) {
@@ -76,6 +79,9 @@ BmpLayout parseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize
     layout.format = bitCount == 32 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
 
     std::uint64_t headersEnd = kFileHeaderSize + infoSize;
+    // The alpha mask is a field of the V3, V4 and V5 headers. BI_ALPHABITFIELDS, which puts it after the short
+    // header, is refused with the compressed kinds: hardly any program writes or reads it.
+    const bool hasAlphaMask = bitCount == 32 && infoSize >= 56;
     if (compression == kBiBitfields && bitCount == 32) {
         if (infoSize == kInfoHeaderSize)
             headersEnd += 12; // the three masks follow the short header
@@ -91,6 +97,8 @@ BmpLayout parseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize
     } else if (compression != kBiRgb) {
         throw PixtarnError("Komprimierte BMP-Dateien werden nicht unterstützt");
     }
+    // Without a mask naming it as alpha, the fourth byte is unused: mostly 0, which as alpha would hide the picture.
+    layout.alpha = hasAlphaMask && u32(&head[66]) == (0xFFu << (8 * layout.byteOf[3]));
 
     const std::int32_t width = i32(&head[18]);
     const std::int32_t height = i32(&head[22]);
@@ -206,6 +214,7 @@ TBitmap decode(const BmpLayout& layout, const BlockReader& read, FourthByte four
     if (layout.format == TPixelFormat::pf32bit && fourth == FourthByte::Drop)
         return decodeColours(layout, read);
     TBitmap picture = TBitmap::Uninitialised(layout.width, layout.height, layout.format);
+    picture.SetHasAlpha(layout.alpha);
     // The picture's rows are padded exactly as the file's, so a block of file rows lands in one piece.
     const std::size_t stride = picture.Stride();
     const auto height = static_cast<std::size_t>(layout.height);
@@ -224,16 +233,21 @@ TBitmap decode(const BmpLayout& layout, const BlockReader& read, FourthByte four
     return picture;
 }
 
-std::array<std::uint8_t, 54> headerFor(std::int32_t width, std::int32_t height, TPixelFormat format) {
+// The short info header as it always was; a picture with alpha gets the V4 header, whose masks name the fourth
+// byte as alpha, so reading the file back keeps it.
+std::vector<std::uint8_t> headerFor(std::int32_t width, std::int32_t height, TPixelFormat format, bool alpha) {
     if (width <= 0 || height <= 0)
         throw PixtarnError("Ein leeres Bild kann nicht als BMP-Datei gespeichert werden");
+    alpha = alpha && format == TPixelFormat::pf32bit;
     const std::size_t pixelBytes = TBitmap::StrideFor(width, format) * static_cast<std::size_t>(height);
-    std::array<std::uint8_t, 54> header{};
+    const std::size_t infoSize = alpha ? kV4InfoHeaderSize : kInfoHeaderSize;
+    const std::size_t headersSize = kFileHeaderSize + infoSize;
+    std::vector<std::uint8_t> header(headersSize);
     header[0] = 'B';
     header[1] = 'M';
-    put32(&header[2], static_cast<std::uint32_t>(54 + pixelBytes));
-    put32(&header[10], 54);
-    put32(&header[14], 40);
+    put32(&header[2], static_cast<std::uint32_t>(headersSize + pixelBytes));
+    put32(&header[10], static_cast<std::uint32_t>(headersSize));
+    put32(&header[14], static_cast<std::uint32_t>(infoSize));
     put32(&header[18], static_cast<std::uint32_t>(width));
     put32(&header[22], static_cast<std::uint32_t>(height));
     put16(&header[26], 1);
@@ -241,11 +255,19 @@ std::array<std::uint8_t, 54> headerFor(std::int32_t width, std::int32_t height, 
     put32(&header[34], static_cast<std::uint32_t>(pixelBytes));
     put32(&header[38], 3780); // 96 dots per inch
     put32(&header[42], 3780);
+    if (alpha) {
+        put32(&header[30], kBiBitfields);
+        put32(&header[54], 0x00FF0000); // red, green, blue, alpha: the bytes in the program's order
+        put32(&header[58], 0x0000FF00);
+        put32(&header[62], 0x000000FF);
+        put32(&header[66], 0xFF000000);
+        put32(&header[70], 0x73524742); // colour space "sRGB"
+    }
     return header;
 }
 
-std::array<std::uint8_t, 54> headerFor(const TBitmap& picture) {
-    return headerFor(picture.Width(), picture.Height(), picture.PixelFormat());
+std::vector<std::uint8_t> headerFor(const TBitmap& picture) {
+    return headerFor(picture.Width(), picture.Height(), picture.PixelFormat(), picture.HasAlpha());
 }
 
 // Row bytes with the padding zeroed, so saved files do not carry stale memory.
@@ -322,16 +344,16 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture) {
 
 void SaveBmpFile(const TBitmap& picture, const std::string& path) {
     const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * picture.BytesPerPixel();
-    SaveBmpRows(path, picture.Width(), picture.Height(), picture.PixelFormat(),
+    SaveBmpRows(path, picture.Width(), picture.Height(), picture.PixelFormat(), picture.HasAlpha(),
                 [&](std::int32_t y, std::int32_t count, std::uint8_t* rows) {
                     for (std::int32_t i = 0; i < count; ++i, rows += picture.Stride())
                         std::memcpy(rows, picture.Row(y - i), rowBytes);
                 });
 }
 
-void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format,
+void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format, bool alpha,
                  const std::function<void(std::int32_t, std::int32_t, std::uint8_t*)>& fillRows) {
-    const auto header = headerFor(width, height, format);
+    const auto header = headerFor(width, height, format, alpha);
     const std::size_t stride = TBitmap::StrideFor(width, format);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixelOf(format);
     AtomicFile file(path);
@@ -369,6 +391,10 @@ std::int32_t BmpFileRows::Height() const {
 
 TPixelFormat BmpFileRows::Format() const {
     return FLayout->format;
+}
+
+bool BmpFileRows::HasAlpha() const {
+    return FLayout->alpha;
 }
 
 void BmpFileRows::ReadRows(std::int32_t y, std::int32_t count, std::uint8_t* into) const {

@@ -15,7 +15,9 @@
 #include <vector>
 
 // Refuses anything but an uncompressed 24/32-bit picture that the bytes wholly hold; every header
-// claim is checked against the real size before memory is requested. Throws PixtarnError.
+// claim is checked against the real size before memory is requested. Throws PixtarnError. A 32-bit picture
+// has alpha (TBitmap::HasAlpha) only where the file declares it: an alpha mask in a V3, V4 or V5 header or
+// after the short header with BI_ALPHABITFIELDS.
 // With FourthByte::Drop a 32-bit file opens as a 24-bit picture of its blue, green and red.
 TBitmap DecodeBmp(std::span<const std::uint8_t> bytes, FourthByte fourth = FourthByte::Keep);
 TBitmap LoadBmpFile(const std::string& path, FourthByte fourth = FourthByte::Keep);
@@ -32,14 +34,15 @@ struct BmpDimensions {
 BmpDimensions BmpDimensionsOf(std::span<const std::uint8_t> bytes);
 BmpDimensions ReadBmpDimensions(const std::string& path);
 
-// Uncompressed, at the picture's own depth, 40-byte info header, bottom-up rows padded to 4 bytes.
+// Uncompressed, at the picture's own depth, bottom-up rows padded to 4 bytes, 40-byte info header; a picture
+// with alpha (TBitmap::HasAlpha) gets the 108-byte V4 header with masks that name its fourth byte as alpha.
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture);
 // Replaces the file only once the whole picture is written.
 void SaveBmpFile(const TBitmap& picture, const std::string& path);
 // The same file for a picture given a block of rows at a time: fillRows(y, count, rows) puts rows y, y - 1, ...,
 // y - count + 1 (the file's order) into rows, TBitmap::StrideFor(width, format) bytes apart, from the bottom row
 // up. When it throws, the target stays as it was.
-void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format,
+void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format, bool alpha,
                  const std::function<void(std::int32_t y, std::int32_t count, std::uint8_t* rows)>& fillRows);
 
 // A BMP file read a block of rows at a time, checked as LoadBmpFile checks it, for work that passes over the
@@ -54,6 +57,8 @@ public:
     std::int32_t Width() const;
     std::int32_t Height() const;
     TPixelFormat Format() const;
+    // The file declares the fourth byte as alpha (an alpha mask); otherwise it is unused.
+    bool HasAlpha() const;
     // Rows y, y - 1, ..., y - count + 1 into rows as SaveBmpRows's fillRows gives them, the channels in the
     // program's order; the padding is as the file has it. Throws when the file got shorter.
     void ReadRows(std::int32_t y, std::int32_t count, std::uint8_t* rows) const;

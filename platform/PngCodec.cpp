@@ -449,6 +449,7 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion
     result.Picture =
         TBitmap::Uninitialised(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height),
                                alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    result.Picture.SetHasAlpha(alpha);
     checked(spng_decode_image(context.get(), nullptr, 0, alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8,
                               SPNG_DECODE_PROGRESSIVE | (alpha && hasTransparency ? SPNG_DECODE_TRNS : 0)));
     const std::size_t rowBytes = static_cast<std::size_t>(header.width) * result.Picture.BytesPerPixel();
@@ -558,9 +559,7 @@ void writeColourChunks(ChunkWriter& writer, const PngColourChunks& chunks) {
 }
 
 // The rows are filtered and packed in pieces on all cores; each piece becomes one IDAT chunk.
-void encode(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output) {
-    if (picture.Empty())
-        throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
+void encodeColours(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output) {
     ChunkWriter writer(output);
     const bool alpha = picture.PixelFormat() == TPixelFormat::pf32bit;
     std::vector<std::uint8_t> header =
@@ -575,6 +574,20 @@ void encode(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWr
         [&](std::uint64_t offset, std::span<std::uint8_t> into) { FilterPngRows(picture, offset, into); },
         [&](std::span<const std::uint8_t> compressed, std::uint64_t) { writer.Write("IDAT", compressed); });
     writer.Write("IEND", {});
+}
+
+// A fourth byte that is no alpha stays out of the file: written as alpha, a BMP's unused zeros would make
+// every pixel transparent.
+void encode(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output) {
+    if (picture.Empty())
+        throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
+    if (picture.PixelFormat() != TPixelFormat::pf32bit || picture.HasAlpha()) {
+        encodeColours(picture, chunks, output);
+        return;
+    }
+    TBitmap colours = picture;
+    colours.ConvertTo24Bit();
+    encodeColours(colours, chunks, output);
 }
 
 } // namespace

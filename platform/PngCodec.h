@@ -54,7 +54,7 @@ std::string PngErrorMessage(int spngError);
 // True when the bytes start with the PNG signature.
 bool HasPngSignature(std::span<const std::uint8_t> fileHead);
 
-// 8-bit RGB opens as a 24-bit picture, RGBA as a 32-bit one whose fourth byte is the alpha; RGB with a
+// 8-bit RGB opens as a 24-bit picture, RGBA as a 32-bit one whose fourth byte is the alpha (HasAlpha); RGB with a
 // transparent colour (tRNS) opens as 32 bits with that colour's alpha 0. Other kinds throw EPngNeedsConversion
 // unless conversion is asked for: 16-bit samples keep their high byte, palette and grey become colour, and
 // alpha (or tRNS) is kept as the fourth byte. Sizes are checked before memory is requested. Throws PixtarnError.
@@ -64,7 +64,8 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversi
 PngPicture LoadPngFile(const std::string& path, PngConversion conversion = PngConversion::Refuse,
                        FourthByte fourth = FourthByte::Keep);
 
-// 8-bit RGB (24-bit picture) or RGBA (32-bit picture), not interlaced, with the given chunks; the rows are
+// 8-bit RGBA for a picture with alpha (TBitmap::HasAlpha), else 8-bit RGB: a 32-bit picture whose fourth byte
+// is no alpha goes out as its colours alone. Not interlaced, with the given chunks; the rows are
 // filtered and packed in pieces on all cores, one IDAT chunk each.
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks = {});
 // Replaces the file only once the whole picture is written.

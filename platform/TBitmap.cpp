@@ -82,7 +82,7 @@ void TBitmap::allocate(std::int32_t width, std::int32_t height, TPixelFormat for
 
 TBitmap::TBitmap(const TBitmap& other)
     : FWidth(other.FWidth), FHeight(other.FHeight), FFormat(other.FFormat), FStride(other.FStride),
-      FPixels(other.FPixels) {}
+      FAlpha(other.FAlpha), FPixels(other.FPixels) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
     if (this != &other) {
@@ -109,6 +109,7 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     FHeight = std::exchange(other.FHeight, 0);
     FFormat = std::exchange(other.FFormat, TPixelFormat::pf24bit);
     FStride = std::exchange(other.FStride, 0);
+    FAlpha = std::exchange(other.FAlpha, false);
     FPixels = std::move(other.FPixels);
     return *this;
 }
@@ -169,6 +170,7 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     if (width == FWidth && height == FHeight)
         return;
     TBitmap resized(width, height, FFormat);
+    resized.FAlpha = FAlpha;
     const std::int32_t keptRows = std::min(height, FHeight);
     const std::size_t keptBytes = static_cast<std::size_t>(std::min(width, FWidth)) * BytesPerPixel();
     // A picture without columns has no pixel memory, and memcpy must not see a null pointer.

@@ -38,6 +38,10 @@ public:
     TPixelFormat PixelFormat() const { return FFormat; }
     int BytesPerPixel() const { return BytesPerPixelOf(FFormat); }
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    // Whether a 32-bit picture's fourth byte is its opacity, as the file it came from declared: a PNG with
+    // alpha, a BMP with an alpha mask. Otherwise the byte is unused (mostly 0) and kept only for the file.
+    bool HasAlpha() const { return FAlpha && FFormat == TPixelFormat::pf32bit; }
+    void SetHasAlpha(bool alpha) { FAlpha = alpha; }
     // Bytes from one row to the next; rows are padded to 4 bytes like the BMP format's.
     std::size_t Stride() const { return FStride; }
 
@@ -80,5 +84,6 @@ private:
     std::int32_t FHeight = 0;
     TPixelFormat FFormat = TPixelFormat::pf24bit;
     std::size_t FStride = 0;
+    bool FAlpha = false;
     std::shared_ptr<std::uint8_t[]> FPixels;
 };

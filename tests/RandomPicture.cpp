@@ -8,5 +8,7 @@ TBitmap RandomPicture(std::int32_t width, std::int32_t height, TPixelFormat form
             state = state * 1664525u + 1013904223u;
             picture.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
         }
+    // Four random bytes a pixel stand for a picture with alpha, which every file format must keep.
+    picture.SetHasAlpha(format == TPixelFormat::pf32bit);
     return picture;
 }

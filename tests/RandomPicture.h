@@ -3,4 +3,5 @@
 
 #include "platform/TBitmap.h"
 
+// A 32-bit picture has alpha (TBitmap::HasAlpha).
 TBitmap RandomPicture(std::int32_t width, std::int32_t height, TPixelFormat format, unsigned seed);

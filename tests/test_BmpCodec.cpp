@@ -2,6 +2,7 @@
 #include "platform/BmpGate.h"
 #include "platform/InputFile.h"
 #include "platform/PixtarnError.h"
+#include "tests/Bmp32Bytes.h"
 #include "tests/CorpusCatalog.h"
 #include "tests/Md5.h"
 #include "tests/RandomPicture.h"
@@ -102,6 +103,69 @@ TEST(BmpCodec, RoundTripKeepsEveryByteAtBothDepths) {
     }
 }
 
+namespace {
+
+void patch32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The file with its info header grown or shrunk to infoSize bytes (fields beyond the old end zero), the
+// file size and pixel offset moved along.
+std::vector<std::uint8_t> withInfoSize(std::vector<std::uint8_t> bytes, std::uint32_t infoSize) {
+    const std::uint32_t old = bytes[14] | bytes[15] << 8;
+    if (infoSize > old)
+        bytes.insert(bytes.begin() + 14 + old, infoSize - old, 0);
+    else
+        bytes.erase(bytes.begin() + 14 + infoSize, bytes.begin() + 14 + old);
+    patch32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    patch32(bytes, 10, 14 + infoSize);
+    patch32(bytes, 14, infoSize);
+    return bytes;
+}
+
+} // namespace
+
+// A plain 32-bit file's fourth byte is unused and nearly always 0: as alpha it would hide every pixel.
+TEST(BmpCodec, TheFourthByteIsAlphaOnlyWhereTheFileDeclaresIt) {
+    TBitmap withAlpha = RandomPicture(5, 3, TPixelFormat::pf32bit, 7);
+    ASSERT_TRUE(withAlpha.HasAlpha());
+    TBitmap plain = withAlpha;
+    plain.SetHasAlpha(false);
+    const std::vector<std::uint8_t> v4 = EncodeBmp(withAlpha);
+    std::vector<std::uint8_t> v4WithoutAlphaMask = v4;
+    patch32(v4WithoutAlphaMask, 66, 0);
+    std::vector<std::uint8_t> v4Uncompressed = v4;
+    patch32(v4Uncompressed, 30, 0);
+    std::vector<std::uint8_t> v4PartOfAByte = v4;
+    patch32(v4PartOfAByte, 66, 0x0F000000);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool alpha;
+    } rows[] = {
+        {"40-byte header, as our writer always made", EncodeBmp(plain), false},
+        {"40-byte header with three colour masks", Bmp32Bytes(plain, Bmp32Layouts()[2]), false},
+        {"V4 header with an alpha mask, as our writer makes for alpha", v4, true},
+        {"V4 header without an alpha mask", v4WithoutAlphaMask, false},
+        {"V4 header with an alpha mask, uncompressed", v4Uncompressed, true},
+        {"V4 header whose alpha mask is part of the byte", v4PartOfAByte, false},
+        {"V3 header with an alpha mask", withInfoSize(v4, 56), true},
+        {"V5 header with an alpha mask", withInfoSize(v4, 124), true},
+        {"V2 header, colour masks only", withInfoSize(v4, 52), false},
+    };
+    ASSERT_TRUE(Bmp32Layouts()[2].Masks);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TBitmap decoded = DecodeBmp(row.bytes);
+        EXPECT_EQ(decoded.HasAlpha(), row.alpha);
+        EXPECT_TRUE(decoded.SamePixels(plain));
+    }
+    ASSERT_EQ(v4.size(), 14u + 108 + 3 * 20);
+    EXPECT_EQ(v4[10], 14 + 108) << "the pixels follow the V4 header";
+    EXPECT_EQ(EncodeBmp(plain).size(), 54u + 3 * 20) << "without alpha the header is the short one, as always";
+}
+
 TEST(BmpCodec, WriterProducesTheStandardLayout) {
     TBitmap picture(3, 2);
     picture.SetPixel(0, 1, RGB(1, 2, 3)); // bottom-left pixel comes first in the file
@@ -151,7 +215,7 @@ TEST(BmpCodec, ACopyFromAFileCutShortLeavesTheOldTargetAndNoTemporaryFile) {
         std::ofstream(target) << "alt";
         const BmpFileRows rows(source.string());
         int blocks = 0;
-        EXPECT_THROW(SaveBmpRows(target.string(), rows.Width(), rows.Height(), rows.Format(),
+        EXPECT_THROW(SaveBmpRows(target.string(), rows.Width(), rows.Height(), rows.Format(), rows.HasAlpha(),
                                  [&](std::int32_t y, std::int32_t count, std::uint8_t* into) {
                                      if (blocks++ == 1)
                                          std::filesystem::resize_file(source, c.cutTo);

@@ -884,7 +884,8 @@ TEST_F(CliCommandsTest, PngPicturesAreReadAndWrittenLikeBmpOnes) {
     const std::string text = "Grüße";
     for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         SCOPED_TRACE(static_cast<int>(format));
-        const TBitmap picture = PatternPicture(20, 9, format);
+        TBitmap picture = PatternPicture(20, 9, format);
+        picture.SetHasAlpha(format == TPixelFormat::pf32bit); // an RGBA PNG
         PngColourChunks chunks;
         chunks.Gamma = 45455;
         const std::vector<std::uint8_t> png = EncodePng(picture, chunks);
@@ -915,6 +916,56 @@ TEST_F(CliCommandsTest, PngPicturesAreReadAndWrittenLikeBmpOnes) {
         EXPECT_THAT(console.Errors, HasSubstr("zerstören so den versteckten Text"));
         EXPECT_FALSE(std::filesystem::exists(path(lossy)));
     }
+}
+
+// A plain 32-bit BMP: its fourth bytes are 0 and no alpha. As a PNG it must not turn invisible.
+TEST_F(CliCommandsTest, APlain32BitBmpBecomesAnRgbPngWithTheSameColoursAndText) {
+    TBitmap picture = PatternPicture(30, 20, TPixelFormat::pf32bit);
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x)
+            picture.Row(y)[4 * x + 3] = 0;
+    TBitmap colours = picture;
+    colours.ConvertTo24Bit();
+    const std::string bmp = savePicture("plain32.bmp", picture);
+    WriteBytes(path("text"), "versteckt");
+    const auto expectRgbPng = [&](const std::string& name, const TBitmap& expected) {
+        const std::string bytes = ReadBytes(path(name));
+        ASSERT_TRUE(bytes.starts_with("\x89PNG")) << name;
+        EXPECT_EQ(bytes[25], 2) << name << ": colour type RGB";
+        const PngPicture png = LoadPngFile(path(name));
+        EXPECT_TRUE(png.Picture.SamePixels(expected)) << name;
+    };
+    ASSERT_EQ(run({"convert", bmp, path("converted.png")}), kExitSuccess) << console.Errors;
+    expectRgbPng("converted.png", colours);
+    ASSERT_EQ(run({"grey", bmp, path("grey.png")}), kExitSuccess) << console.Errors;
+    expectRgbPng("grey.png", EnginePicture([&](KManage& m) { m.GreyScale(&colours); }));
+
+    // The text survives both ways: hidden into a PNG, and hidden into a BMP that is then converted.
+    ASSERT_EQ(run({"hide", bmp, path("text"), path("hidden.png")}), kExitSuccess) << console.Errors;
+    TBitmap hiddenColours = engineHidden(picture, "versteckt" + std::string(1, '\0'));
+    hiddenColours.ConvertTo24Bit();
+    expectRgbPng("hidden.png", hiddenColours);
+    ASSERT_EQ(run({"reveal", path("hidden.png")}), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.Output, "versteckt");
+    ASSERT_EQ(run({"hide", bmp, path("text"), path("hidden.bmp")}), kExitSuccess) << console.Errors;
+    ASSERT_EQ(run({"convert", path("hidden.bmp"), path("hidden-converted.png")}), kExitSuccess) << console.Errors;
+    expectRgbPng("hidden-converted.png", hiddenColours);
+    ASSERT_EQ(run({"reveal", path("hidden-converted.png")}), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.Output, "versteckt");
+    ASSERT_EQ(run({"convert", path("hidden-converted.png"), path("back.bmp")}), kExitSuccess) << console.Errors;
+    ASSERT_EQ(run({"reveal", path("back.bmp")}), kExitSuccess) << console.Errors;
+    EXPECT_EQ(console.Output, "versteckt");
+
+    // A picture with alpha keeps it through a BMP: the BMP declares it.
+    TBitmap withAlpha = PatternPicture(30, 20, TPixelFormat::pf32bit);
+    withAlpha.SetHasAlpha(true);
+    const std::vector<std::uint8_t> rgba = EncodePng(withAlpha);
+    WriteBytes(path("alpha.png"), std::string(rgba.begin(), rgba.end()));
+    ASSERT_EQ(run({"convert", path("alpha.png"), path("alpha.bmp")}), kExitSuccess) << console.Errors;
+    ASSERT_EQ(run({"convert", path("alpha.bmp"), path("alpha-again.png")}), kExitSuccess) << console.Errors;
+    const PngPicture again = LoadPngFile(path("alpha-again.png"));
+    EXPECT_TRUE(again.Picture.HasAlpha());
+    EXPECT_TRUE(again.Picture.SamePixels(withAlpha));
 }
 
 TEST_F(CliCommandsTest, PngsOfOtherKindsAreConvertedOnlyWhenAsked) {

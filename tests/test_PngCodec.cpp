@@ -262,6 +262,25 @@ TEST(PngCodec, PicturesPackedInPiecesReadBackWhole) {
     }
 }
 
+TEST(PngCodec, AFourthByteThatIsNoAlphaStaysOutOfTheFile) {
+    const TBitmap withAlpha = RandomPicture(6, 4, TPixelFormat::pf32bit, 11);
+    TBitmap plain = withAlpha;
+    plain.SetHasAlpha(false);
+    TBitmap colours = plain;
+    colours.ConvertTo24Bit();
+    const auto rgb = EncodePng(plain);
+    EXPECT_EQ(rgb[25], 2) << "colour type RGB";
+    const PngPicture back = DecodePng(rgb);
+    EXPECT_TRUE(back.Picture.SamePixels(colours));
+    EXPECT_FALSE(back.Picture.HasAlpha());
+    EXPECT_EQ(rgb, EncodePng(colours));
+
+    const auto rgba = EncodePng(withAlpha);
+    EXPECT_EQ(rgba[25], 6) << "colour type RGBA";
+    EXPECT_TRUE(DecodePng(rgba).Picture.SamePixels(withAlpha));
+    EXPECT_TRUE(DecodePng(rgba).Picture.HasAlpha());
+}
+
 TEST(PngCodec, WriterMakesEightBitColourWithoutInterlace) {
     for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         const auto bytes = EncodePng(RandomPicture(4, 3, format, 1));

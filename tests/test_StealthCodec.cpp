@@ -217,7 +217,11 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         const std::string path = folder.Path(c.File == PictureFormat::Png ? "bild.png" : "bild.bmp");
         SavePictureFile(picture, path, c.File);
         const TBitmap loaded = LoadPictureFile(path).Picture;
-        ASSERT_TRUE(loaded.SamePixels(picture));
+        // A fourth byte that is no alpha stays out of a PNG.
+        TBitmap expected = picture;
+        if (c.File == PictureFormat::Png && !picture.HasAlpha())
+            expected.ConvertTo24Bit();
+        ASSERT_TRUE(loaded.SamePixels(expected));
         EXPECT_EQ(StealthCodec::Reveal(loaded, passphrase, quickSettings()), text);
 
         std::size_t changed = 0;

@@ -68,6 +68,7 @@ QImage pattern(bool alpha) {
 
 TBitmap patternPicture(bool alpha) {
     TBitmap picture(32, 16, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    picture.SetHasAlpha(alpha);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             const QRgb colour = patternColour(x, y, alpha);
@@ -132,6 +133,32 @@ TEST_F(PictureFilesTest, PictureDialogsOfferPngBesideBitmapAndPhotosToOpen) {
     EXPECT_EQ(MessageBox::shownCount(), 0);
 }
 
+// Saved as PNG, a plain 32-bit BMP keeps its colours and its text and does not turn transparent.
+TEST_F(PictureFilesTest, APlain32BitBmpSavedAsPngKeepsItsColoursAndText) {
+    TBitmap picture(24, 10, TPixelFormat::pf32bit);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.SetPixel(x, y, RGB(static_cast<std::uint8_t>(10 * x), static_cast<std::uint8_t>(20 * y), 99));
+    const QString bmp = inFolder(QStringLiteral("plain32.bmp"));
+    SaveBmpFile(picture, local(bmp));
+    openPicture(bmp);
+    hideText("im Bild");
+    const QString png = inFolder(QStringLiteral("kopie.png"));
+    savePicture(png);
+    ASSERT_EQ(formatOnDisk(png), "png");
+    EXPECT_EQ(ReadFileBytes(png)[25], 2) << "colour type RGB";
+    const PngPicture saved = LoadPngFile(local(png));
+    TBitmap colours = view().CurrentPicture();
+    colours.ConvertTo24Bit();
+    EXPECT_TRUE(saved.Picture.SamePixels(colours));
+    setPaneText("");
+    item("Bildlschen1").trigger();
+    openPicture(png);
+    press(Qt::Key_F2);
+    EXPECT_EQ(pane().Bytes(), "im Bild");
+    EXPECT_EQ(MessageBox::shownCount(), 0);
+}
+
 TEST_F(PictureFilesTest, PngPicturesKeepTheirHiddenTextAlphaAndColourChunksThroughSaveAndReopen) {
     const struct {
         const char* file;
@@ -177,6 +204,7 @@ TEST(PngForOtherReaders, QtReadsEveryPixelOfAPicturePackedInPieces) {
     for (const bool alpha : {false, true}) {
         SCOPED_TRACE(alpha ? "RGBA" : "RGB");
         TBitmap picture(800, 700, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+        picture.SetHasAlpha(alpha);
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x) {
                 std::uint8_t* pixel = picture.Row(y) + x * picture.BytesPerPixel();
