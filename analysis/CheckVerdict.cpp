@@ -9,12 +9,46 @@ std::string GermanThousands(std::uint64_t number) {
     return digits;
 }
 
-std::string VerdictText(const CheckResult& check) {
+Verdict VerdictOf(const CheckResult& check) {
+    // A text in Pixtarn's layout is weighed against the picture's own bits, which holds in noise too.
     if (check.Layout.HasText)
+        return check.Layout.TextKind == LayoutText::Kind::Sealed ? Verdict::SealedBlock : Verdict::LayoutText;
+    if (!check.Judgeable)
+        return Verdict::NotJudgeable;
+    return check.Rate >= check.RateThreshold ? Verdict::ReplacedBits : Verdict::NoSign;
+}
+
+const char* VerdictKey(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::LayoutText:
+        return "layout_text";
+    case Verdict::SealedBlock:
+        return "sealed_block";
+    case Verdict::ReplacedBits:
+        return "replaced_bits";
+    case Verdict::NoSign:
+        return "no_sign";
+    case Verdict::NotJudgeable:
+        break;
+    }
+    return "not_judgeable";
+}
+
+std::string VerdictText(const CheckResult& check) {
+    switch (VerdictOf(check)) {
+    case Verdict::LayoutText:
         return "Dieses Bild trägt wahrscheinlich einen versteckten Text von etwa " +
                GermanThousands(check.Layout.Characters) + " Zeichen.";
-    if (check.Rate >= kReplacedBitsRate)
+    case Verdict::SealedBlock:
+        return "Dieses Bild trägt einen mit einer Passphrase verschlüsselten Block von " +
+               GermanThousands(check.Layout.Characters) + " Zeichen.";
+    case Verdict::ReplacedBits:
         return "Kein Text in Pixtarns Anordnung, aber in etwa " + std::to_string(std::lround(100 * check.Rate)) +
                " % der niedrigsten Bits stecken wahrscheinlich versteckte Daten.";
-    return "Kein versteckter Text erkennbar.";
+    case Verdict::NoSign:
+        return "Keine Anzeichen für ersetzte niedrigste Bits gefunden.";
+    case Verdict::NotJudgeable:
+        break;
+    }
+    return "Dieses Bild lässt sich nicht beurteilen: " + check.NotJudgeableReason;
 }

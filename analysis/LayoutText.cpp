@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -12,6 +15,12 @@ using ByteScores = std::array<float, 256>; // log2(256 * probability): bits gain
 
 // Below this many bits of evidence the beginning may be the picture's own noise.
 constexpr double kEvidenceNeeded = 24;
+// A clean picture's low bits are not independent bytes: runs along smooth areas gain evidence faster than
+// the bound for independent bytes allows. Measured on clean photo crops (bench_check_accuracy): their
+// evidence stays this many bits below what the false-alarm chance is reckoned from.
+constexpr double kCleanSlackBits = 16;
+// A text is claimed only when a clean picture shows as much evidence at most this rarely.
+constexpr double kClaimedFalseAlarm = 1e-4;
 // A text that looks this much worse than its best point has ended; stop reading the walk.
 constexpr double kGiveUpBits = 160;
 // How far behind the estimated end a byte 0 still counts as the text's end mark.
@@ -100,17 +109,51 @@ const std::array<ByteScores, 3>& textKinds() {
     return kinds;
 }
 
+// The bits one character gains over the picture's own bytes, per block of the walk.
+class NullBits {
+public:
+    explicit NullBits(const LayoutText::PictureBytes* bytes) : FBytes(bytes) {}
+
+    float At(std::size_t index, unsigned char c) {
+        if (!FBytes || FBytes->Blocks.empty())
+            return 0;
+        const std::size_t block = std::min(index / LayoutText::kNullBlock, FBytes->Blocks.size() - 1);
+        if (block != FBlock) {
+            fill(FBytes->Blocks[block]);
+            FBlock = block;
+        }
+        return FBits[c];
+    }
+
+private:
+    // Half the counted share, half random bytes: a byte never seen off the layout gains at most one bit.
+    void fill(const std::array<std::uint32_t, 256>& counts) {
+        double total = 0;
+        for (const std::uint32_t n : counts)
+            total += n;
+        for (std::size_t b = 0; b < 256; ++b) {
+            const double share = total > 0 ? (counts[b] + 0.5) / (total + 128) : 1.0 / 256;
+            FBits[b] = static_cast<float>(std::log2(256 * (0.5 * share + 0.5 / 256)));
+        }
+    }
+
+    const LayoutText::PictureBytes* FBytes;
+    std::size_t FBlock = SIZE_MAX;
+    std::array<float, 256> FBits{};
+};
+
 struct ChangePoint {
     double bestBits = 0;
     std::size_t bestEnd = 0;
 };
 
-// The beginning that gains most bits over random bytes under one kind of text.
-ChangePoint bestBeginning(std::string_view text, const ByteScores& scores) {
+// The beginning that gains most bits over the picture's own bytes under one kind of text.
+ChangePoint bestBeginning(std::string_view text, const ByteScores& scores, NullBits& null) {
     ChangePoint point;
     double bits = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        bits += scores[static_cast<unsigned char>(text[i])];
+        const auto c = static_cast<unsigned char>(text[i]);
+        bits += scores[c] - null.At(i, c);
         if (bits > point.bestBits) {
             point.bestBits = bits;
             point.bestEnd = i + 1;
@@ -122,12 +165,13 @@ ChangePoint bestBeginning(std::string_view text, const ByteScores& scores) {
 }
 
 // The first byte 0 before reach that stands behind enough text: the end mark that hiding writes.
-std::size_t endMark(std::string_view text, const ByteScores& scores, std::size_t reach) {
+std::size_t endMark(std::string_view text, const ByteScores& scores, NullBits& null, std::size_t reach) {
     double bits = 0;
     for (std::size_t i = 0; i < reach; ++i) {
-        if (text[i] == '\0' && bits >= kEvidenceNeeded)
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0 && bits >= kEvidenceNeeded)
             return i;
-        bits += scores[static_cast<unsigned char>(text[i])];
+        bits += scores[c] - null.At(i, c);
     }
     return std::string_view::npos;
 }
@@ -142,33 +186,114 @@ bool variedLikeText(std::string_view text) {
     return distinct >= 12 && most * 3 < text.size();
 }
 
+// The lines the passphrase encryption writes around its Base64 lines.
+constexpr std::string_view kSealBegin = "-----BEGIN PIXTARN-----";
+constexpr std::string_view kSealEnd = "-----END PIXTARN-----";
+
+bool base64Line(unsigned char c) {
+    return std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n';
+}
+
+// A whole sealed block at the start of the walk: its BEGIN line, Base64 lines and END line. Its length, or 0.
+std::size_t sealedBlock(std::string_view text) {
+    if (!text.starts_with(kSealBegin))
+        return 0;
+    std::size_t at = kSealBegin.size();
+    while (at < text.size() && base64Line(static_cast<unsigned char>(text[at])))
+        ++at;
+    const bool lineStart = at > 0 && text[at - 1] == '\n';
+    if (!lineStart || !text.substr(at).starts_with(kSealEnd))
+        return 0;
+    return at + kSealEnd.size();
+}
+
+// One armoured character gains about this much over random bytes: the sealed block's evidence.
+constexpr double kBase64Bits = 2;
+
+void reckonConfidence(LayoutText::Finding& finding) {
+    finding.FalseAlarm = std::min(1.0, 3 * std::exp2(-(finding.EvidenceBits - kCleanSlackBits)));
+    finding.Confidence = 1 - finding.FalseAlarm;
+}
+
 } // namespace
 
 namespace LayoutText {
 
-Finding Find(std::string_view walkText) {
+PictureBytes OffLayoutBytes(const TBitmap& picture) {
+    PictureBytes bytes;
+    const std::int32_t width = picture.Width(), height = picture.Height();
+    if (width <= 0 || height < 3)
+        return bytes;
+    const auto walk = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    bytes.Blocks.resize(static_cast<std::size_t>((walk / 3 + kNullBlock - 1) / kNullBlock), {});
+    // Each pixel's three low bits, red first, for the row and the two above it.
+    std::array<std::vector<std::uint8_t>, 3> triples;
+    for (auto& row : triples)
+        row.resize(static_cast<std::size_t>(width));
+    const int step = picture.BytesPerPixel();
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* pixel = picture.Row(y);
+        std::uint8_t* here = triples[static_cast<std::size_t>(y % 3)].data();
+        for (std::int32_t x = 0; x < width; ++x, pixel += step)
+            here[x] = static_cast<std::uint8_t>((pixel[2] & 1) << 2 | (pixel[1] & 1) << 1 | (pixel[0] & 1));
+        if (y < 2)
+            continue;
+        const std::uint8_t* first = triples[static_cast<std::size_t>((y - 2) % 3)].data();
+        const std::uint8_t* second = triples[static_cast<std::size_t>((y - 1) % 3)].data();
+        for (std::int32_t x = 0; x < width; ++x) {
+            // The character that would start two pixels up this column, were the layout off by its place.
+            const std::uint64_t start =
+                static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(height) + static_cast<std::uint64_t>(y) - 2;
+            if (start % 3 == 0)
+                continue;
+            const auto c = static_cast<std::uint8_t>(first[x] << 5 | second[x] << 2 | here[x] >> 1);
+            ++bytes.Blocks[std::min<std::size_t>(static_cast<std::size_t>(start / 3 / kNullBlock),
+                                                 bytes.Blocks.size() - 1)][c];
+        }
+    }
+    return bytes;
+}
+
+Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
     Finding finding;
+    if (const std::size_t sealed = sealedBlock(walkText)) {
+        finding.HasText = true;
+        finding.TextKind = Kind::Sealed;
+        finding.Characters = sealed;
+        finding.EndMark = sealed < walkText.size() && walkText[sealed] == '\0';
+        finding.EvidenceBits = 8.0 * static_cast<double>(kSealBegin.size() + kSealEnd.size()) +
+                               kBase64Bits * static_cast<double>(sealed - kSealBegin.size() - kSealEnd.size());
+        reckonConfidence(finding);
+        return finding;
+    }
+    NullBits null(pictureBytes);
     const ByteScores* kind = nullptr;
     ChangePoint best;
-    for (const ByteScores& scores : textKinds()) {
-        const ChangePoint point = bestBeginning(walkText, scores);
+    std::size_t kindIndex = 0;
+    for (std::size_t k = 0; k < textKinds().size(); ++k) {
+        const ChangePoint point = bestBeginning(walkText, textKinds()[k], null);
         if (point.bestBits > best.bestBits) {
             best = point;
-            kind = &scores;
+            kind = &textKinds()[k];
+            kindIndex = k;
         }
     }
     finding.EvidenceBits = best.bestBits;
-    if (!kind || best.bestBits < kEvidenceNeeded || !variedLikeText(walkText.substr(0, best.bestEnd)))
+    if (!kind || !variedLikeText(walkText.substr(0, best.bestEnd)))
+        return finding;
+    const std::size_t mark = endMark(walkText, *kind, null, std::min(walkText.size(), best.bestEnd + kEndMarkReach));
+    const std::uint64_t characters = mark != std::string_view::npos ? mark : best.bestEnd;
+    if (mark != std::string_view::npos) {
+        // A byte 0 right behind the text is evidence of its own, as rare as the picture makes it.
+        finding.EvidenceBits += std::max(0.0, -std::log2(kEndMarkReach / 256.0) - null.At(mark, 0));
+    }
+    reckonConfidence(finding);
+    if (finding.FalseAlarm > kClaimedFalseAlarm)
         return finding;
     finding.HasText = true;
-    finding.Characters = best.bestEnd;
-    const std::size_t mark = endMark(walkText, *kind, std::min(walkText.size(), best.bestEnd + kEndMarkReach));
-    if (mark != std::string_view::npos) {
-        finding.Characters = mark;
-        finding.EndMark = true;
-    }
-    const double margin = finding.EvidenceBits - kEvidenceNeeded / 2 + (finding.EndMark ? 8.0 : 0.0);
-    finding.Confidence = 1.0 / (1.0 + std::exp2(-margin));
+    finding.TextKind = kindIndex == 0 ? Kind::Prose : kindIndex == 1 ? Kind::KeyCipher : Kind::Base64;
+    finding.Characters = characters;
+    finding.EndMark = mark != std::string_view::npos;
     return finding;
 }
 

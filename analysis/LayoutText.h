@@ -1,21 +1,42 @@
 // Finds a text hidden in Pixtarn's own layout: the longest beginning of the characters the walk spells
-// that reads as a text rather than as the random bits behind it, and where that text ends.
+// that reads as a text rather than as what the picture's own low bits spell, and where that text ends.
 #pragma once
 
+#include "platform/TBitmap.h"
+
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace LayoutText {
 
+enum class Kind { None, Prose, KeyCipher, Base64, Sealed };
+
 struct Finding {
     bool HasText = false;
+    Kind TextKind = Kind::None;
     std::uint64_t Characters = 0; // estimated length of the hidden text, 0 when none
     bool EndMark = false;         // a byte 0 stands right behind it
-    double EvidenceBits = 0;      // log2 of how much better a text explains the beginning than random bits
-    double Confidence = 0;        // 0..1
+    double EvidenceBits = 0;      // log2 of how much better a text explains the beginning than the picture's bits
+    double FalseAlarm = 1;        // chance that a picture without a text shows this much evidence
+    double Confidence = 0;        // 0..1: the chance that the text is real, from FalseAlarm
 };
 
-// walkText: the characters in walk order, as the engine reads them (one per three pixels).
-Finding Find(std::string_view walkText);
+// Characters along the walk per block of the null model.
+inline constexpr std::size_t kNullBlock = 4096;
+
+// What the picture's own low bits spell where no text is: the characters read one and two pixels off the
+// layout, counted per block of kNullBlock characters of the walk. A clean picture spells the same there as in
+// the layout; a hidden text only in the layout.
+struct PictureBytes {
+    std::vector<std::array<std::uint32_t, 256>> Blocks;
+};
+
+PictureBytes OffLayoutBytes(const TBitmap& picture);
+
+// walkText: the characters in walk order, as the engine reads them (one per three pixels). Without
+// pictureBytes the beginning is weighed against random bytes.
+Finding Find(std::string_view walkText, const PictureBytes* pictureBytes = nullptr);
 
 } // namespace LayoutText

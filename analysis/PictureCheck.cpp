@@ -9,6 +9,7 @@
 #include "engine/HidingCodec.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,6 +43,73 @@ private:
     std::uint32_t FLast = 0;
 };
 
+// How the picture's values go together: the correlation of each value's upper seven bits with its right-hand
+// neighbour's (low bits left out, as embedding changes them), the share of values the weighted estimate can
+// use, and whether red, green and blue agree but for their low bits everywhere.
+struct PictureTraits {
+    double NeighbourCorrelation = 0;
+    double UsableShare = 0;
+    bool GreyAsColour = false;
+};
+
+PictureTraits traitsOf(const TBitmap& picture) {
+    PictureTraits traits;
+    const int step = picture.BytesPerPixel();
+    double sum = 0, squares = 0, products = 0, pairs = 0;
+    std::uint64_t usable = 0, values = 0, colourful = 0;
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* pixel = picture.Row(y);
+        std::int64_t rowSum = 0, rowSquares = 0, rowProducts = 0;
+        for (std::int32_t x = 0; x < picture.Width(); ++x, pixel += step) {
+            for (int c = 0; c < 3; ++c) {
+                const int v = pixel[c] >> 1;
+                usable += pixel[c] > 1 && pixel[c] < 254 ? 1 : 0;
+                if (x + 1 < picture.Width()) {
+                    rowSum += v;
+                    rowSquares += v * v;
+                    rowProducts += v * (pixel[c + step] >> 1);
+                }
+            }
+            colourful += ((pixel[0] ^ pixel[1]) | (pixel[1] ^ pixel[2])) > 1 ? 1 : 0;
+        }
+        sum += static_cast<double>(rowSum);
+        squares += static_cast<double>(rowSquares);
+        products += static_cast<double>(rowProducts);
+        pairs += 3.0 * (picture.Width() - 1);
+        values += 3 * static_cast<std::uint64_t>(picture.Width());
+    }
+    if (pairs > 0) {
+        // The neighbour's mean and spread taken as the value's own: they differ only by one column.
+        const double mean = sum / pairs, variance = squares / pairs - mean * mean;
+        traits.NeighbourCorrelation = variance > 1e-9 ? (products / pairs - mean * mean) / variance : 1.0;
+    }
+    traits.UsableShare = values > 0 ? static_cast<double>(usable) / static_cast<double>(values) : 0;
+    // A few coloured pixels, such as a signature drawn in, leave the prediction's cancelling in place.
+    traits.GreyAsColour = values > 0 && colourful * 1000 <= values / 3;
+    return traits;
+}
+
+// Below this correlation a picture is noise to the estimators: photos, even of stars, keep over 0.25.
+constexpr double kNoiseCorrelation = 0.15;
+// Below this share of values off the ends of the range the weighted estimate has almost nothing to weigh.
+constexpr double kUsableShareNeeded = 0.25;
+
+void judge(const TBitmap& picture, const PictureTraits& traits, CheckResult& check) {
+    check.Judgeable = false;
+    const std::int64_t pixels = std::int64_t{picture.Width()} * picture.Height();
+    if (pixels < kJudgeablePixels || std::min(picture.Width(), picture.Height()) < 16)
+        check.NotJudgeableReason = "Es ist zu klein (weniger als 64 × 64 Pixel), um ersetzte Bits von seinem eigenen "
+                                   "Rauschen zu unterscheiden.";
+    else if (traits.NeighbourCorrelation < kNoiseCorrelation)
+        check.NotJudgeableReason = "Benachbarte Pixel hängen nicht zusammen wie in einem Foto; aus Rauschen lässt sich "
+                                   "nichts vorhersagen.";
+    else if (traits.UsableShare < kUsableShareNeeded)
+        check.NotJudgeableReason =
+            "Fast alle Werte sind ganz dunkel oder ganz hell; dort lässt sich nichts vorhersagen.";
+    else
+        check.Judgeable = true;
+}
+
 // One pass over the rows feeds all three estimators of all three channels.
 void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& steps) {
     ChannelRows rows(picture);
@@ -59,7 +127,11 @@ void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& st
                 const auto around = [&](Channel c) {
                     return WeightedStego::WsRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
                 };
-                estimator.Weighted.AddRow(around(channel), around(guide), width);
+                if (check.GreyAsColour)
+                    estimator.Weighted.AddGreyRow(around(channel), rows.Row(Channel((channel + 1) % 3), y - 1),
+                                                  rows.Row(Channel((channel + 2) % 3), y - 1), width);
+                else
+                    estimator.Weighted.AddRow(around(channel), around(guide), width);
             }
         }
         steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
@@ -70,14 +142,21 @@ void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& st
         check.RateRs[c] = RateEstimate::Clamp01(estimators[c].Groups.EstimateRate());
         const double weighted = estimators[c].Weighted.EstimateRate();
         check.RateWs[c] = RateEstimate::Clamp01(weighted);
-        weightedSum += weighted;
+        // Above all, a channel counts as all replaced, as the column beside the best estimate shows it.
+        weightedSum += std::isfinite(weighted) ? std::min(weighted, 1.0) : 0.0;
     }
-    // Averaged before clamping: a clean channel's estimate falls below 0 as often as above, and cutting off
-    // each channel's negative side first would turn that noise into a rate.
+    // Averaged before clamping at 0: a clean channel's estimate falls below 0 as often as above, and cutting
+    // off each channel's negative side first would turn that noise into a rate.
     check.Rate = RateEstimate::Clamp01(weightedSum / 3);
 }
 
 } // namespace
+
+double RateThresholdFor(std::int64_t pixels) {
+    // The clean rate's spread shrinks with the picture, down to what photos' own textures leave over: fitted to
+    // the highest clean rates of photo crops from 96 to 1000 pixels a side (bench_check_accuracy).
+    return 0.028 + 0.008 * 65536.0 / static_cast<double>(std::max<std::int64_t>(pixels, 1));
+}
 
 CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) {
     ProgressSteps steps(progress);
@@ -85,13 +164,21 @@ CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) 
     std::uint64_t columns = 0;
     const auto columnRead = [&] { steps.Report(0, kLayoutDone, ++columns, picture.Width()); };
     std::string walk = HidingCodec::RevealText(picture, columnRead);
-    check.Layout = LayoutText::Find(walk);
+    const LayoutText::PictureBytes offLayout = LayoutText::OffLayoutBytes(picture);
+    check.Layout = LayoutText::Find(walk, &offLayout);
     if (check.Layout.HasText) {
         walk.resize(std::min<std::uint64_t>(check.Layout.Characters, walk.size()));
         check.LayoutCharacters = std::move(walk);
     }
+    const PictureTraits traits = traitsOf(picture);
+    check.GreyAsColour = traits.GreyAsColour;
+    judge(picture, traits, check);
+    check.RateThreshold = RateThresholdFor(std::int64_t{picture.Width()} * picture.Height());
     estimateRates(picture, check, steps);
-    check.ChiSquareEnd = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(picture));
+    // A stretch of evened-out pairs at the start is an embedding only where the rate also shows replaced bits:
+    // smooth clean histograms pass the chi-square test over a stretch now and then.
+    if (check.Judgeable && check.Rate >= check.RateThreshold)
+        check.ChiSquareEnd = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(picture));
     steps.Report(1000);
     return check;
 }

@@ -19,7 +19,20 @@ struct CheckResult {
     std::array<double, 3> RateWs{};
     double Rate = 0;                           // the best estimate for the picture, 0..1
     std::optional<std::uint64_t> ChiSquareEnd; // walk position where sequential embedding seems to end
+    // From this rate on the low bits count as replaced: clean pictures of this size stay below it.
+    double RateThreshold = 1;
+    // The rate estimators predict each value from its neighbours; in noise, in pictures of nearly only the
+    // darkest and brightest values and in tiny pictures they have nothing to go by. The reason, in German, as
+    // the end of the sentence "Dieses Bild lässt sich nicht beurteilen: ...", when that is so.
+    bool Judgeable = false;
+    std::string NotJudgeableReason;
+    bool GreyAsColour = false; // red, green and blue differ only in their low bits
 };
+
+// The smallest picture the rates are given for.
+inline constexpr std::int64_t kJudgeablePixels = 64 * 64;
+// Rate for the first-guess threshold of a picture of this many pixels.
+double RateThresholdFor(std::int64_t pixels);
 
 // How far the check has come, in thousandths; called from the checking thread, often enough for a gauge.
 using CheckProgress = std::function<void(std::uint32_t permille)>;

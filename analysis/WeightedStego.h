@@ -19,6 +19,11 @@ struct WsRows {
 class WsSums {
 public:
     void AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width);
+    // For a grey picture stored as colour, whose channels differ only in their low bits: a guide's prediction
+    // error would cancel this channel's own, but the other two channels' values at the same place predict it
+    // better than any neighbours. Not to be mixed with AddRow on one WsSums.
+    void AddGreyRow(const WsRows& channel, const std::uint8_t* otherRow, const std::uint8_t* secondOtherRow,
+                    std::int32_t width);
     // Unclamped; values a little outside 0..1 mean "none" or "all".
     double EstimateRate() const;
 
@@ -26,6 +31,7 @@ private:
     double FWeight = 0;   // sum of the weights
     double FResidual = 0; // sum of w * (s - flipped s) * (s - prediction)
     double FPattern = 0;  // sum of w * (s - flipped s) * prediction of the same for the neighbours
+    bool FGrey = false;
 };
 
 } // namespace WeightedStego

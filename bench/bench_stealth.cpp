@@ -303,7 +303,8 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
 }
 
 bool checkSaysClean(const CheckResult& check) {
-    return !check.Layout.HasText && check.Rate < kReplacedBitsRate;
+    const Verdict verdict = VerdictOf(check);
+    return verdict == Verdict::NoSign || verdict == Verdict::NotJudgeable;
 }
 
 void Detectability(benchmark::State& state) {

@@ -49,6 +49,28 @@ std::string jsonString(const std::string& text) {
     return quoted + "\"";
 }
 
+std::string scientific(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 2);
+    return std::string(text, result.ptr);
+}
+
+std::string layoutKind(LayoutText::Kind kind) {
+    switch (kind) {
+    case LayoutText::Kind::Prose:
+        return "\"prose\"";
+    case LayoutText::Kind::KeyCipher:
+        return "\"key_cipher\"";
+    case LayoutText::Kind::Base64:
+        return "\"base64\"";
+    case LayoutText::Kind::Sealed:
+        return "\"sealed\"";
+    case LayoutText::Kind::None:
+        break;
+    }
+    return "null";
+}
+
 } // namespace
 
 std::string checkTextLine(const std::string& file, const CheckResult& check) {
@@ -67,5 +89,10 @@ std::string checkJsonLine(const std::string& file, const CheckResult& check) {
            ",\"rate_spa\":[" + threeRates(check.RateSpa, ",") + "],\"rate_rs\":[" + threeRates(check.RateRs, ",") +
            "],\"rate_ws\":[" + threeRates(check.RateWs, ",") +
            "],\"chi_square_end\":" + (check.ChiSquareEnd ? std::to_string(*check.ChiSquareEnd) : std::string("null")) +
-           "}\n";
+           ",\"verdict\":\"" + VerdictKey(VerdictOf(check)) +
+           "\",\"layout_kind\":" + layoutKind(check.Layout.TextKind) +
+           ",\"layout_false_alarm\":" + scientific(check.Layout.FalseAlarm) +
+           ",\"rate_threshold\":" + decimal(check.RateThreshold, 4) +
+           ",\"judgeable\":" + (check.Judgeable ? "true" : "false") + ",\"not_judgeable_reason\":" +
+           (check.Judgeable ? std::string("null") : jsonString(check.NotJudgeableReason)) + "}\n";
 }

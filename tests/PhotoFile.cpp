@@ -66,15 +66,15 @@ TBitmap readJpeg(const std::string& path) {
     return fromRgb(rgb, width, height);
 }
 
-TBitmap cut(const TBitmap& photo, std::int32_t left, std::int32_t top, std::int32_t size, bool turned) {
+} // namespace
+
+TBitmap CutSquare(const TBitmap& photo, std::int32_t left, std::int32_t top, std::int32_t size, bool turned) {
     TBitmap tile(size, size);
     for (std::int32_t y = 0; y < size; ++y)
         for (std::int32_t x = 0; x < size; ++x)
             tile.SetPixel(x, y, turned ? photo.Pixel(left + y, top + size - 1 - x) : photo.Pixel(left + x, top + y));
     return tile;
 }
-
-} // namespace
 
 TBitmap ReadPhoto(const std::string& path) {
     return path.ends_with(".jpg") ? readJpeg(path) : readPng(path);
@@ -93,7 +93,7 @@ std::vector<PhotoTile> PhotoTiles(std::int32_t size, bool alsoTurned) {
                 for (int turns = 0; turns < (alsoTurned ? 2 : 1); ++turns)
                     tiles.push_back({std::string(name) + " " + std::to_string(left) + "," + std::to_string(top) +
                                          (turns ? " gedreht" : ""),
-                                     cut(photo, left, top, size, turns == 1)});
+                                     CutSquare(photo, left, top, size, turns == 1)});
     }
     return tiles;
 }

@@ -11,6 +11,9 @@ TBitmap ReadPhoto(const std::string& path);
 // A crop of a photo kept in tests/data/photos, for the tests that are no corpus sweeps.
 TBitmap FixturePhoto(const std::string& name);
 
+// The square of side pixels from left, top; turned by a quarter when asked.
+TBitmap CutSquare(const TBitmap& photo, std::int32_t left, std::int32_t top, std::int32_t side, bool turned);
+
 struct PhotoTile {
     std::string Name; // photo, tile position and orientation, for messages
     TBitmap Picture;

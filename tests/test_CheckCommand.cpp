@@ -54,11 +54,17 @@ TEST_F(CheckCommandTest, JsonLinePerPictureAndUnreadableFilesReportedAfterTheOth
         ASSERT_NE(at, std::string::npos) << result.Output;
         const std::size_t end = result.Output.find('\n', at);
         const std::string object = result.Output.substr(at, end - at);
-        for (const char* key : {"\"rate\":", "\"rate_spa\":[", "\"rate_rs\":[", "\"chi_square_end\":"})
+        for (const char* key : {"\"rate\":", "\"rate_spa\":[", "\"rate_rs\":[", "\"chi_square_end\":", "\"verdict\":\"",
+                                "\"judgeable\":true,\"not_judgeable_reason\":null"})
             EXPECT_NE(object.find(key), std::string::npos) << key;
         EXPECT_EQ(object.back(), '}');
     }
-    EXPECT_NE(result.Output.find("\"chi_square_end\":25600}"), std::string::npos) << result.Output;
+    EXPECT_NE(result.Output.find("\"chi_square_end\":25600,\"verdict\":\"replaced_bits\""), std::string::npos)
+        << result.Output;
+    EXPECT_NE(result.Output.find("\"verdict\":\"layout_text\",\"layout_kind\":\"prose\""), std::string::npos)
+        << result.Output;
+    EXPECT_NE(result.Output.find("\"chi_square_end\":null,\"verdict\":\"no_sign\""), std::string::npos)
+        << result.Output;
     EXPECT_NE(result.Errors.find("missing.bmp"), std::string::npos);
     EXPECT_NE(result.Errors.find("pixtarn-cli: " + path("broken.bmp") + ": Die Datei ist mit 9 Byte zu kurz"),
               std::string::npos)
@@ -74,7 +80,8 @@ TEST_F(CheckCommandTest, TextLineSaysTheVerdictAndTheRates) {
                                  "Zeichen: 1240 | Rate: "),
               std::string::npos)
         << result.Output;
-    EXPECT_NE(result.Output.find(path("clean.bmp") + ": Kein versteckter Text erkennbar. | Zeichen: 0 | Rate: 0.0"),
+    EXPECT_NE(result.Output.find(path("clean.bmp") +
+                                 ": Keine Anzeichen für ersetzte niedrigste Bits gefunden. | Zeichen: 0 | Rate: 0.0"),
               std::string::npos)
         << result.Output;
     EXPECT_NE(result.Output.find(path("full.bmp") + ": Kein Text in Pixtarns Anordnung, aber in etwa"),

@@ -62,7 +62,7 @@ TEST_F(CheckWindowTest, CleanPhotoShowsNoTextAndNothingToTake) {
     openPhoto("coffee-160x160.png", {});
     press(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(report().isVisible());
-    EXPECT_EQ(reportText("LVerdict"), QStringLiteral("Kein versteckter Text erkennbar."));
+    EXPECT_EQ(reportText("LVerdict"), QStringLiteral("Keine Anzeichen für ersetzte niedrigste Bits gefunden."));
     EXPECT_EQ(reportText("LLayout"), QStringLiteral("Pixtarns Anordnung: kein Text gefunden"));
     EXPECT_FALSE(takeText().isEnabled());
     EXPECT_EQ(reportText("LChiSquare"), QStringLiteral("Chi-Quadrat: keine fortlaufende Einbettung erkennbar"));

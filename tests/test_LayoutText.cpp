@@ -4,6 +4,7 @@
 #include "engine/HidingCodec.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
+#include "tests/SampleText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,63 +14,13 @@
 
 namespace {
 
-const char* const kGerman[] = {"Der",
-                               "Himmel",
-                               "\xFC"
-                               "ber",
-                               "der",
-                               "Stadt",
-                               "war",
-                               "grau,",
-                               "und",
-                               "die",
-                               "Stra\xDF"
-                               "en",
-                               "lagen",
-                               "still.",
-                               "M\xE4"
-                               "dchen",
-                               "l\xE4"
-                               "chelten",
-                               "\xF6"
-                               "fter",
-                               "als",
-                               "sonst;",
-                               "niemand",
-                               "wusste",
-                               "warum.",
-                               "Am",
-                               "Montag",
-                               "um",
-                               "8",
-                               "Uhr",
-                               "kam",
-                               "der",
-                               "Brief",
-                               "an."};
-const char* const kEnglish[] = {"The",    "quick",   "brown", "fox",     "jumps",   "over",    "the",
-                                "lazy",   "dog,",    "and",   "then",    "it",      "rains",   "again.",
-                                "Nobody", "knew",    "why",   "the",     "letter",  "arrived", "at",
-                                "10",     "o'clock", "that",  "Tuesday", "morning."};
-
-template <std::size_t N> std::string prose(const char* const (&words)[N], std::size_t length, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string text;
-    while (text.size() < length) {
-        text += words[random() % N];
-        text += random() % 9 == 0 ? "\r\n" : " ";
-    }
-    text.resize(length);
-    return text;
-}
-
 // The passphrase encryption's armour around enough prose to fill the length.
 std::string armour(std::size_t length, unsigned seed) {
     SealSettings quick;
     quick.OpsLimit = 1;
     quick.MemLimitKiB = 8;
     std::string text =
-        StrongCipher::Seal(prose(kGerman, length * 3 / 4 + 1, seed), SecretBytes(std::string("Passwort")), quick);
+        StrongCipher::Seal(GermanProse(length * 3 / 4 + 1, seed), SecretBytes(std::string("Passwort")), quick);
     text.resize(length);
     return text;
 }
@@ -79,11 +30,11 @@ enum class TextKind { German, English, Cipher, Armour };
 std::string textOf(TextKind kind, std::size_t length, unsigned seed) {
     switch (kind) {
     case TextKind::German:
-        return prose(kGerman, length, seed);
+        return GermanProse(length, seed);
     case TextKind::English:
-        return prose(kEnglish, length, seed);
+        return EnglishProse(length, seed);
     case TextKind::Cipher: {
-        std::string text = prose(kGerman, length, seed);
+        std::string text = GermanProse(length, seed);
         KTxtVerschluesseln::EncryptText(text, "Sonnenblume 7!");
         return text;
     }

@@ -6,6 +6,7 @@
 #include "picturetools/UKBildbearbeitung.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
+#include "tests/ReplacedBits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,18 +21,6 @@ TBitmap photo(const char* name) {
     return FixturePhoto(name);
 }
 
-// Random bits written sequentially along the walk into the first share of the pixels, all three channels.
-TBitmap withSequentialBits(TBitmap picture, double share) {
-    std::mt19937 random(11);
-    const auto end = static_cast<std::int64_t>(share * picture.Width() * picture.Height());
-    for (std::int64_t p = 0; p < end; ++p) {
-        std::uint8_t* pixel = picture.Row(static_cast<std::int32_t>(p % picture.Height())) + p / picture.Height() * 3;
-        for (int c = 0; c < 3; ++c)
-            pixel[c] = static_cast<std::uint8_t>((pixel[c] & 0xFE) | (random() & 1));
-    }
-    return picture;
-}
-
 // Whole photos: on crops of a few ten thousand pixels the walk often sees an embedding in clean content.
 TEST(ChiSquareWalk, FindsWhereSequentialEmbeddingEndsInCorpusPhotos) {
     SKIP_WITHOUT_CORPUS("photos");
@@ -43,7 +32,7 @@ TEST(ChiSquareWalk, FindsWhereSequentialEmbeddingEndsInCorpusPhotos) {
         SCOPED_TRACE(std::string(c.photo) + " " + std::to_string(c.share));
         const TBitmap clean = ReadPhoto((CorpusPath("photos") / c.photo).string());
         EXPECT_FALSE(ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(clean)).has_value());
-        const TBitmap written = withSequentialBits(clean, c.share);
+        const TBitmap written = WithSequentialBits(clean, c.share, 11);
         const auto end = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(written));
         ASSERT_TRUE(end.has_value());
         const double total = static_cast<double>(clean.Width()) * clean.Height();
@@ -97,8 +86,9 @@ TEST(ChiSquareWalk, CleanPicturesWithSparseHistogramsShowNoEmbedding) {
         const ChiSquareWalk::ChiCurve curve = ChiSquareWalk::Curve(c.picture);
         ASSERT_FALSE(curve.PValues.empty());
         EXPECT_FALSE(ChiSquareWalk::EmbeddingEnd(curve).has_value());
-        // Measured: at most 0.0004 (the blocks); a tenth of the bit replacement the check reports.
-        EXPECT_LT(CheckPicture(c.picture).Rate, kReplacedBitsRate / 10);
+        // Measured: at most 0.0004 (the blocks); a tenth of the rate from which the check reports replaced bits.
+        const CheckResult check = CheckPicture(c.picture);
+        EXPECT_LT(check.Rate, check.RateThreshold / 10);
     }
 }
 

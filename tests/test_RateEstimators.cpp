@@ -1,6 +1,7 @@
 #include "analysis/PictureCheck.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
+#include "tests/ReplacedBits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +11,6 @@
 #include <random>
 
 namespace {
-
-// Replaces the low bit of the given share of each channel's values, spread at random, with random bits.
-TBitmap withRandomBits(TBitmap picture, double rate, unsigned seed) {
-    std::mt19937_64 random(seed);
-    const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
-    std::vector<std::size_t> order(pixels);
-    for (int channel = 0; channel < 3; ++channel) {
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        const auto chosen = static_cast<std::size_t>(std::llround(rate * static_cast<double>(pixels)));
-        for (std::size_t i = 0; i < chosen; ++i) {
-            std::swap(order[i], order[i + random() % (pixels - i)]);
-            const auto x = static_cast<std::int32_t>(order[i] % static_cast<std::size_t>(picture.Width()));
-            const auto y = static_cast<std::int32_t>(order[i] / static_cast<std::size_t>(picture.Width()));
-            std::uint8_t& value = picture.Row(y)[x * picture.BytesPerPixel() + channel];
-            value = static_cast<std::uint8_t>((value & 0xFE) | (random() & 1));
-        }
-    }
-    return picture;
-}
 
 double mean(const std::array<double, 3>& rates) {
     return (rates[0] + rates[1] + rates[2]) / 3;
@@ -48,7 +30,7 @@ double channelErrors(const std::array<double, 3>& rates, double rate) {
 void measure(const std::vector<PhotoTile>& photos, double rate, Errors& errors) {
     for (std::size_t t = 0; t < photos.size(); ++t) {
         SCOPED_TRACE(photos[t].Name + " Rate " + std::to_string(rate));
-        const CheckResult check = CheckPicture(withRandomBits(photos[t].Picture, rate, static_cast<unsigned>(t + 1)));
+        const CheckResult check = CheckPicture(WithRandomBits(photos[t].Picture, rate, static_cast<unsigned>(t + 1)));
         for (std::size_t c = 0; c < 3; ++c) {
             for (double channelRate : {check.RateSpa[c], check.RateRs[c], check.RateWs[c]}) {
                 EXPECT_GE(channelRate, 0.0);

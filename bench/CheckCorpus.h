@@ -1,0 +1,27 @@
+// Clean pictures for measuring the picture check: crops of the shared photos in several sizes, as they
+// are, decoded from a JPEG, as grey stored in colour and downscaled, read from the corpus at run time.
+#pragma once
+
+#include "platform/TBitmap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CleanCrop {
+    std::string Photo;   // file name of the photo it was cut from
+    std::string Variant; // "png", "jpeg90", "jpeg75", "grey", "half"
+    std::int32_t Side = 0;
+    std::string Name; // photo, variant, size, place, for messages
+    TBitmap Picture;
+};
+
+// The folder of the corpus photos: $PIXTARN_CORPUS/photos when set, else the shared corpus beside the repository.
+std::string CorpusPhotoFolder();
+
+// The photo files found there, sorted; empty when the folder is missing.
+std::vector<std::string> CorpusPhotos();
+
+// Up to perSize crops of each side in sides per variant of the photo (fewer where the photo is smaller).
+std::vector<CleanCrop> CleanCrops(const std::string& photo, const std::vector<std::int32_t>& sides,
+                                  std::size_t perSize);

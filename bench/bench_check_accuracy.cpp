@@ -1,0 +1,265 @@
+// How often the picture check is right, on crops of the corpus photos: false alarms on clean pictures,
+// detection of replaced low bits, the rate's error and the length of Pixtarn's own texts.
+#include "analysis/CheckVerdict.h"
+#include "analysis/PictureCheck.h"
+#include "bench/CheckCorpus.h"
+#include "cipher/StrongCipher.h"
+#include "cipher/UKTxtVerschluesseln.h"
+#include "engine/HidingCodec.h"
+#include "picturetools/UKBildbearbeitung.h"
+#include "platform/RandomGenerator.h"
+#include "tests/ReplacedBits.h"
+#include "tests/SampleText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <set>
+
+namespace {
+
+std::pair<double, double> usableAndCorrelation(const TBitmap& p) {
+    double usable = 0, n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, m = 0;
+    for (std::int32_t y = 0; y < p.Height(); ++y) {
+        const std::uint8_t* r = p.Row(y);
+        for (std::int32_t x = 0; x < p.Width() * 3; ++x) {
+            usable += r[x] > 1 && r[x] < 254;
+            ++n;
+            if (x + 3 < p.Width() * 3) {
+                const double a = r[x] >> 1, b = r[x + 3] >> 1;
+                sx += a, sy += b, sxx += a * a, syy += b * b, sxy += a * b, ++m;
+            }
+        }
+    }
+    const double cov = sxy / m - sx / m * sy / m, va = sxx / m - sx / m * sx / m, vb = syy / m - sy / m * sy / m;
+    return {usable / n, va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 1.0};
+}
+
+void dump() {
+    const std::vector<std::int32_t> sides = {32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
+    std::printf("photo\tvariant\tside\tevidence\tchars\thas\trate\trate5\tusable\tcorr\tname\n");
+    unsigned seed = 1;
+    for (const std::string& photo : CorpusPhotos())
+        for (const CleanCrop& crop : CleanCrops(photo, sides, 16)) {
+            const CheckResult clean = CheckPicture(crop.Picture);
+            const CheckResult five = CheckPicture(WithRandomBits(crop.Picture, 0.05, seed++));
+            const auto [usable, correlation] = usableAndCorrelation(crop.Picture);
+            std::printf("%s\t%s\t%d\t%.2f\t%llu\t%d\t%.5f\t%.5f\t%.4f\t%.4f\t%s\n", crop.Photo.c_str(),
+                        crop.Variant.c_str(), crop.Side, clean.Layout.EvidenceBits,
+                        static_cast<unsigned long long>(clean.Layout.Characters), clean.Layout.HasText ? 1 : 0,
+                        clean.Rate, five.Rate, usable, correlation, crop.Name.c_str());
+            std::fflush(stdout);
+        }
+}
+
+// The photos the thresholds were fitted on; every other photo of the corpus is one the figures are measured on.
+const std::set<std::string> kTunedOn = {"astronaut.png", "hubble_deep_field.jpg"};
+
+struct Share {
+    std::size_t hits = 0, cases = 0;
+    void Add(bool hit) { hits += hit ? 1 : 0, ++cases; }
+    void Print(const char* what) const {
+        std::printf("  %-62s %5zu of %5zu  (%.2f %%)\n", what, hits, cases,
+                    cases ? 100.0 * static_cast<double>(hits) / static_cast<double>(cases) : 0.0);
+    }
+};
+
+bool sayReplaced(const CheckResult& check) {
+    const Verdict verdict = VerdictOf(check);
+    return verdict != Verdict::NoSign && verdict != Verdict::NotJudgeable;
+}
+
+void cleanAndRandom(const std::vector<std::string>& photos) {
+    const std::vector<std::int32_t> sides = {64, 96, 128, 192, 256, 384, 512, 768, 1024};
+    Share falseTextSmall, falseText, falseRateSmall, falseRate, falseChi, notJudgeable, found5, found5Small, found10;
+    double errorSum = 0;
+    std::size_t errorCount = 0;
+    unsigned seed = 1;
+    for (const std::string& photo : photos)
+        for (const CleanCrop& crop : CleanCrops(photo, sides, 16)) {
+            const CheckResult clean = CheckPicture(crop.Picture);
+            const bool big = crop.Side >= 128;
+            (big ? falseText : falseTextSmall).Add(clean.Layout.HasText);
+            if (clean.Layout.HasText)
+                std::printf("  false text: %s, %llu characters\n", crop.Name.c_str(),
+                            static_cast<unsigned long long>(clean.Layout.Characters));
+            notJudgeable.Add(!clean.Judgeable);
+            if (clean.Judgeable) {
+                (big ? falseRate : falseRateSmall).Add(sayReplaced(clean));
+                falseChi.Add(clean.ChiSquareEnd.has_value());
+            }
+            for (const double rate : {0.05, 0.10}) {
+                const CheckResult written = CheckPicture(WithRandomBits(crop.Picture, rate, seed++));
+                if (rate == 0.05 && written.Judgeable)
+                    (crop.Side >= 256 ? found5 : found5Small).Add(sayReplaced(written));
+                if (rate == 0.10 && written.Judgeable && crop.Side >= 256)
+                    found10.Add(sayReplaced(written));
+            }
+            if (crop.Side == 192 && crop.Variant == "png") {
+                // The rate's accuracy, as the estimator tests measure it on 200-pixel tiles.
+                for (const double rate : {0.0, 0.05, 0.25, 0.5, 1.0}) {
+                    errorSum += std::abs(CheckPicture(WithRandomBits(crop.Picture, rate, seed++)).Rate - rate);
+                    ++errorCount;
+                }
+            }
+        }
+    std::printf("clean crops and random replacement:\n");
+    falseText.Print("false text in Pixtarn's layout, clean crops >= 128 px");
+    falseTextSmall.Print("false text in Pixtarn's layout, clean crops 64-96 px");
+    falseRate.Print("false 'replaced bits', judgeable clean crops >= 128 px");
+    falseRateSmall.Print("false 'replaced bits', judgeable clean crops 64-96 px");
+    falseChi.Print("chi-square end reported, judgeable clean crops");
+    notJudgeable.Print("clean crops not judgeable");
+    found5.Print("5 % random replacement found, crops >= 256 px");
+    found5Small.Print("5 % random replacement found, crops 64-192 px");
+    found10.Print("10 % random replacement found, crops >= 256 px");
+    std::printf("  mean absolute error of the rate (0, 5, 25, 50, 100 %%; 192 px):     %.4f over %zu\n",
+                errorSum / static_cast<double>(errorCount), errorCount);
+}
+
+void sequential(const std::vector<std::string>& photos) {
+    Share found, near;
+    double worst = 0;
+    unsigned seed = 7;
+    for (const std::string& photo : photos)
+        for (const CleanCrop& crop : CleanCrops(photo, {256, 384, 512, 1024}, 4)) {
+            if (crop.Variant != "png" && crop.Variant != "jpeg90")
+                continue;
+            for (const double share : {0.1, 0.2, 0.4, 0.7, 1.0}) {
+                const CheckResult check = CheckPicture(WithSequentialBits(crop.Picture, share, seed++));
+                found.Add(check.ChiSquareEnd.has_value());
+                if (!check.ChiSquareEnd)
+                    continue;
+                const double end =
+                    static_cast<double>(*check.ChiSquareEnd) / crop.Picture.Width() / crop.Picture.Height();
+                near.Add(std::abs(end - share) <= 0.05);
+                worst = std::max(worst, std::abs(end - share));
+            }
+        }
+    std::printf("sequential random bits along the walk (10 to 100 %%):\n");
+    found.Print("chi-square end reported");
+    near.Print("of those within 5 % of the walk of the true end");
+    std::printf("  worst distance from the true end: %.3f of the walk\n", worst);
+}
+
+void ownTexts(const std::vector<std::string>& photos) {
+    SealSettings quick;
+    quick.OpsLimit = 1;
+    quick.MemLimitKiB = 8;
+    Share found, exact, within, sealedWhole, belowCertain;
+    std::size_t worst = 0;
+    unsigned seed = 3;
+    for (const std::string& photo : photos)
+        for (const CleanCrop& crop : CleanCrops(photo, {128, 256, 512}, 2)) {
+            if (crop.Variant != "png" && crop.Variant != "jpeg75")
+                continue;
+            for (const std::size_t length : {40, 300, 2000}) {
+                for (int kind = 0; kind < 3; ++kind) {
+                    std::string text = GermanProse(length, seed++);
+                    if (kind == 1)
+                        KTxtVerschluesseln::EncryptText(text, "Sonnenblume 7!");
+                    if (kind == 2)
+                        text = StrongCipher::Seal(text, SecretBytes(std::string("Passwort")), quick);
+                    if (text.size() + 1 > HidingCodec::Capacity(crop.Picture))
+                        continue;
+                    for (const bool endMark : {true, false}) {
+                        TBitmap picture = crop.Picture;
+                        HidingCodec::HideText(picture, endMark ? text + '\0' : text, [] {});
+                        const CheckResult check = CheckPicture(picture);
+                        found.Add(check.Layout.HasText);
+                        const auto error =
+                            static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(check.Layout.Characters) -
+                                                              static_cast<std::int64_t>(text.size())));
+                        if (kind == 2)
+                            sealedWhole.Add(check.Layout.TextKind == LayoutText::Kind::Sealed && error == 0 &&
+                                            check.Layout.EndMark == endMark);
+                        if (!check.Layout.HasText) {
+                            std::printf("  missed: %s, kind %d, %zu characters%s\n", crop.Name.c_str(), kind,
+                                        text.size(), endMark ? " with end mark" : "");
+                            continue;
+                        }
+                        if (endMark)
+                            exact.Add(error == 0 && check.Layout.EndMark);
+                        else
+                            within.Add(error <= 10);
+                        if (error > (endMark ? 0 : 10))
+                            std::printf("  off by %zu: %s, kind %d, %zu characters%s\n", error, crop.Name.c_str(), kind,
+                                        text.size(), endMark ? " with end mark" : "");
+                        worst = std::max(worst, error);
+                        belowCertain.Add(check.Layout.Confidence < 1.0);
+                    }
+                }
+            }
+        }
+    std::printf("Pixtarn's own texts (plain, key-encrypted, sealed; 40 to 2000 characters):\n");
+    found.Print("found");
+    exact.Print("with end mark: exact length and end mark");
+    within.Print("without end mark: length within 10 characters");
+    sealedWhole.Print("sealed blocks recognised whole, END line and end mark included");
+    belowCertain.Print("confidence below 100 %");
+    std::printf("  worst length error: %zu characters\n", worst);
+}
+
+void cannotBeJudged() {
+    Share random, tiny;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        RandomGenerator::Seed(seed);
+        const std::int32_t side = 64 + 48 * static_cast<std::int32_t>(seed);
+        random.Add(VerdictOf(CheckPicture(KBildbearbeitung::MakeRandomPicture(side, side))) == Verdict::NotJudgeable);
+        tiny.Add(VerdictOf(CheckPicture(KBildbearbeitung::MakeRandomPicture(static_cast<std::int32_t>(seed) + 2,
+                                                                            20))) == Verdict::NotJudgeable);
+    }
+    std::printf("pictures that cannot be judged:\n");
+    random.Print("Pixtarn's random pictures (64 to 1024 px) not judgeable");
+    tiny.Print("pictures of 3 to 22 x 20 pixels not judgeable");
+}
+
+void greyPictures(const std::vector<std::string>& photos) {
+    double randomError = 0, sequentialError = 0;
+    std::size_t count = 0;
+    unsigned seed = 9;
+    for (const std::string& photo : photos)
+        for (const CleanCrop& crop : CleanCrops(photo, {256}, 4)) {
+            if (crop.Variant != "grey")
+                continue;
+            randomError += CheckPicture(WithRandomBits(crop.Picture, 0.5, seed++)).Rate - 0.5;
+            sequentialError += CheckPicture(WithSequentialBits(crop.Picture, 0.5, seed++)).Rate - 0.5;
+            ++count;
+        }
+    std::printf("grey stored as colour, 256 px, 50 %% replaced: mean error %+.4f at random places, %+.4f in "
+                "sequence (%zu crops)\n",
+                randomError / static_cast<double>(count), sequentialError / static_cast<double>(count), count);
+}
+
+} // namespace
+
+// --all measures the tuned-on photos too; --dump lists each clean crop's figures for fitting the thresholds.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--dump") {
+        dump();
+        return 0;
+    }
+    std::vector<std::string> checked, tuned;
+    for (const std::string& photo : CorpusPhotos())
+        (kTunedOn.count(photo) ? tuned : checked).push_back(photo);
+    if (checked.empty()) {
+        std::printf("SKIPPED: no photos in %s (PIXTARN_CORPUS names the corpus folder)\n", CorpusPhotoFolder().c_str());
+        return 0;
+    }
+    const bool all = argc > 1 && std::string(argv[1]) == "--all";
+    for (const auto* photos : {&checked, &tuned}) {
+        if (photos == &tuned && !all)
+            break;
+        std::printf("== %s photos:", photos == &checked ? "checked (not tuned on)" : "tuned-on");
+        for (const std::string& photo : *photos)
+            std::printf(" %s", photo.c_str());
+        std::printf("\n");
+        cleanAndRandom(*photos);
+        sequential(*photos);
+        ownTexts(*photos);
+        greyPictures(*photos);
+    }
+    cannotBeJudged();
+    return 0;
+}
