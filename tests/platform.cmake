@@ -13,7 +13,7 @@ pixtarn_add_test(test_save_faults
 # The signal tests once more in a process started with SIGHUP ignored, as under nohup: they must neither hang
 # nor fail there.
 add_test(NAME test_save_faults_nohup
-    COMMAND nohup $<TARGET_FILE:test_save_faults> --gtest_filter=AtomicFileTest.*Signal*:AtomicFileTest.*HangUp*)
+    COMMAND nohup $<TARGET_FILE:test_save_faults> --gtest_filter=AtomicFileTest.*Signal*:AtomicFileTest.*HangUp*:InterruptCleanup.*)
 set_tests_properties(test_save_faults_nohup PROPERTIES TIMEOUT 120)
 
 pixtarn_add_test(test_crashers

@@ -1,6 +1,8 @@
 // Saving onto whatever the target is: plain files are replaced whole, links lead to their file, devices and
-// FIFOs are written through, owners and special bits are kept only where that is safe, signals leave no litter.
+// FIFOs are written through, owners and special bits are kept only where that is safe, signals leave no litter
+// and no terminal without echo.
 #include "platform/AtomicFile.h"
+#include "platform/InterruptCleanup.h"
 #include "platform/PixtarnError.h"
 #include "tests/FileTestSupport.h"
 
@@ -16,6 +18,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -357,9 +360,11 @@ void waitToGo(int go) {
     }
 }
 
-// A child process starts a save, stops half-way and waits there for the signal.
-Child childStoppedInASave(const fs::path& target, bool unnamed) {
+// A child process starts a save, stops half-way and waits there for the signal; first runs before the save.
+Child childStoppedInASave(const fs::path& target, bool unnamed, const std::function<void()>& first = {}) {
     return startChild([&](const std::function<void()>& ready, int) {
+        if (first)
+            first();
         AtomicFile::AllowUnnamedTemporaries(unnamed);
         AtomicFile file(target.string());
         file.Write("halb", 4);
@@ -452,4 +457,54 @@ TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFilesOfEverySaveInProgress) {
     EXPECT_EQ(NamesIn(FFolder / "a"), (std::set<std::string>{"drei", "eins", "fertig", "zwei"}));
     for (const std::string& name : names)
         EXPECT_EQ(ReadAllBytes(FFolder / "a" / name), kOldContent) << name;
+}
+
+// A handler of the program's own still gets the signal, after the temporary file is gone.
+TEST_F(AtomicFileTest, AHandlerOfTheProgramsOwnStillGetsTheSignal) {
+    const fs::path target = FFolder / "a/ziel";
+    WriteAllBytes(target, kOldContent);
+    Child child = childStoppedInASave(target, false, [] { std::signal(SIGTERM, [](int) { ::_exit(42); }); });
+    ASSERT_GT(child.Pid, 0);
+    ::kill(child.Pid, SIGTERM);
+    EXPECT_EQ(child.End(), "exit 42");
+    EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
+    EXPECT_EQ(ReadAllBytes(target), kOldContent);
+}
+
+// A passphrase prompt turns the terminal's echo off; an ending signal must not leave it off.
+TEST(InterruptCleanup, AnEndingSignalGivesTheTerminalItsSettingsBack) {
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(controller, 0);
+    ASSERT_EQ(::grantpt(controller), 0);
+    ASSERT_EQ(::unlockpt(controller), 0);
+    const std::string terminalName = ::ptsname(controller);
+    const auto echoOf = [&] {
+        const int terminal = ::open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+        termios settings{};
+        EXPECT_EQ(::tcgetattr(terminal, &settings), 0);
+        ::close(terminal);
+        return (settings.c_lflag & ECHO) != 0;
+    };
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        Child child = startChild([&](const std::function<void()>& ready, int) {
+            const int terminal = ::open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+            termios saved{};
+            if (terminal < 0 || ::tcgetattr(terminal, &saved) != 0 || (saved.c_lflag & ECHO) == 0)
+                ::_exit(3);
+            InterruptCleanup::RestoreTerminalOnInterrupt(terminal, saved);
+            termios silent = saved;
+            silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(terminal, TCSANOW, &silent);
+            ready();
+            for (;;)
+                ::pause();
+        });
+        ASSERT_GT(child.Pid, 0);
+        EXPECT_FALSE(echoOf());
+        ::kill(child.Pid, signalNumber);
+        EXPECT_EQ(child.End(), strsignal(signalNumber));
+        EXPECT_TRUE(echoOf());
+    }
+    ::close(controller);
 }

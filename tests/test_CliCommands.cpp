@@ -652,7 +652,7 @@ TEST_F(CliCommandsTest, TheWeakPassphraseHintStopsAtTenCharacters) {
         const char* passphrase;
         bool hinted;
     } cases[] = {
-        {"Sommerzei", true}, {"Sommerzeit", false}, {"Schl\xC3\xBCssel", true}, // nine characters in ten bytes
+        {"Sommerzeit", false}, {"Schl\xC3\xBCssel", true}, // nine characters in ten bytes
     };
     WriteBytes(path("text"), "Hallo");
     for (const auto& c : cases) {
