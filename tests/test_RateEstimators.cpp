@@ -99,6 +99,31 @@ TEST(RateEstimators, CorpusAccuracyOnPhotoTiles) {
     EXPECT_LE(clean.mostClean, 0.10);
 }
 
+// The photo crops a clone carries, as they are and turned by a quarter: too few for the bounds above, enough to
+// show an estimator that is off by a tenth or more at some rate (a lost factor, the wrong root, a wrong predictor).
+// Bounds: the largest error measured here over the rates, doubled, plus 0.02. Measured: best 0.0232 (rate 0.25),
+// per channel Sample Pairs 0.0735 (0.05), RS 0.1974 (1.0), weighted stego 0.0429 (0.25).
+TEST(RateEstimators, EachEstimateFollowsTheRateOnThePhotoCrops) {
+    std::vector<PhotoTile> crops;
+    for (const char* name :
+         {"coffee-160x160.png", "chelsea-160x160.png", "astronaut-160x160.png", "hubble_deep_field-200x160.jpg"})
+        for (const bool turned : {false, true})
+            crops.push_back(
+                {std::string(name) + (turned ? " gedreht" : ""), CutSquare(FixturePhoto(name), 0, 0, 160, turned)});
+    for (const double rate : {0.0, 0.05, 0.25, 0.5, 1.0}) {
+        SCOPED_TRACE("rate " + std::to_string(rate));
+        Errors atRate;
+        measure(crops, rate, atRate);
+        const double n = atRate.count;
+        std::printf("crops, rate %.2f: mean abs error best %.4f; per channel spa %.4f rs %.4f ws %.4f\n", rate,
+                    atRate.best / n, atRate.spaChannels / n, atRate.rsChannels / n, atRate.wsChannels / n);
+        EXPECT_LE(atRate.best / n, 0.07);
+        EXPECT_LE(atRate.spaChannels / n, 0.17);
+        EXPECT_LE(atRate.rsChannels / n, 0.42);
+        EXPECT_LE(atRate.wsChannels / n, 0.11);
+    }
+}
+
 TEST(RateEstimators, CorpusAccuracyOnWholePhotos) {
     SKIP_WITHOUT_CORPUS("photos");
     std::vector<PhotoTile> photos;
