@@ -1,5 +1,6 @@
 #include "cipher/StrongCipher.h"
 
+#include "platform/Cp1252Reading.h"
 #include "platform/TextFile.h"
 
 #include <sodium.h>
@@ -107,8 +108,6 @@ std::string armour(std::string_view message) {
     text += kLineBreak;
     return text;
 }
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Where the line after the first BEGIN line starts; a BEGIN line is one that holds nothing else. Editors on
 // Windows put a byte-order mark before the first line.

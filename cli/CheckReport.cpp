@@ -1,7 +1,7 @@
 #include "cli/CheckReport.h"
 
 #include "analysis/CheckVerdict.h"
-#include "cli/Cp1252.h"
+#include "platform/Cp1252Reading.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "cli/SecretReading.h"
 
 #include "cli/CliErrors.h"
-#include "cli/Cp1252.h"
+#include "platform/Cp1252Reading.h"
 
 #include <string_view>
 #include <utility>
@@ -11,7 +11,6 @@ namespace {
 // Editors on Windows start a UTF-8 file with a byte-order mark; like the final line break, it is no part of
 // the key.
 void dropByteOrderMark(std::string& key) {
-    constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
     if (key.starts_with(kUtf8ByteOrderMark))
         key.erase(0, kUtf8ByteOrderMark.size());
 }

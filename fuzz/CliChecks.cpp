@@ -1,7 +1,7 @@
 #include "fuzz/CliChecks.h"
 
 #include "cli/CliCommands.h"
-#include "cli/Cp1252.h"
+#include "platform/Cp1252Reading.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/PixtarnError.h"
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QStringList>
 
 #include <algorithm>
 #include <utility>
@@ -92,8 +93,32 @@ void TFmStegano::OpenText() {
 }
 
 void TFmStegano::loadText(const QString& path) {
-    showText(NormaliseLineBreaks(LoadTextFile(LocalPath(path))));
+    const TextFileContent content = DecodeTextFile(LoadTextFile(LocalPath(path)));
+    showText(NormaliseLineBreaks(content.Bytes));
     UpdateCapacity();
+    if (!content.Missing.empty())
+        MessageBox::information(this, QStringLiteral("Pixtarn"),
+                                QStringLiteral("Die Textdatei ist in UTF-8 geschrieben und wurde in die Codepage 1252 "
+                                               "des Textfelds umgewandelt. Diese Zeichen gibt es darin nicht; sie "
+                                               "stehen als „?“ im Text: ") +
+                                    listedCharacters(QString::fromStdString(content.Missing)));
+}
+
+void TFmStegano::showRefusedCharacters(const QString& characters) {
+    MessageBox::information(this, QStringLiteral("Pixtarn"),
+                            QStringLiteral("Diese Zeichen gibt es in der Codepage 1252 des Textfelds nicht; sie "
+                                           "wurden nicht übernommen: ") +
+                                listedCharacters(characters));
+}
+
+QString TFmStegano::listedCharacters(const QString& characters) {
+    QStringList each;
+    for (qsizetype at = 0; at < characters.size(); ++at) {
+        const bool pair = characters.at(at).isHighSurrogate() && at + 1 < characters.size();
+        each << characters.mid(at, pair ? 2 : 1);
+        at += pair ? 1 : 0;
+    }
+    return each.join(QStringLiteral(", "));
 }
 
 void TFmStegano::SaveText() {

@@ -324,7 +324,11 @@ void TextPane::keyPressEvent(QKeyEvent* event) {
     }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint()) {
-        const QString kept = TextPaneCodec::Sanitise(text);
+        const QString kept = TextPaneCodec::Sanitise(takeable(text));
+        if (kept.isEmpty()) {
+            event->accept();
+            return;
+        }
         if (kept != text) {
             QKeyEvent sanitised(event->type(), key, event->modifiers(), kept, event->isAutoRepeat(),
                                 static_cast<ushort>(event->count()));
@@ -373,8 +377,15 @@ void TextPane::selectLineOf(int position) {
     setTextCursor(cursor);
 }
 
+QString TextPane::takeable(QStringView text) {
+    TextPaneCodec::Representable split = TextPaneCodec::SplitRepresentable(text);
+    if (!split.missing.isEmpty())
+        emit CharactersRefused(split.missing);
+    return std::move(split.kept);
+}
+
 void TextPane::inputMethodEvent(QInputMethodEvent* event) {
-    const QString kept = TextPaneCodec::Sanitise(event->commitString());
+    const QString kept = TextPaneCodec::Sanitise(takeable(event->commitString()));
     if (kept == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -404,6 +415,6 @@ void TextPane::insertFromMimeData(const QMimeData* source) {
         const QByteArray bytes = source->data(kBytesMimeType);
         InsertBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } else if (source->hasText()) {
-        InsertBytes(TextPaneCodec::FromPaneText(source->text()));
+        InsertBytes(TextPaneCodec::FromPaneText(takeable(source->text())));
     }
 }

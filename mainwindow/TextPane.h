@@ -45,6 +45,8 @@ public:
 signals:
     // After every change of the content: typing, clipboard commands and SetBytes.
     void BytesChanged();
+    // Characters typed or pasted that code page 1252 lacks were not taken (each once, in order).
+    void CharactersRefused(const QString& characters);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,6 +75,8 @@ private:
     void keepUndoOnlyWithoutPieces();
     void stepOverSoftBreaks(bool backwards);
     void selectLineOf(int position);
+    // What of typed or pasted text the pane takes; the rest is announced as refused.
+    QString takeable(QStringView text);
 
     qsizetype FLongParagraph = 16384;
     qsizetype FPiece = 4096;

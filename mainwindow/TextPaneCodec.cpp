@@ -148,6 +148,22 @@ QString Sanitise(QStringView text) {
     return ToPaneText(FromPaneText(text));
 }
 
+Representable SplitRepresentable(QStringView text) {
+    Representable split;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index].unicode();
+        const bool pair = QChar::isHighSurrogate(unit) && index + 1 < text.size() && text[index + 1].isLowSurrogate();
+        const QStringView character = text.mid(index, pair ? 2 : 1);
+        index += pair ? 1 : 0;
+        const bool held = !pair && (unit == 0 || isLineBreak(unit) || byteOf(unit) != kReplacement || unit == u'?');
+        if (held)
+            split.kept += character;
+        else if (!split.missing.contains(character))
+            split.missing += character;
+    }
+    return split;
+}
+
 QString ToForeignText(std::string_view bytes) {
     QString text = ToPaneText(bytes);
     for (QChar& unit : text) {

@@ -29,6 +29,14 @@ std::string FromPaneText(QStringView text);
 // Typed or pasted text as the pane holds it: what FromPaneText keeps, shown the pane's way.
 QString Sanitise(QStringView text);
 
+// Typed or pasted text split into what the pane can hold and the characters code page 1252 lacks (each
+// once, in order of appearance), which would otherwise become "?".
+struct Representable {
+    QString kept;
+    QString missing;
+};
+Representable SplitRepresentable(QStringView text);
+
 // The readable form for other programs: line breaks as LF, a lone CR as CR.
 QString ToForeignText(std::string_view bytes);
 

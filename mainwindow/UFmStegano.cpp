@@ -118,6 +118,8 @@ void TFmStegano::createComponents() {
     MText->setContextMenuPolicy(Qt::CustomContextMenu);
     textLayout->addWidget(MText);
     connect(MText, &TextPane::BytesChanged, this, &TFmStegano::MTextChange);
+    // Told once the key or the paste is done, not in its middle.
+    connect(MText, &TextPane::CharactersRefused, this, &TFmStegano::showRefusedCharacters, Qt::QueuedConnection);
 
     layout->addWidget(GrBoBild, 1);
     layout->addWidget(GrBoText);

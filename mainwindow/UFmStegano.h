@@ -106,7 +106,10 @@ private:
     // Everything is read and checked before the view changes, so a refused file leaves all as it was.
     void loadPicture(const QString& path);
     void showPhotoNote(const TBitmap& photo);
+    // A text file in UTF-8 is converted, and the characters the pane cannot hold are named.
     void loadText(const QString& path);
+    void showRefusedCharacters(const QString& characters);
+    static QString listedCharacters(const QString& characters);
     // The pane's bytes, converted once in a command as long as the pane does not change; a command that
     // changes them takes them. Wiped when the command ends, as they may be a secret.
     const std::string& paneBytes();

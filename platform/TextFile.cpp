@@ -1,7 +1,11 @@
 #include "platform/TextFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Cp1252Reading.h"
 #include "platform/InputFile.h"
+
+#include <algorithm>
+#include <utility>
 
 std::string NormaliseLineBreaks(std::string_view text) {
     std::string result;
@@ -24,6 +28,17 @@ std::string NormaliseLineBreaks(std::string_view text) {
 std::string LoadTextFile(const std::string& path) {
     const auto bytes = ReadWholeFile(path, kMaxTextFileBytes);
     return std::string(bytes.begin(), bytes.end());
+}
+
+TextFileContent DecodeTextFile(std::string raw) {
+    const bool marked = raw.starts_with(kUtf8ByteOrderMark);
+    const bool beyondAscii = std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; });
+    if (beyondAscii || marked) {
+        Cp1252Reading reading = ReadUtf8AsCp1252(std::string_view(raw).substr(marked ? kUtf8ByteOrderMark.size() : 0));
+        if (reading.ValidUtf8)
+            return {std::move(reading.Bytes), true, std::move(reading.Missing)};
+    }
+    return {std::move(raw), false, {}};
 }
 
 void SaveTextFile(const std::string& path, std::string_view text) {

@@ -13,5 +13,15 @@ std::string NormaliseLineBreaks(std::string_view text);
 
 // The file's bytes exactly as they are; throws PixtarnError for unreadable or too large files.
 std::string LoadTextFile(const std::string& path);
+// A text file's content in code page 1252. A file that is valid UTF-8 and holds characters beyond ASCII, or
+// starts with a UTF-8 byte-order mark, is decoded (the mark dropped), each character the code page lacks
+// becoming "?" and named in Missing (in UTF-8, each once); any other file is taken byte for byte.
+struct TextFileContent {
+    std::string Bytes;
+    bool FromUtf8 = false;
+    std::string Missing;
+};
+TextFileContent DecodeTextFile(std::string raw);
+
 // Replaces the file only once the whole text is written.
 void SaveTextFile(const std::string& path, std::string_view text);

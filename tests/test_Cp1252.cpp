@@ -1,4 +1,4 @@
-#include "cli/Cp1252.h"
+#include "platform/Cp1252Reading.h"
 
 #include "platform/CodePage1252.h"
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,9 @@ TEST_F(TextPaneTest, ShowsTheTextUpToTheFirstByteZeroAndAnnouncesEverySet) {
     EXPECT_EQ(changes, 2);
 }
 
+// A character the code page lacks is refused and announced, never turned into "?".
 TEST_F(TextPaneTest, TypingKeepsToTheCodePage) {
+    QSignalSpy refused(&pane, &TextPane::CharactersRefused);
     pane.setFocus();
     QTest::keyClicks(&pane, "Gr");
     for (const char16_t typed : std::u16string(u"\u00FC\u00DF\n\u20AC\u0142"))
@@ -85,10 +88,12 @@ TEST_F(TextPaneTest, TypingKeepsToTheCodePage) {
                             typed == u'\n' ? QString("\r") : QString(QChar(typed)), Qt::NoModifier);
     QTest::keyClick(&pane, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(&pane, Qt::Key_Tab);
-    expectBytes("Gr\xFC\xDF\r\n\x80?\r\n\t");
+    expectBytes("Gr\xFC\xDF\r\n\x80\r\n\t");
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.front().front().toString(), QStringLiteral("\u0142"));
     QTest::keyClick(&pane, Qt::Key_Backspace);
     QTest::keyClick(&pane, Qt::Key_Backspace);
-    expectBytes("Gr\xFC\xDF\r\n\x80?");
+    expectBytes("Gr\xFC\xDF\r\n\x80");
 }
 
 TEST_F(TextPaneTest, EditsAcrossCutsOfALongParagraphChangeOnlyWhatTheUserTouched) {
@@ -188,7 +193,7 @@ TEST_F(TextPaneTest, ClipboardCarriesExactBytesWithinTheProgramAndReadableTextOu
     QApplication::clipboard()->setText(QString::fromUtf16(u"1\n2\u0142"));
     pane.SetBytes("");
     QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
-    expectBytes("1\r\n2?");
+    expectBytes("1\r\n2"); // a character the code page lacks is refused
 }
 
 // Bytes taken from the pane are reused while its revision stays; every change of the content, and only

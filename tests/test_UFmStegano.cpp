@@ -482,7 +482,7 @@ TEST_F(MainWindowTest, TextFilesAreTakenByteForByteWithUniformLineBreaks) {
     } texts[] = {
         {"LF only", "eins\nzwei\n", "eins\r\nzwei\r\n"},
         {"lone CR and LF CR", "a\rb\n\rc", "a\r\nb\r\n\r\nc"},
-        {"byte-order mark", "\xEF\xBB\xBFHallo", "\xEF\xBB\xBFHallo"},
+        {"byte-order mark before code page 1252", "\xEF\xBB\xBFK\xF6ln", "\xEF\xBB\xBFK\xF6ln"},
         {"byte 0", std::string("vorher\0nachher", 14), "vorher"},
         {"every byte", allBytes, allBytes.substr(0, 9) + "\r\n\x0B\x0C\r\n" + allBytes.substr(13)},
     };

@@ -212,4 +212,77 @@ TEST_F(WindowInputTest, Ctrl_ZTakesBackAMegabyteTextReplacingThePanes) {
     }
 }
 
+// A text file in UTF-8 shows its umlauts, converted to the pane's code page 1252, and saving writes code page 1252;
+// characters the code page lacks are named in a notice. Characters typed or pasted that it lacks are refused with a
+// notice instead of turning into "?".
+TEST_F(WindowInputTest, Utf8TextFilesAreConvertedAndMissingCharactersNamed) {
+    const struct {
+        const char* label;
+        std::string file;
+        std::string shown;
+        QString notice; // empty: none
+    } rows[] = {
+        {"umlauts",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus K\xC3\xB6ln\n",
+         "Gr\xFC\xDF"
+         "e aus K\xF6ln\r\n",
+         ""},
+        {"byte-order mark", "\xEF\xBB\xBFHallo", "Hallo", ""},
+        {"characters the code page lacks", "\xCE\xA9 und \xE6\x97\xA5\xE6\x9C\xAC \xC3\xA4", "? und ?? \xE4",
+         "Die Textdatei ist in UTF-8 geschrieben und wurde in die Codepage 1252 des Textfelds umgewandelt. Diese "
+         "Zeichen gibt es darin nicht; sie stehen als „?“ im Text: Ω, 日, 本"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MessageBox::resetRecord();
+        if (!row.notice.isEmpty())
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+        const QString path = inFolder(QStringLiteral("utf8.txt"));
+        WriteFileBytes(path, row.file);
+        openText(path);
+        EXPECT_EQ(pane().Bytes(), row.shown);
+        EXPECT_EQ(MessageBox::shownCount(), row.notice.isEmpty() ? 0 : 1);
+        if (!row.notice.isEmpty() && lastBox()) {
+            EXPECT_EQ(lastBox()->text, row.notice);
+        }
+        saveText(inFolder(QStringLiteral("zurueck.txt")));
+        EXPECT_EQ(ReadFileBytes(inFolder(QStringLiteral("zurueck.txt"))), row.shown);
+    }
+
+    const QString refused =
+        QStringLiteral("Diese Zeichen gibt es in der Codepage 1252 des Textfelds nicht; sie wurden nicht übernommen: ");
+    const struct {
+        const char* label;
+        std::function<void(WindowInputTest&)> enter;
+        std::string shown;
+        QString notice;
+    } entries[] = {
+        {"typed",
+         [](WindowInputTest& t) {
+             for (const QChar typed : QStringLiteral("aΩb"))
+                 QTest::sendKeyEvent(QTest::Click, &t.pane(), Qt::Key_unknown, QString(typed), Qt::NoModifier);
+         },
+         "ab", refused + QStringLiteral("Ω")},
+        {"pasted",
+         [](WindowInputTest& t) {
+             QApplication::clipboard()->setText(QStringLiteral("Привет 日本 Ω ä 😀"));
+             t.press(Qt::Key_V, Qt::ControlModifier);
+         },
+         "   \xE4 ", refused + QStringLiteral("П, р, и, в, е, т, 日, 本, Ω, 😀")},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.label);
+        setPaneText("");
+        focusPane(true);
+        MessageBox::resetRecord();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        entry.enter(*this);
+        QApplication::processEvents();
+        EXPECT_EQ(pane().Bytes(), entry.shown);
+        ASSERT_EQ(MessageBox::shownCount(), 1);
+        EXPECT_EQ(lastBox()->text, entry.notice);
+    }
+}
+
 } // namespace

@@ -1,13 +1,17 @@
-// Turns what a UTF-8 terminal sends into the program's one-byte characters (code page 1252).
+// Turns UTF-8 (what a terminal sends and current editors write) into the program's one-byte characters
+// (code page 1252).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 struct Cp1252Reading {
     bool ValidUtf8 = false;
-    std::string Bytes;   // the text in code page 1252, when it is valid UTF-8 and nothing is missing
+    // The text in code page 1252 when it is valid UTF-8, each character the code page lacks as "?".
+    std::string Bytes;
     std::string Missing; // the characters (in UTF-8, each once) that code page 1252 lacks
 };
 Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8);

@@ -1,4 +1,5 @@
-#include "cli/Cp1252.h"
+// ReadUtf8AsCp1252: decodes UTF-8 strictly and maps each character to its code page 1252 byte.
+#include "platform/Cp1252Reading.h"
 
 #include "platform/CodePage1252.h"
 
@@ -54,15 +55,16 @@ Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8) {
             reading.Missing.clear();
             return reading;
         }
-        if (const auto byte = CodePage1252::ByteOf(*codePoint))
+        if (const auto byte = CodePage1252::ByteOf(*codePoint)) {
             reading.Bytes += static_cast<char>(*byte);
-        else if (const auto character = utf8.substr(start, position - start);
-                 reading.Missing.find(character) == std::string::npos)
+            continue;
+        }
+        reading.Bytes += '?';
+        if (const auto character = utf8.substr(start, position - start);
+            reading.Missing.find(character) == std::string::npos)
             reading.Missing += character;
     }
     reading.ValidUtf8 = true;
-    if (!reading.Missing.empty())
-        reading.Bytes.clear();
     return reading;
 }
 

@@ -1,0 +1,50 @@
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// UTF-8, as current editors write, is converted to code page 1252; whatever is not valid UTF-8 stays byte for byte.
+TEST(TextFileTest, Utf8FilesAreConvertedAndOthersTakenByteForByte) {
+    std::string everyByte;
+    for (int code = 1; code < 256; ++code)
+        everyByte.push_back(static_cast<char>(code));
+    const struct {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        bool fromUtf8;
+        std::string missing;
+    } cases[] = {
+        {"umlauts in UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus K\xC3\xB6ln \xE2\x82\xAC",
+         "Gr\xFC\xDF"
+         "e aus K\xF6ln \x80",
+         true, ""},
+        {"byte-order mark and ASCII", "\xEF\xBB\xBFHallo", "Hallo", true, ""},
+        {"byte-order mark alone", "\xEF\xBB\xBF", "", true, ""},
+        {"characters the code page lacks",
+         "\xD0\x9F\xD1\x80\xD0\xB8 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9 \xCE\xA9 \xF0\x9F\x98\x80 ok", "??? ?? ? ? ? ok",
+         true, "\xD0\x9F\xD1\x80\xD0\xB8\xE6\x97\xA5\xE6\x9C\xAC\xCE\xA9\xF0\x9F\x98\x80"},
+        {"ASCII only", "plain\r\ntext", "plain\r\ntext", false, ""},
+        {"code page 1252",
+         "Gr\xFC\xDF"
+         "e",
+         "Gr\xFC\xDF"
+         "e",
+         false, ""},
+        {"byte-order mark before code page 1252", "\xEF\xBB\xBFK\xF6ln", "\xEF\xBB\xBFK\xF6ln", false, ""},
+        {"every byte", everyByte, everyByte, false, ""},
+        {"cut UTF-8 at the end", "K\xC3\xB6ln \xC3", "K\xC3\xB6ln \xC3", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextFileContent content = DecodeTextFile(c.file);
+        EXPECT_EQ(content.Bytes, c.bytes);
+        EXPECT_EQ(content.FromUtf8, c.fromUtf8);
+        EXPECT_EQ(content.Missing, c.missing);
+    }
+}
+
+} // namespace
