@@ -1,8 +1,8 @@
 #include "fuzz/CliChecks.h"
 
 #include "cli/CliCommands.h"
-#include "platform/Cp1252Reading.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/Cp1252Reading.h"
 #include "platform/PixtarnError.h"
 
 #include <algorithm>
