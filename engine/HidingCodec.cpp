@@ -214,7 +214,7 @@ struct ReadFunctions {
 bool readWayAvailable(HidingCodec::ReadWay way) {
 #ifdef PIXTARN_HAVE_AVX2_PATH
     if (way == HidingCodec::ReadWay::Avx2Tiles)
-        return HasAvx2();
+        return RunningCpu().Avx2;
 #endif
     return way == HidingCodec::ReadWay::OneByOne;
 }

@@ -65,7 +65,7 @@ void avx2Step(const float* from, float* to, unsigned bit, float cost, unsigned c
 
 StepFunction& chosenStep() {
 #ifdef PIXTARN_HAVE_AVX2_PATH
-    static StepFunction step = HasAvx2() ? avx2Step : plainStep;
+    static StepFunction step = RunningCpu().Avx2 ? avx2Step : plainStep;
 #else
     static StepFunction step = plainStep;
 #endif
@@ -150,7 +150,7 @@ void Extract(const std::uint8_t* bits, std::size_t elements, std::uint8_t* messa
 bool UseWay(Way way) {
 #ifdef PIXTARN_HAVE_AVX2_PATH
     if (way == Way::Avx2) {
-        if (!HasAvx2())
+        if (!RunningCpu().Avx2)
             return false;
         chosenStep() = avx2Step;
         return true;

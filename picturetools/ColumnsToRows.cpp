@@ -110,7 +110,7 @@ void ColumnsToRowsPlain(const std::uint8_t* block, std::size_t columnBytes, std:
 void ColumnsToRows(const std::uint8_t* block, std::size_t columnBytes, std::int32_t columns, std::int32_t rows,
                    std::uint8_t* to, std::size_t toStride) {
 #ifdef PIXTARN_HAVE_AVX2_PATH
-    if (HasAvx2()) {
+    if (RunningCpu().Avx2) {
         tileRows(block, columnBytes, columns, rows, to, toStride);
         return;
     }

@@ -111,7 +111,7 @@ void GreyRowPlain(const std::uint8_t* from, int bytesPerPixel, std::int32_t widt
 void GreyRow(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, std::uint8_t* to,
              const GreyLevels& levels) {
 #ifdef PIXTARN_HAVE_SSSE3_PATH
-    if (HasSsse3()) {
+    if (RunningCpu().Ssse3) {
         if (bytesPerPixel == 4)
             vectorRow<4>(from, width, to, levels);
         else

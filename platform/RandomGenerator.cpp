@@ -248,9 +248,9 @@ using DrawGroup = void (*)(Words&, const LaneJump&, std::uint8_t*);
 // Null for one word after another.
 DrawGroup drawerFor(RandomGenerator::DrawWay way) {
 #ifdef PIXTARN_HAVE_AVX512_PATH
-    if (way == RandomGenerator::DrawWay::Avx512Lanes && HasAvx512f())
+    if (way == RandomGenerator::DrawWay::Avx512Lanes && RunningCpu().Avx512f)
         return drawGroupAvx512;
-    if (way == RandomGenerator::DrawWay::Avx2Lanes && HasAvx2())
+    if (way == RandomGenerator::DrawWay::Avx2Lanes && RunningCpu().Avx2)
         return drawGroupAvx2;
 #endif
     (void)way;
