@@ -75,6 +75,7 @@ struct Run {
     const CliArguments& Args;
     CliConsole& Console;
     CliFiles& Files;
+    const SealSettings& Seal;
 };
 
 bool sameFile(const std::string& first, const std::string& second) {
@@ -262,7 +263,7 @@ void sealText(const Run& run) {
     const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     const SecretBytes passphrase = ReadPassphrase(secretSource(run), true);
     warnOfWeakPassphrase(run, passphrase);
-    run.Files.WriteText(KManage::SealText(text, passphrase), run.Args.Arguments[1]);
+    run.Files.WriteText(KManage::SealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
 }
 
 void unsealText(const Run& run) {
@@ -270,7 +271,7 @@ void unsealText(const Run& run) {
     // A text without a sealed block is refused before anyone is asked for a passphrase.
     KManage::CheckSealedText(text);
     const SecretBytes passphrase = ReadPassphrase(secretSource(run), false);
-    run.Files.WriteText(KManage::UnsealText(text, passphrase), run.Args.Arguments[1]);
+    run.Files.WriteText(KManage::UnsealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
 }
 
 void cipher(const Run& run, bool encrypting) {
@@ -373,7 +374,7 @@ void hideStealthText(const Run& run) {
     warnOfWeakPassphrase(run, passphrase);
     ProgressLine progress(run.Console, "Text wird unauffällig versteckt:", 100,
                           wantsProgress(run, picture.Width(), picture.Height()));
-    KManage::HideStealthText(picture, text, passphrase, {}, stealthProgress(progress));
+    KManage::HideStealthText(picture, text, passphrase, run.Seal, stealthProgress(progress));
     run.Files.WritePicture(picture, output);
 }
 
@@ -385,7 +386,7 @@ void revealStealthText(const Run& run) {
     {
         ProgressLine progress(run.Console, "Text wird unauffällig gelesen:", 100,
                               wantsProgress(run, picture.Width(), picture.Height()));
-        text = KManage::RevealStealthText(picture, passphrase, {}, stealthProgress(progress));
+        text = KManage::RevealStealthText(picture, passphrase, run.Seal, stealthProgress(progress));
     }
     const WipeOnExit textWiped(text);
     run.Files.WriteText(text, output);
@@ -438,7 +439,7 @@ const std::vector<Command>& commands() {
     return table;
 }
 
-void runCommand(const CliArguments& args, CliConsole& console) {
+void runCommand(const CliArguments& args, CliConsole& console, const SealSettings& seal) {
     if (args.Command == "help") {
         console.WriteOutput(CliHelpText());
         return;
@@ -449,7 +450,7 @@ void runCommand(const CliArguments& args, CliConsole& console) {
     }
     CliFiles files(console);
     files.UsePictureOptions(args.Has("--convert"), args.Option("--format").value_or(""));
-    const Run run{args, console, files};
+    const Run run{args, console, files, seal};
     for (const Command& command : commands())
         if (command.Shape.Name == args.Command)
             command.Action(run);
@@ -475,9 +476,9 @@ std::vector<CommandShape> CliCommandShapes() {
     return commandShapes();
 }
 
-int RunCli(const std::vector<std::string>& args, CliConsole& console) {
+int RunCli(const std::vector<std::string>& args, CliConsole& console, const SealSettings& seal) {
     try {
-        runCommand(ParseArguments(args, commandShapes()), console);
+        runCommand(ParseArguments(args, commandShapes()), console, seal);
         return kExitSuccess;
     } catch (const UsageError& error) {
         return fail(console, error.what(), kExitUsage);

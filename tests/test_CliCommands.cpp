@@ -68,16 +68,24 @@ public:
     std::vector<std::string> AskedPrompts;
 };
 
+// The least key derivation: the program's own takes a good part of a second each time.
+SealSettings cheapSealing() {
+    SealSettings settings;
+    settings.OpsLimit = 1;
+    settings.MemLimitKiB = 8;
+    return settings;
+}
+
 class CliCommandsTest : public ::testing::Test {
 protected:
     int run(const std::vector<std::string>& args) {
         console = FakeConsole{};
-        return RunCli(args, console);
+        return RunCli(args, console, sealing);
     }
     int runWithInput(const std::vector<std::string>& args, const std::string& input) {
         console = FakeConsole{};
         console.Input = input;
-        return RunCli(args, console);
+        return RunCli(args, console, sealing);
     }
     std::string path(const std::string& name) const { return folder.Path(name); }
     std::string savePicture(const std::string& name, const TBitmap& picture) {
@@ -94,6 +102,8 @@ protected:
 
     ScratchFolder folder;
     FakeConsole console;
+    // What seal and stealth hiding derive their keys with.
+    SealSettings sealing = cheapSealing();
 };
 
 TBitmap engineHidden(const TBitmap& picture, const std::string& hidden) {
@@ -406,18 +416,12 @@ std::string everyByteValue() {
     return text + "\r\nEnde\r\n";
 }
 
-SealSettings cheapSealing() {
-    SealSettings settings;
-    settings.OpsLimit = 1;
-    settings.MemLimitKiB = 8;
-    return settings;
-}
-
 const std::string kSealBroken =
     "pixtarn-cli: Der Text konnte nicht entschlüsselt werden: falsche Passphrase oder veränderter Text.\n";
 
 // The way a script would pass a sealed text on: seal to standard output, hide it, reveal it, unseal it.
 TEST_F(CliCommandsTest, SealedTextsGoThroughAPictureAndUnsealToEveryByte) {
+    sealing = SealSettings{}; // once with the program's own key derivation
     const std::string text = everyByteValue();
     WriteBytes(path("text"), text);
     WriteBytes(path("key"), "Kühle Brise über dem Hafen\n");
@@ -491,14 +495,14 @@ TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
     WriteBytes(path("text"), "Hallo");
     console = FakeConsole{};
     console.Answers = {"Schl\xC3\xBCssel", "Schl\xC3\xBCsseX"};
-    EXPECT_EQ(RunCli({"seal", path("text"), path("out")}, console), kExitRefused);
+    EXPECT_EQ(RunCli({"seal", path("text"), path("out")}, console, sealing), kExitRefused);
     EXPECT_EQ(console.Errors, "pixtarn-cli: Die beiden Eingaben der Passphrase stimmen nicht überein.\n");
     EXPECT_EQ(console.AskedPrompts, (std::vector<std::string>{"Passphrase: ", "Passphrase wiederholen: "}));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"text"});
 
     console = FakeConsole{};
     console.Secret = "Schl\xC3\xBCssel";
-    ASSERT_EQ(RunCli({"seal", path("text"), path("out")}, console), kExitSuccess) << console.Errors;
+    ASSERT_EQ(RunCli({"seal", path("text"), path("out")}, console, sealing), kExitSuccess) << console.Errors;
     EXPECT_EQ(console.AskedPrompts.size(), 2u);
     // The terminal's UTF-8 becomes code page 1252, as the window takes a typed passphrase.
     EXPECT_EQ(StrongCipher::Unseal(ReadBytes(path("out")), SecretBytes(std::string_view("Schl\xFCssel"))), "Hallo");
@@ -508,7 +512,7 @@ TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
                StrongCipher::Seal("Hallo", SecretBytes(std::string_view("Schl\xFCssel")), cheapSealing()));
     console = FakeConsole{};
     console.Secret = "Schl\xC3\xBCssel";
-    ASSERT_EQ(RunCli({"unseal", path("cheap"), "-"}, console), kExitSuccess) << console.Errors;
+    ASSERT_EQ(RunCli({"unseal", path("cheap"), "-"}, console, sealing), kExitSuccess) << console.Errors;
     EXPECT_EQ(console.AskedPrompts, std::vector<std::string>{"Passphrase: "});
     EXPECT_EQ(console.Output, "Hallo");
 }
@@ -532,8 +536,10 @@ TEST_F(CliCommandsTest, StealthTextsComeBackByteForByte) {
     // The key file's UTF-8 becomes code page 1252, as the window takes a typed passphrase.
     const TBitmap hidden = loadPicture("hidden.bmp");
     EXPECT_EQ(hidden.PixelFormat(), TPixelFormat::pf32bit);
-    EXPECT_EQ(KManage::RevealStealthText(hidden, SecretBytes(std::string_view("K\xFChle Brise \xFC"
-                                                                              "ber dem Hafen"))),
+    EXPECT_EQ(KManage::RevealStealthText(hidden,
+                                         SecretBytes(std::string_view("K\xFChle Brise \xFC"
+                                                                      "ber dem Hafen")),
+                                         sealing),
               text);
 }
 
@@ -635,7 +641,7 @@ TEST_F(CliCommandsTest, SealAndUnsealRefuseBeforeAskingForThePassphrase) {
         SCOPED_TRACE(c.name);
         console = FakeConsole{};
         console.Secret = "richtig";
-        EXPECT_EQ(RunCli(c.args, console), c.status);
+        EXPECT_EQ(RunCli(c.args, console, sealing), c.status);
         EXPECT_THAT(console.Errors, ::testing::HasSubstr(c.message));
         EXPECT_EQ(console.AskedPrompts, std::vector<std::string>{});
         EXPECT_EQ(console.Output, "");
