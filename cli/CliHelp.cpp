@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP-Bild und liest ihn wieder aus.
+constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP- oder PNG-Bild und liest ihn wieder aus.
 
 Aufruf:
   pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png] [--stealth [--key-file SCHLÜSSELDATEI]]

@@ -10,20 +10,21 @@ shift $(( $# > 0 ? 1 : 0 ))
 # Absolute paths throughout: the command line's target works in a folder of its own.
 root=$PWD
 build=$root/build-fuzz
-shared_bmp=${PIXTARN_TESTDATA_BMP:-$(cd .. && pwd)/shared/testdata/bmp}
-shared_png=${PIXTARN_TESTDATA_PNG:-$(cd .. && pwd)/shared/testdata/png}
+# The shared corpus seeds the picture readers where it is there, as for the tests' sweeps.
+corpus=${PIXTARN_CORPUS:-$(cd .. && pwd)/shared/testdata}
+shared_bmp=$corpus/bmp
+shared_png=$corpus/png
 all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_sealed_text fuzz_hiding_codec fuzz_stealth_codec fuzz_text_pane fuzz_cli)
 read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_FUZZ=ON \
-    -DPIXTARN_SANITIZE=ON -DPIXTARN_BUILD_TESTS=OFF -DPIXTARN_BUILD_BENCH=OFF -DPIXTARN_WERROR=ON >/dev/null
-cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}" -j"$(nproc)" >/dev/null
 
 # Seeds are read from where they lie; only the first folder, the fuzzer's own corpus, is written to.
 seeds_for() {
     case "$1" in
-        fuzz_bmp_reader | fuzz_bmp_gate) echo "$shared_bmp $root/tests/data/crashers" ;;
-        fuzz_png_reader) echo "$shared_png $root/tests/data/crashers/png_reader" ;;
+        fuzz_bmp_reader | fuzz_bmp_gate) echo "$shared_bmp $root/tests/data/bmp $root/tests/data/crashers" ;;
+        fuzz_png_reader) echo "$shared_png $root/tests/data/png $root/tests/data/crashers/png_reader" ;;
         fuzz_cli) echo "$root/tests/data/crashers/cli" ;;
         fuzz_sealed_text) echo "$root/tests/data/sealed $root/tests/data/crashers/sealed_text" ;;
         fuzz_stealth_codec) echo "$root/tests/data/crashers/stealth_codec" ;;

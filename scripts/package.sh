@@ -6,9 +6,8 @@ scripts/install-deps.sh packaging >&2
 # The hardening flags a Debian package build gets.
 eval "$(dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DPIXTARN_BUILD_TESTS=OFF -DPIXTARN_BUILD_BENCH=OFF >&2
-cmake --build build-package -j"$(nproc)" >&2
+cmake --preset package >&2
+cmake --build --preset package -j"$(nproc)" >&2
 rm -f build-package/pixtarn_*.deb
 (cd build-package && cpack -G DEB) >&2
 ls "$PWD"/build-package/pixtarn_*.deb

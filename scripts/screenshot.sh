@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh packaging
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target pixtarn pixtarn-cli -j"$(nproc)"
+cmake --preset run >/dev/null
+cmake --build --preset run -j"$(nproc)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # Text files are in the program's code page, 1252.
@@ -15,11 +15,11 @@ Liebe Grüße aus dem Urlaub!
 Der Schlüssel liegt unter dem blauen Blumentopf.
 Niemand sieht diesem Bild an, dass es diesen Text trägt.
 TEXT
-build/cli/pixtarn-cli gradient 520 200 clSkyBlue clNavy "$scratch/farbverlauf.bmp"
-build/cli/pixtarn-cli hide "$scratch/farbverlauf.bmp" "$scratch/brief.txt" "$scratch/urlaub.bmp"
+build-run/cli/pixtarn-cli gradient 520 200 clSkyBlue clNavy "$scratch/farbverlauf.bmp"
+build-run/cli/pixtarn-cli hide "$scratch/farbverlauf.bmp" "$scratch/brief.txt" "$scratch/urlaub.bmp"
 export LC_ALL=C.UTF-8 SCRATCH="$scratch"
 xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
-    build/mainwindow/pixtarn "$SCRATCH/urlaub.bmp" "$SCRATCH/brief.txt" &
+    build-run/mainwindow/pixtarn "$SCRATCH/urlaub.bmp" "$SCRATCH/brief.txt" &
     program=$!
     for _ in $(seq 50); do
         window=$(xwininfo -name "Pixtarn in Bilddateien - Von Drosvik" 2>/dev/null | awk "/Window id/ {print \$4}")

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/screenshots}"
-cmake -S . -B build -DPIXTARN_BUILD_TESTS=ON >/dev/null
-cmake --build build --target screenshots -j"$(nproc)"
+scripts/install-deps.sh
+cmake --preset test >/dev/null
+cmake --build --preset test --target screenshots -j"$(nproc)"
 QT_QPA_PLATFORM=offscreen build/tests/screenshots "$out"

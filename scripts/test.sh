@@ -5,9 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTARN_BUILD_TESTS=ON -DPIXTARN_BUILD_BENCH=ON -DPIXTARN_WERROR=ON >/dev/null
-cmake --build build -j"$(nproc)"
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$(nproc)"
+ctest --preset test -j"$(nproc)"
 # Why sweeps were skipped, once each.
-grep -ho "corpus sweep: .*" Testing/Temporary/LastTest.log | sort -u || true
+grep -ho "corpus sweep: .*" build/Testing/Temporary/LastTest.log | sort -u || true

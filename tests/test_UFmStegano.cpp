@@ -599,7 +599,7 @@ TEST_F(MainWindowTest, InfoShowsOneWindowCentredOverTheMainWindow) {
     EXPECT_EQ(own.top(), outer.height() / 2 + outer.top() - own.height() / 2);
     EXPECT_EQ(own.left(), outer.width() / 2 + outer.left() - own.width() / 2);
     EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LName"))->text(), QStringLiteral("Pixtarn in Bilddateien"));
-    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LVersion"))->text(), QStringLiteral("2.0.9"));
+    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LVersion"))->text(), QStringLiteral(PIXTARN_VERSION));
     const QString address = ShownWebAddress(AuthorWebAddress());
     EXPECT_TRUE(info->findChild<QLabel*>(QStringLiteral("Label1"))->text().endsWith(u' ' + address + u'!'));
     EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("LInfo"))->text().split(u'\n'),
