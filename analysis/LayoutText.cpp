@@ -189,22 +189,28 @@ bool variedLikeText(std::string_view text) {
 // The lines the passphrase encryption writes around its Base64 lines.
 constexpr std::string_view kSealBegin = "-----BEGIN PIXTARN-----";
 constexpr std::string_view kSealEnd = "-----END PIXTARN-----";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool base64Line(unsigned char c) {
     return std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n';
 }
 
-// A whole sealed block at the start of the walk: its BEGIN line, Base64 lines and END line. Its length, or 0.
+// A whole sealed block at the start of the walk: a byte-order mark an editor may have put first, its BEGIN
+// line, Base64 lines and END line with its line break. Its length, or 0.
 std::size_t sealedBlock(std::string_view text) {
-    if (!text.starts_with(kSealBegin))
+    std::size_t at = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    if (!text.substr(at).starts_with(kSealBegin))
         return 0;
-    std::size_t at = kSealBegin.size();
+    at += kSealBegin.size();
     while (at < text.size() && base64Line(static_cast<unsigned char>(text[at])))
         ++at;
-    const bool lineStart = at > 0 && text[at - 1] == '\n';
-    if (!lineStart || !text.substr(at).starts_with(kSealEnd))
+    if (text[at - 1] != '\n' || !text.substr(at).starts_with(kSealEnd))
         return 0;
-    return at + kSealEnd.size();
+    at += kSealEnd.size();
+    for (const std::string_view lineBreak : {"\r\n", "\n"})
+        if (text.substr(at).starts_with(lineBreak))
+            return at + lineBreak.size();
+    return at;
 }
 
 // One armoured character gains about this much over random bytes: the sealed block's evidence.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,76 @@ void judge(const TBitmap& picture, const PictureTraits& traits, CheckResult& che
         check.Judgeable = true;
 }
 
+// Feeds one channel's weighted estimate with row y - 1 from column first on, count values (the columns
+// around them must exist).
+void addWeighted(WeightedStego::WsSums& sums, const ChannelRows& rows, Channel channel, std::int32_t y, bool grey,
+                 std::int32_t first, std::int32_t count) {
+    const std::int32_t at = first - 1;
+    const auto around = [&](Channel c) {
+        return WeightedStego::WsRows{rows.Row(c, y - 2) + at, rows.Row(c, y - 1) + at, rows.Row(c, y) + at};
+    };
+    if (grey) {
+        sums.AddGreyRow(around(channel), rows.Row(Channel((channel + 1) % 3), y - 1) + at,
+                        rows.Row(Channel((channel + 2) % 3), y - 1) + at, count + 2);
+    } else {
+        // Green guides red and blue, red guides green: the pairs whose texture agrees most in photos.
+        const Channel guide = channel == kGreen ? kRed : kGreen;
+        sums.AddRow(around(channel), around(guide), count + 2);
+    }
+}
+
+// Where along the walk a sequential embedding ends: the rate per stretch of columns (the walk goes down each
+// column) falls from high to about none there. Sharper than the chi-square test, whose windows of a smooth
+// clean picture pass as embedded now and then. None when the rates show no such step.
+std::optional<std::uint64_t> rateStepEnd(const TBitmap& picture, bool grey) {
+    const std::int32_t width = picture.Width();
+    const std::int32_t perStretch = std::max<std::int32_t>(1, (width + 255) / 256);
+    const auto stretches = static_cast<std::size_t>((width + perStretch - 1) / perStretch);
+    std::vector<WeightedStego::WsSums> sums(stretches);
+    ChannelRows rows(picture);
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        rows.Load(y);
+        if (y < 2)
+            continue;
+        for (std::size_t s = 0; s < stretches; ++s) {
+            const std::int32_t first = std::max<std::int32_t>(1, static_cast<std::int32_t>(s) * perStretch);
+            const std::int32_t end = std::min(width - 1, (static_cast<std::int32_t>(s) + 1) * perStretch);
+            if (end > first)
+                for (const Channel channel : {kRed, kGreen, kBlue})
+                    addWeighted(sums[s], rows, channel, y, grey, first, end - first);
+        }
+    }
+    // The step that leaves the least weighted squares on both sides.
+    double weightAll = 0, sumAll = 0, squaresAll = 0;
+    std::vector<double> rates(stretches), weights(stretches);
+    for (std::size_t s = 0; s < stretches; ++s) {
+        rates[s] = std::clamp(sums[s].EstimateRate(), -0.5, 1.5);
+        weights[s] = sums[s].Weight();
+        weightAll += weights[s], sumAll += weights[s] * rates[s], squaresAll += weights[s] * rates[s] * rates[s];
+    }
+    double weightBefore = 0, sumBefore = 0, least = squaresAll - (weightAll > 0 ? sumAll * sumAll / weightAll : 0);
+    std::size_t step = stretches;
+    double before = 0, after = 0;
+    for (std::size_t k = 1; k < stretches; ++k) {
+        weightBefore += weights[k - 1], sumBefore += weights[k - 1] * rates[k - 1];
+        const double weightAfter = weightAll - weightBefore, sumAfter = sumAll - sumBefore;
+        if (weightBefore <= 0 || weightAfter <= 0)
+            continue;
+        const double squares = squaresAll - sumBefore * sumBefore / weightBefore - sumAfter * sumAfter / weightAfter;
+        if (squares < least) {
+            least = squares, step = k;
+            before = sumBefore / weightBefore, after = sumAfter / weightAfter;
+        }
+    }
+    // Random bits written in sequence replace about all low bits before their end and none behind it; a
+    // step between two high rates is the picture's texture, not an end.
+    constexpr double kStepNeeded = 0.25, kMostBehind = 0.2;
+    if (step == stretches || before - after < kStepNeeded || after > kMostBehind)
+        return std::nullopt;
+    const auto columns = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(step) * perStretch);
+    return columns * static_cast<std::uint64_t>(picture.Height());
+}
+
 // One pass over the rows feeds all three estimators of all three channels.
 void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& steps) {
     ChannelRows rows(picture);
@@ -121,18 +193,8 @@ void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& st
             ChannelEstimators& estimator = estimators[channel];
             estimator.Pairs.AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
             estimator.Groups.AddRow(rows.Row(channel, y), width);
-            if (y >= 2) {
-                // Green guides red and blue, red guides green: the pairs whose texture agrees most in photos.
-                const Channel guide = channel == kGreen ? kRed : kGreen;
-                const auto around = [&](Channel c) {
-                    return WeightedStego::WsRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
-                };
-                if (check.GreyAsColour)
-                    estimator.Weighted.AddGreyRow(around(channel), rows.Row(Channel((channel + 1) % 3), y - 1),
-                                                  rows.Row(Channel((channel + 2) % 3), y - 1), width);
-                else
-                    estimator.Weighted.AddRow(around(channel), around(guide), width);
-            }
+            if (y >= 2)
+                addWeighted(estimator.Weighted, rows, channel, y, check.GreyAsColour, 1, width - 2);
         }
         steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
     }
@@ -177,8 +239,17 @@ CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) 
     estimateRates(picture, check, steps);
     // A stretch of evened-out pairs at the start is an embedding only where the rate also shows replaced bits:
     // smooth clean histograms pass the chi-square test over a stretch now and then.
-    if (check.Judgeable && check.Rate >= check.RateThreshold)
+    if (check.Judgeable && check.Rate >= check.RateThreshold) {
         check.ChiSquareEnd = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(picture));
+        if (check.ChiSquareEnd) {
+            // Without a step, half the low bits or more replaced means the embedding fills the walk.
+            if (const auto end = rateStepEnd(picture, check.GreyAsColour))
+                check.ChiSquareEnd = end;
+            else if (check.Rate >= 0.5)
+                check.ChiSquareEnd = std::uint64_t{static_cast<std::uint32_t>(picture.Width())} *
+                                     static_cast<std::uint32_t>(picture.Height());
+        }
+    }
     steps.Report(1000);
     return check;
 }

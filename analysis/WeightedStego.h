@@ -26,6 +26,8 @@ public:
                     std::int32_t width);
     // Unclamped; values a little outside 0..1 mean "none" or "all".
     double EstimateRate() const;
+    // How much the values fed weigh together: the estimate's precision grows with it.
+    double Weight() const { return FWeight; }
 
 private:
     double FWeight = 0;   // sum of the weights

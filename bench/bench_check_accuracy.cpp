@@ -134,6 +134,8 @@ void sequential(const std::vector<std::string>& photos) {
                 const double end =
                     static_cast<double>(*check.ChiSquareEnd) / crop.Picture.Width() / crop.Picture.Height();
                 near.Add(std::abs(end - share) <= 0.05);
+                if (std::abs(end - share) > 0.05)
+                    std::printf("  chi-square end %.3f for %.2f: %s\n", end, share, crop.Name.c_str());
                 worst = std::max(worst, std::abs(end - share));
             }
         }
