@@ -1,106 +1,28 @@
+// pixtarn-cli's commands and their table: hiding, reading and checking pictures, and the one place every error ends.
 #include "cli/CliCommands.h"
 
 #include "analysis/PictureCheck.h"
-#include "cipher/PassphraseStrength.h"
-#include "cipher/RoundTripCheck.h"
 #include "cipher/SecretBytes.h"
 #include "cli/CheckReport.h"
-#include "cli/CliArguments.h"
+#include "cli/CipherCommands.h"
 #include "cli/CliErrors.h"
-#include "cli/CliFiles.h"
 #include "cli/CliHelp.h"
+#include "cli/CommandRun.h"
+#include "cli/PictureCommands.h"
 #include "cli/ProgressLine.h"
-#include "cli/SecretReading.h"
 #include "engine/UKManage.h"
 #include "platform/BmpCodec.h"
-#include "platform/ColourNames.h"
 #include "platform/ErrorMessage.h"
-#include "platform/RandomGenerator.h"
 #include "platform/TBitmap.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cstring>
 #include <functional>
 #include <limits>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 
 namespace {
 
-template <typename Number>
-Number parseNumber(const std::string& text, Number lowest, Number highest, const std::string& what) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
-        throw UsageError("„" + text + "“ ist keine gültige Angabe für " + what + ": Das muss eine Zahl von " +
-                         std::to_string(lowest) + " bis " + std::to_string(highest) + " sein");
-    return value;
-}
-
-// A side can be as long as the pixel limit allows with the other side 1; the area is checked when both are known.
-std::int32_t parseSide(const std::string& text, const std::string& what) {
-    return parseNumber<std::int32_t>(text, 1, static_cast<std::int32_t>(kMaxPicturePixels), what);
-}
-
-// Width and height from the command line; an area beyond the limit is wrong use like any number out of range.
-std::pair<std::int32_t, std::int32_t> parseSize(const std::string& width, const std::string& height) {
-    const std::int32_t w = parseSide(width, "die Breite");
-    const std::int32_t h = parseSide(height, "die Höhe");
-    try {
-        TBitmap::CheckSize(w, h);
-    } catch (const PixtarnError& error) {
-        throw UsageError(error.what());
-    }
-    return {w, h};
-}
-
-TColor parseColour(const std::string& text) {
-    if (const auto named = FindColourName(text))
-        return *named;
-    const bool hexForm = text.size() == 7 && text.front() == '#' &&
-                         std::all_of(text.begin() + 1, text.end(),
-                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-    if (!hexForm)
-        throw UsageError("Die Farbe „" + text + "“ ist unbekannt; erlaubt sind #RRGGBB und die Namen aus --help");
-    const unsigned value = static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16));
-    return RGB(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-               static_cast<std::uint8_t>(value));
-}
-
-struct Run {
-    const CliArguments& Args;
-    CliConsole& Console;
-    CliFiles& Files;
-    const SealSettings& Seal;
-};
-
-bool sameFile(const std::string& first, const std::string& second) {
-    if (first == kStandardStream || second == kStandardStream)
-        return false;
-    struct stat a {
-    }, b{};
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
-// Writing over the file another input comes from would destroy it; the input rewritten in place is fine.
-void refuseOutputOver(const std::string& output, const std::string& input, const std::string& what) {
-    if (sameFile(output, input))
-        throw UsageError("Die Ausgabedatei „" + output + "“ ist " + what + "; sie würde überschrieben");
-}
-
-// The engine hands its picture over only during the callback, so it is written out right there.
-void writeDeliveredPicture(KManage& manage, CliFiles& files, const std::string& name) {
-    manage.FOnResult = [&files, name](const TBitmap* bitmap, const std::string&, bool) {
-        files.WritePicture(*bitmap, name);
-    };
-}
-
-bool wantsProgress(const Run& run, std::int32_t width, std::int32_t height) {
+bool wantsProgress(const CommandRun& run, std::int32_t width, std::int32_t height) {
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     return pixels > kProgressMinimumPixels && run.Console.ErrorIsTerminal();
 }
@@ -116,7 +38,7 @@ std::uint64_t hidingReports(std::uint64_t length, std::uint64_t capacity) {
     return last < 9 ? 0 : (last - 9) / 10 + 1;
 }
 
-void checkFits(const Run& run, std::uint64_t length, std::uint64_t capacity) {
+void checkFits(const CommandRun& run, std::uint64_t length, std::uint64_t capacity) {
     if (length <= capacity)
         return;
     if (!run.Args.Has("--allow-cut"))
@@ -128,7 +50,7 @@ void checkFits(const Run& run, std::uint64_t length, std::uint64_t capacity) {
 }
 
 // The text as it goes into a picture of this capacity, after the checks that may refuse it.
-std::string textToHide(const Run& run, std::uint64_t capacity) {
+std::string textToHide(const CommandRun& run, std::uint64_t capacity) {
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     if (run.Args.Has("--crlf"))
         text = NormaliseLineBreaks(text);
@@ -141,7 +63,7 @@ std::string textToHide(const Run& run, std::uint64_t capacity) {
 
 // A BMP copied into a BMP needs no picture in memory: the rows go from the input through a small block into
 // the output, a block at a time, and take their share of the text on the way.
-void hideRowByRow(const Run& run) {
+void hideRowByRow(const CommandRun& run) {
     run.Files.ReadBmpRows(run.Args.Arguments[0], [&run](const BmpFileRows& input) {
         const std::int32_t width = input.Width();
         const std::int32_t height = input.Height();
@@ -166,8 +88,8 @@ void hideRowByRow(const Run& run) {
     });
 }
 
-void hideText(const Run& run) {
-    refuseOutputOver(run.Args.Arguments[2], run.Args.Arguments[1], "die Textdatei");
+void hideText(const CommandRun& run) {
+    RefuseOutputOver(run.Args.Arguments[2], run.Args.Arguments[1], "die Textdatei");
     if (run.Files.CopiesBmpRowByRow(run.Args.Arguments[0], run.Args.Arguments[2])) {
         hideRowByRow(run);
         return;
@@ -179,13 +101,13 @@ void hideText(const Run& run) {
     ProgressLine progress(run.Console, "Text wird versteckt:", hidingReports(text.size(), capacity),
                           wantsProgress(run, picture.Width(), picture.Height()));
     connectProgress(manage, progress);
-    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
+    WriteDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
     // The picture read is needed no more: the text goes into its own pixels.
     manage.TextToPicture(std::move(text), std::move(picture));
 }
 
 // Reading needs no picture of its own: the codec walks the file's rows where they lie.
-void revealText(const Run& run) {
+void revealText(const CommandRun& run) {
     std::string text;
     run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows) {
         ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(rows.Width),
@@ -197,12 +119,12 @@ void revealText(const Run& run) {
     run.Files.WriteText(text, run.Args.Arguments.size() > 1 ? run.Args.Arguments[1] : std::string(kStandardStream));
 }
 
-void printCapacity(const Run& run) {
+void printCapacity(const CommandRun& run) {
     const BmpDimensions size = run.Files.ReadPictureDimensions(run.Args.Arguments[0]);
     run.Console.WriteOutput(std::to_string(KManage::Capacity(size.Width, size.Height)) + "\n");
 }
 
-void checkPictures(const Run& run) {
+void checkPictures(const CommandRun& run) {
     std::size_t refused = 0;
     for (const std::string& name : run.Args.Arguments) {
         try {
@@ -224,122 +146,11 @@ void checkPictures(const Run& run) {
                            (refused == 1 ? "" : "n") + " nicht geprüft werden");
 }
 
-// The window's warning, as a refusal: the command line cannot ask back.
-void refuseLossyEncryption(const Run& run, const std::string& text, const std::string& key) {
-    if (run.Args.Has("--allow-lossy"))
-        return;
-    const RoundTripCheck check = KManage::CheckRoundTrip(text, key);
-    if (check.Exact())
-        return;
-    std::string problem;
-    for (const std::string& reason : LossyEncryptionReasons(check, CipherSetting::CommandLine))
-        problem += (problem.empty() ? "" : " ") + reason;
-    const std::string uniform = NormaliseLineBreaks(text);
-    if (uniform != text && KManage::CheckRoundTrip(uniform, key).ChangedCharacters == 0)
-        problem += " Die Ursache sind Zeilenumbrüche ohne CR; --crlf macht sie einheitlich und vermeidet das.";
-    throw PixtarnError(problem + " Mit --allow-lossy wird trotzdem verschlüsselt");
-}
-
-// Where the key or passphrase comes from. The output may not overwrite the key file, and nothing of the secret
-// may end up in a core dump.
-SecretSource secretSource(const Run& run, const std::string& output) {
-    std::optional<std::string> keyFile = run.Args.Option("--key-file");
-    refuseOutputOver(output, keyFile.value_or(std::string(kStandardStream)), "die Schlüsseldatei");
-    ::prctl(PR_SET_DUMPABLE, 0);
-    return SecretSource{std::move(keyFile), run.Console, run.Files};
-}
-
-SecretSource secretSource(const Run& run) {
-    return secretSource(run, run.Args.Arguments[1]);
-}
-
-void warnOfWeakPassphrase(const Run& run, const SecretBytes& passphrase) {
-    if (passphrase.size() < kWeakPassphraseBelow)
-        run.Console.WriteError("Hinweis: Eine Passphrase mit weniger als " + std::to_string(kWeakPassphraseBelow) +
-                               " Zeichen ist leicht zu erraten.\n");
-}
-
-void sealText(const Run& run) {
-    const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
-    const SecretBytes passphrase = ReadPassphrase(secretSource(run), true);
-    warnOfWeakPassphrase(run, passphrase);
-    run.Files.WriteText(KManage::SealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
-}
-
-void unsealText(const Run& run) {
-    const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
-    // A text without a sealed block is refused before anyone is asked for a passphrase.
-    KManage::CheckSealedText(text);
-    const SecretBytes passphrase = ReadPassphrase(secretSource(run), false);
-    run.Files.WriteText(KManage::UnsealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
-}
-
-void cipher(const Run& run, bool encrypting) {
-    const SecretSource keySource = secretSource(run);
-    std::string text = run.Files.ReadText(run.Args.Arguments[0]);
-    if (run.Args.Has("--crlf")) {
-        text = NormaliseLineBreaks(text);
-        if (text.size() > kMaxTextFileBytes)
-            throw PixtarnError("Mit einheitlichen Zeilenumbrüchen ist der Text " + std::to_string(text.size()) +
-                               " Byte lang; erlaubt sind höchstens " + std::to_string(kMaxTextFileBytes) + " Byte");
-    }
-    std::string key = ReadKey(keySource);
-    const WipeOnExit keyWiped(key);
-    KManage manage;
-    if (encrypting) {
-        refuseLossyEncryption(run, text, key);
-        manage.EncryptText(text, key);
-    } else {
-        manage.DecryptText(text, key);
-    }
-    run.Files.WriteText(text, run.Args.Arguments[1]);
-}
-
-void encryptText(const Run& run) {
-    cipher(run, true);
-}
-void decryptText(const Run& run) {
-    cipher(run, false);
-}
-
-void makeGrey(const Run& run) {
-    KManage manage;
-    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[1]);
-    // Grey levels come from blue, green and red alone, so the picture is read without its fourth byte and
-    // greyed in its own pixels: one buffer the size of the output.
-    manage.GreyScale(run.Files.ReadPicture(run.Args.Arguments[0], FourthByte::Drop));
-}
-
-void makeRandom(const Run& run) {
-    const auto [width, height] = parseSize(run.Args.Arguments[0], run.Args.Arguments[1]);
-    if (const auto seed = run.Args.Option("--seed"))
-        RandomGenerator::Seed(
-            parseNumber<std::uint64_t>(*seed, 0, std::numeric_limits<std::uint64_t>::max(), "--seed"));
-    else
-        RandomGenerator::Randomize();
-    KManage manage;
-    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
-    manage.RandomPicture(width, height);
-}
-
-void makeGradient(const Run& run) {
-    const auto [width, height] = parseSize(run.Args.Arguments[0], run.Args.Arguments[1]);
-    const TColor from = parseColour(run.Args.Arguments[2]);
-    const TColor to = parseColour(run.Args.Arguments[3]);
-    KManage manage;
-    writeDeliveredPicture(manage, run.Files, run.Args.Arguments[4]);
-    manage.ColourGradient(from, to, TRect{0, 0, width, height});
-}
-
-void convertPicture(const Run& run) {
-    run.Files.WritePicture(run.Files.ReadPicture(run.Args.Arguments[0]), run.Args.Arguments[1]);
-}
-
 // ---- Stealth hiding ----
 
 // Options of the plain layout mean nothing to a stealth text, which keeps its exact length and is never cut; a
 // key file means nothing to the plain layout.
-void checkStealthOptions(const Run& run) {
+void checkStealthOptions(const CommandRun& run) {
     const bool stealth = run.Args.Has("--stealth");
     if (!stealth && run.Args.Option("--key-file"))
         throw UsageError("„--key-file“ gilt hier nur mit „--stealth“");
@@ -357,9 +168,9 @@ KManage::StealthProgress stealthProgress(ProgressLine& line) {
     };
 }
 
-void hideStealthText(const Run& run) {
+void hideStealthText(const CommandRun& run) {
     const std::string& output = run.Args.Arguments[2];
-    refuseOutputOver(output, run.Args.Arguments[1], "die Textdatei");
+    RefuseOutputOver(output, run.Args.Arguments[1], "die Textdatei");
     TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     if (run.Args.Has("--crlf"))
@@ -370,18 +181,18 @@ void hideStealthText(const Run& run) {
     } catch (const PixtarnError& error) {
         throw TextTooLongError(error.what());
     }
-    const SecretBytes passphrase = ReadPassphrase(secretSource(run, output), true);
-    warnOfWeakPassphrase(run, passphrase);
+    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run, output), true);
+    WarnOfWeakPassphrase(run, passphrase);
     ProgressLine progress(run.Console, "Text wird unauffällig versteckt:", 100,
                           wantsProgress(run, picture.Width(), picture.Height()));
     KManage::HideStealthText(picture, text, passphrase, run.Seal, stealthProgress(progress));
     run.Files.WritePicture(picture, output);
 }
 
-void revealStealthText(const Run& run) {
+void revealStealthText(const CommandRun& run) {
     const std::string output = run.Args.Arguments.size() > 1 ? run.Args.Arguments[1] : std::string(kStandardStream);
     const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
-    const SecretBytes passphrase = ReadPassphrase(secretSource(run, output), false);
+    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run, output), false);
     std::string text;
     {
         ProgressLine progress(run.Console, "Text wird unauffällig gelesen:", 100,
@@ -392,17 +203,17 @@ void revealStealthText(const Run& run) {
     run.Files.WriteText(text, output);
 }
 
-void hide(const Run& run) {
+void hide(const CommandRun& run) {
     checkStealthOptions(run);
     (run.Args.Has("--stealth") ? hideStealthText : hideText)(run);
 }
 
-void reveal(const Run& run) {
+void reveal(const CommandRun& run) {
     checkStealthOptions(run);
     (run.Args.Has("--stealth") ? revealStealthText : revealText)(run);
 }
 
-void capacity(const Run& run) {
+void capacity(const CommandRun& run) {
     if (!run.Args.Has("--stealth")) {
         printCapacity(run);
         return;
@@ -413,7 +224,7 @@ void capacity(const Run& run) {
 
 struct Command {
     CommandShape Shape;
-    void (*Action)(const Run&);
+    void (*Action)(const CommandRun&);
 };
 
 const std::vector<Command>& commands() {
@@ -427,14 +238,14 @@ const std::vector<Command>& commands() {
         {{"reveal", 1, 2, {"--stealth", "--all", "--convert"}, {"--key-file"}}, reveal},
         {{"capacity", 1, 1, {"--stealth", "--convert"}, {}}, capacity},
         {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json", "--convert"}, {}}, checkPictures},
-        {{"encrypt", 2, 2, {"--crlf", "--allow-lossy"}, {"--key-file"}}, encryptText},
-        {{"decrypt", 2, 2, {}, {"--key-file"}}, decryptText},
-        {{"seal", 2, 2, {}, {"--key-file"}}, sealText},
-        {{"unseal", 2, 2, {}, {"--key-file"}}, unsealText},
-        {{"grey", 2, 2, {"--convert"}, {"--format"}}, makeGrey},
-        {{"random", 3, 3, {}, {"--seed", "--format"}}, makeRandom},
-        {{"gradient", 5, 5, {}, {"--format"}}, makeGradient},
-        {{"convert", 2, 2, {"--convert"}, {"--format"}}, convertPicture},
+        {{"encrypt", 2, 2, {"--crlf", "--allow-lossy"}, {"--key-file"}}, EncryptCommand},
+        {{"decrypt", 2, 2, {}, {"--key-file"}}, DecryptCommand},
+        {{"seal", 2, 2, {}, {"--key-file"}}, SealCommand},
+        {{"unseal", 2, 2, {}, {"--key-file"}}, UnsealCommand},
+        {{"grey", 2, 2, {"--convert"}, {"--format"}}, GreyCommand},
+        {{"random", 3, 3, {}, {"--seed", "--format"}}, RandomCommand},
+        {{"gradient", 5, 5, {}, {"--format"}}, GradientCommand},
+        {{"convert", 2, 2, {"--convert"}, {"--format"}}, ConvertCommand},
     };
     return table;
 }
@@ -450,7 +261,7 @@ void runCommand(const CliArguments& args, CliConsole& console, const SealSetting
     }
     CliFiles files(console);
     files.UsePictureOptions(args.Has("--convert"), args.Option("--format").value_or(""));
-    const Run run{args, console, files, seal};
+    const CommandRun run{args, console, files, seal};
     for (const Command& command : commands())
         if (command.Shape.Name == args.Command)
             command.Action(run);

@@ -1,0 +1,90 @@
+#include "cli/PictureCommands.h"
+
+#include "cli/CliErrors.h"
+#include "platform/ColourNames.h"
+#include "platform/RandomGenerator.h"
+#include "platform/TBitmap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <utility>
+
+namespace {
+
+template <typename Number>
+Number parseNumber(const std::string& text, Number lowest, Number highest, const std::string& what) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
+        throw UsageError("„" + text + "“ ist keine gültige Angabe für " + what + ": Das muss eine Zahl von " +
+                         std::to_string(lowest) + " bis " + std::to_string(highest) + " sein");
+    return value;
+}
+
+// A side can be as long as the pixel limit allows with the other side 1; the area is checked when both are known.
+std::int32_t parseSide(const std::string& text, const std::string& what) {
+    return parseNumber<std::int32_t>(text, 1, static_cast<std::int32_t>(kMaxPicturePixels), what);
+}
+
+// Width and height from the command line; an area beyond the limit is wrong use like any number out of range.
+std::pair<std::int32_t, std::int32_t> parseSize(const std::string& width, const std::string& height) {
+    const std::int32_t w = parseSide(width, "die Breite");
+    const std::int32_t h = parseSide(height, "die Höhe");
+    try {
+        TBitmap::CheckSize(w, h);
+    } catch (const PixtarnError& error) {
+        throw UsageError(error.what());
+    }
+    return {w, h};
+}
+
+TColor parseColour(const std::string& text) {
+    if (const auto named = FindColourName(text))
+        return *named;
+    const bool hexForm = text.size() == 7 && text.front() == '#' &&
+                         std::all_of(text.begin() + 1, text.end(),
+                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (!hexForm)
+        throw UsageError("Die Farbe „" + text + "“ ist unbekannt; erlaubt sind #RRGGBB und die Namen aus --help");
+    const unsigned value = static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16));
+    return RGB(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+               static_cast<std::uint8_t>(value));
+}
+
+} // namespace
+
+void GreyCommand(const CommandRun& run) {
+    KManage manage;
+    WriteDeliveredPicture(manage, run.Files, run.Args.Arguments[1]);
+    // Grey levels come from blue, green and red alone, so the picture is read without its fourth byte and
+    // greyed in its own pixels: one buffer the size of the output.
+    manage.GreyScale(run.Files.ReadPicture(run.Args.Arguments[0], FourthByte::Drop));
+}
+
+void RandomCommand(const CommandRun& run) {
+    const auto [width, height] = parseSize(run.Args.Arguments[0], run.Args.Arguments[1]);
+    if (const auto seed = run.Args.Option("--seed"))
+        RandomGenerator::Seed(
+            parseNumber<std::uint64_t>(*seed, 0, std::numeric_limits<std::uint64_t>::max(), "--seed"));
+    else
+        RandomGenerator::Randomize();
+    KManage manage;
+    WriteDeliveredPicture(manage, run.Files, run.Args.Arguments[2]);
+    manage.RandomPicture(width, height);
+}
+
+void GradientCommand(const CommandRun& run) {
+    const auto [width, height] = parseSize(run.Args.Arguments[0], run.Args.Arguments[1]);
+    const TColor from = parseColour(run.Args.Arguments[2]);
+    const TColor to = parseColour(run.Args.Arguments[3]);
+    KManage manage;
+    WriteDeliveredPicture(manage, run.Files, run.Args.Arguments[4]);
+    manage.ColourGradient(from, to, TRect{0, 0, width, height});
+}
+
+void ConvertCommand(const CommandRun& run) {
+    run.Files.WritePicture(run.Files.ReadPicture(run.Args.Arguments[0]), run.Args.Arguments[1]);
+}
