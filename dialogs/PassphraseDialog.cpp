@@ -4,12 +4,9 @@
 #include "dialogs/CodePage1252Validator.h"
 #include "dialogs/FormLook.h"
 
-#include <QAction>
-#include <QActionGroup>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QToolTip>
 
@@ -47,47 +44,29 @@ QString PassphraseStrengthText(const QString& passphrase) {
 PassphraseDialog::PassphraseDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FmPassphrase"));
     SetUpDialog(this, QStringLiteral("Sicher verschlüsseln"), 345, 255);
-    buildMenu();
-    buildClientArea(AddClientBelowMenuBar(this, MainMenu1));
+    buildComponents();
     // A passphrase is a secret, so its letters start hidden.
-    Ja1->setChecked(true);
     hideLetters(true);
     SetSealing(true);
 }
 
-void PassphraseDialog::buildMenu() {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* properties = MainMenu1->addMenu(QStringLiteral("Eigenschaften"));
-    properties->setObjectName(QStringLiteral("Eigenschaften1"));
-    QMenu* hide = properties->addMenu(QStringLiteral("Buchstaben verstecken?"));
-    hide->setObjectName(QStringLiteral("Buchstabenverstecken1"));
-    auto* group = new QActionGroup(this);
-    Ja1 = hide->addAction(QStringLiteral("Ja"), this, [this] { hideLetters(true); });
-    Nein1 = hide->addAction(QStringLiteral("Nein"), this, [this] { hideLetters(false); });
-    Ja1->setObjectName(QStringLiteral("Ja1"));
-    Nein1->setObjectName(QStringLiteral("Nein1"));
-    for (QAction* item : {Ja1, Nein1}) {
-        item->setCheckable(true);
-        group->addAction(item);
-    }
-}
-
-void PassphraseDialog::buildClientArea(QWidget* client) {
-    LbPassphrase = MakeLabel(client, "LbPassphrase", QStringLiteral("Passphrase:"), 8, 8, 313, 16);
-    EdPassphrase = new QLineEdit(client);
+void PassphraseDialog::buildComponents() {
+    LbPassphrase = MakeLabel(this, "LbPassphrase", QStringLiteral("Passphrase:"), 8, 8, 313, 16);
+    EdPassphrase = new QLineEdit(this);
     PlaceComponent(EdPassphrase, "EdPassphrase", 8, 26, 313, 21);
-    LbRepeat = MakeLabel(client, "LbRepeat", QStringLiteral("Passphrase wiederholen:"), 8, 56, 313, 16);
-    EdRepeat = new QLineEdit(client);
+    LbRepeat = MakeLabel(this, "LbRepeat", QStringLiteral("Passphrase wiederholen:"), 8, 56, 313, 16);
+    EdRepeat = new QLineEdit(this);
     PlaceComponent(EdRepeat, "EdRepeat", 8, 74, 313, 21);
-    LbStrength = MakeLabel(client, "LbStrength", QString(), 8, 102, 313, 30);
+    LbStrength = MakeLabel(this, "LbStrength", QString(), 8, 102, 313, 30);
     LbStrength->setWordWrap(true);
     LbMismatch =
-        MakeLabel(client, "LbMismatch", QStringLiteral("Die beiden Eingaben stimmen nicht überein."), 8, 134, 313, 16);
-    BtBOk = MakeGlyphButton(client, "BtBOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 240, 160);
+        MakeLabel(this, "LbMismatch", QStringLiteral("Die beiden Eingaben stimmen nicht überein."), 8, 134, 313, 16);
+    CbShowLetters = new QCheckBox(QStringLiteral("Zeichen anzeigen"), this);
+    PlaceComponent(CbShowLetters, "CbShowLetters", 8, 156, 313, 20);
+    connect(CbShowLetters, &QCheckBox::toggled, this, [this](bool shown) { hideLetters(!shown); });
+    BtBOk = MakeGlyphButton(this, "BtBOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 240, 184);
     BtBOk->setDefault(true);
-    BtBCancel =
-        MakeGlyphButton(client, "BtBCancel", QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, 8, 160);
+    BtBCancel = MakeGlyphButton(this, "BtBCancel", QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, 8, 184);
     for (QLineEdit* edit : {EdPassphrase, EdRepeat}) {
         // Hidden letters show one asterisk each, as in the key dialog.
         edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
@@ -101,8 +80,30 @@ void PassphraseDialog::buildClientArea(QWidget* client) {
     connect(BtBOk, &QPushButton::clicked, this, &PassphraseDialog::BtBOkClick);
     connect(BtBCancel, &QPushButton::clicked, this, &PassphraseDialog::reject);
     setTabOrder(EdPassphrase, EdRepeat);
-    setTabOrder(EdRepeat, BtBOk);
+    setTabOrder(EdRepeat, CbShowLetters);
+    setTabOrder(CbShowLetters, BtBOk);
     setTabOrder(BtBOk, BtBCancel);
+}
+
+void PassphraseDialog::layOut() {
+    int top = 8;
+    const auto place = [&top](QWidget* component, int height, int gap) {
+        component->move(component->x(), top);
+        component->resize(component->width(), height);
+        top += height + gap;
+    };
+    place(LbPassphrase, 16, 2);
+    place(EdPassphrase, 21, 9);
+    if (FSealing) {
+        place(LbRepeat, 16, 2);
+        place(EdRepeat, 21, 7);
+        place(LbStrength, 30, 2);
+        place(LbMismatch, 16, 6);
+    }
+    place(CbShowLetters, 20, 8);
+    BtBOk->move(BtBOk->x(), top);
+    BtBCancel->move(BtBCancel->x(), top);
+    setFixedHeight(top + BtBOk->height() + 8);
 }
 
 void PassphraseDialog::SetSealing(bool sealing) {
@@ -111,6 +112,7 @@ void PassphraseDialog::SetSealing(bool sealing) {
     for (QWidget* sealingOnly :
          {static_cast<QWidget*>(LbRepeat), static_cast<QWidget*>(EdRepeat), static_cast<QWidget*>(LbStrength)})
         sealingOnly->setVisible(sealing);
+    layOut();
     clearEdits();
     EdChange();
 }

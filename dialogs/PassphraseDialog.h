@@ -4,10 +4,9 @@
 #include <QDialog>
 #include <QString>
 
-class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMenuBar;
 class QPushButton;
 
 class PassphraseDialog : public QDialog {
@@ -31,22 +30,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildMenu();
-    void buildClientArea(QWidget* client);
+    void buildComponents();
+    // Places the rows that the mode shows one below the other and fits the dialog's height to them.
+    void layOut();
     void EdChange();
     void BtBOkClick();
     void hideLetters(bool hidden);
     void clearEdits();
 
-    QMenuBar* MainMenu1 = nullptr;
-    QAction* Ja1 = nullptr;
-    QAction* Nein1 = nullptr;
     QLabel* LbPassphrase = nullptr;
     QLineEdit* EdPassphrase = nullptr;
     QLabel* LbRepeat = nullptr;
     QLineEdit* EdRepeat = nullptr;
     QLabel* LbStrength = nullptr;
     QLabel* LbMismatch = nullptr;
+    QCheckBox* CbShowLetters = nullptr;
     QPushButton* BtBOk = nullptr;
     QPushButton* BtBCancel = nullptr;
 

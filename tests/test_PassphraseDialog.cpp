@@ -1,13 +1,15 @@
 #include "dialogs/PassphraseDialog.h"
 #include "tests/DialogTestSupport.h"
 
-#include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,11 +107,13 @@ TEST(PassphraseDialog, ShowsStrengthAndMismatchWhileTyping) {
     }
 }
 
-TEST(PassphraseDialog, LettersStartHiddenInBothEntriesAndTheSwitchShowsThem) {
+TEST(PassphraseDialog, LettersStartHiddenInBothEntriesAndTheCheckBoxShowsThem) {
     PassphraseDialog dialog;
     dialog.SetSealing(true);
-    EXPECT_TRUE(Component<QAction>(dialog, "Ja1")->isChecked());
-    EXPECT_EQ(Component<QMenu>(dialog, "Buchstabenverstecken1")->title(), QStringLiteral("Buchstaben verstecken?"));
+    auto* show = Component<QCheckBox>(dialog, "CbShowLetters");
+    EXPECT_EQ(show->text(), QStringLiteral("Zeichen anzeigen"));
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(dialog.findChild<QMenuBar*>(), nullptr) << "no menu bar";
     QStringList shown;
     auto typeAndLook = [&] {
         RunModal(dialog, [&] {
@@ -122,9 +126,40 @@ TEST(PassphraseDialog, LettersStartHiddenInBothEntriesAndTheSwitchShowsThem) {
     };
     typeAndLook();
     EXPECT_EQ(shown, (QStringList{"**", "**"}));
-    Component<QAction>(dialog, "Nein1")->trigger();
+    show->click();
     typeAndLook();
     EXPECT_EQ(shown, (QStringList{"ab", "cd"}));
+}
+
+// Each mode shows its rows one below the other without an empty stretch (the line kept for the mismatch message
+// is the largest), and the dialog ends below the buttons.
+TEST(PassphraseDialog, RowsFollowEachOtherWithoutAGapInBothModes) {
+    for (const bool sealing : {true, false}) {
+        SCOPED_TRACE(sealing ? "sealing" : "unsealing");
+        PassphraseDialog dialog;
+        dialog.SetSealing(sealing);
+        dialog.show();
+        QList<QRect> shown;
+        for (const QWidget* component : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (component->isVisible() && !component->isWindow())
+                shown << component->geometry();
+        std::sort(shown.begin(), shown.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        int lowest = 0;
+        int rowTop = -1;
+        int rowLowest = 0;
+        for (const QRect& place : shown) {
+            if (place.top() != rowTop) {
+                rowTop = place.top();
+                lowest = rowLowest;
+                EXPECT_LE(place.top() - lowest, 26) << "gap above the row at " << place.top();
+                EXPECT_GE(place.top(), lowest) << "rows overlap at " << place.top();
+            }
+            rowLowest = std::max(rowLowest, place.bottom() + 1);
+        }
+        lowest = rowLowest;
+        EXPECT_LE(dialog.height() - lowest, 12);
+        EXPECT_GE(dialog.height(), lowest);
+    }
 }
 
 // The passphrase is used as code page 1252 bytes: what the code page lacks is refused in both edits as it is
