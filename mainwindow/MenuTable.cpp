@@ -193,7 +193,8 @@ void TFmStegano::addItems(QWidget* menu, std::span<const MenuTable::Slot> entrie
             used += entry->text().at(at + 1).toLower();
     for (const MenuTable::Slot& slot : entries) {
         if (!slot.Command) {
-            QAction* line = new QAction(QStringLiteral("-"), menu);
+            // A separator without text: some styles draw a separator's text beside its line.
+            auto* line = new QAction(menu);
             line->setObjectName(QLatin1String(slot.LineName));
             line->setSeparator(true);
             menu->addAction(line);
@@ -274,8 +275,8 @@ void TFmStegano::createPopupMenus() {
 // The main menu's images are 37 x 36 and the pop-up menus' 21 x 20. Made last, the styles outlive
 // the menus they serve.
 void TFmStegano::showMenuImagesAtTheirSize() {
-    auto* large = new MenuImageStyle(37);
-    auto* small = new MenuImageStyle(21);
+    auto* large = new MenuImageStyle(QSize(37, 36));
+    auto* small = new MenuImageStyle(QSize(21, 20));
     for (QStyle* style : {static_cast<QStyle*>(large), static_cast<QStyle*>(small)})
         style->setParent(this);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())

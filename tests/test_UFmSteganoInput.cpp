@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <set>
+
 namespace {
 
 using WindowInputTest = ProgramTest;
@@ -282,6 +284,28 @@ TEST_F(WindowInputTest, Utf8TextFilesAreConvertedAndMissingCharactersNamed) {
         EXPECT_EQ(pane().Bytes(), entry.shown);
         ASSERT_EQ(MessageBox::shownCount(), 1);
         EXPECT_EQ(lastBox()->text, entry.notice);
+    }
+}
+
+// Separators are plain lines, and an item without a picture sits in a row as high as one with a picture.
+TEST_F(WindowInputTest, MenuRowsAreEvenAndSeparatorsCarryNoText) {
+    QList<QMenu*> menus = window().menuBar()->findChildren<QMenu*>();
+    for (const char* popup : {"PopMenBild", "PopMenText"})
+        menus << window().findChild<QMenu*>(QLatin1String(popup));
+    for (QMenu* menu : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        menu->ensurePolished();
+        menu->adjustSize();
+        std::set<int> heights;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                EXPECT_TRUE(action->text().isEmpty()) << action->objectName().toStdString();
+                continue;
+            }
+            if (action->isVisible() && action->menu() == nullptr)
+                heights.insert(menu->actionGeometry(action).height());
+        }
+        EXPECT_LE(heights.size(), 1u) << "rows of " << *heights.begin() << " and " << *heights.rbegin();
     }
 }
 
