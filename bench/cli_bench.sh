@@ -4,14 +4,20 @@
 # against a 10 x 10 one, grey of a 32-bit picture against grey of a 24-bit one; then the peak memory of each
 # command from /usr/bin/time -v.
 # Where steghide is installed, hiding 10 KB against its embed of the same file, each followed by sync.
+# Where Pillow is installed for /usr/bin/python3, a 12-megapixel photo (a shared photograph mirrored tile by tile):
+# check against reveal --all of the same BMP, convert to PNG against Pillow's save at its default level, reveal
+# from that PNG against Pillow's decode of it, each a whole process.
 # With "scaling" as third argument, reveal and hide at 1, 12, 48 and 200 megapixels: time and peak memory
-# per pixel (needs some 2 GB of memory and 3 GB of temporary space).
+# per pixel (needs some 2 GB of memory and 3 GB of temporary space); then check, convert to PNG and reveal from
+# PNG of a square, a one-column and a one-row picture of the same 2^28 pixels (SHAPE_PIXELS), time and peak
+# memory against the square's (needs some 4 GB of memory and 4 GB of temporary space).
 # Every file lives in a temporary folder. Usage: bench/cli_bench.sh [PATH/TO/pixtarn-cli] [ROUNDS] [scaling]
 set -euo pipefail
 
 cli=$(realpath "${1:-build/cli/pixtarn-cli}")
 rounds=${2:-7}
 scaling=${3:-}
+photos=${PIXTARN_PHOTOS:-$(dirname "$(realpath "$0")")/../../shared/testdata/photos}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -22,6 +28,23 @@ head -c 760000 /dev/urandom | base64 -w 76 >long.txt
 head -c 1000000 long.txt >text.txt
 head -c 10000 long.txt >small.txt
 "$cli" hide picture.bmp text.txt hidden.bmp
+
+pillow=
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import PIL' 2>/dev/null && [ -f "$photos/astronaut.png" ]; then
+    pillow=/usr/bin/python3
+    "$pillow" - "$photos/astronaut.png" photo.bmp <<'PYTHON'
+import sys
+from PIL import Image, ImageOps
+tile = Image.open(sys.argv[1]).convert("RGB")
+tiles = [[tile, ImageOps.mirror(tile)], [ImageOps.flip(tile), ImageOps.flip(ImageOps.mirror(tile))]]
+photo = Image.new("RGB", (4000, 3000))
+for y in range(0, 3000, tile.height):
+    for x in range(0, 4000, tile.width):
+        photo.paste(tiles[(y // tile.height) % 2][(x // tile.width) % 2], (x, y))
+photo.save(sys.argv[2])
+PYTHON
+    "$cli" convert photo.bmp photo.png
+fi
 
 # The command line writes 24 bits only, so the 32-bit picture (bottom-up, 40-byte header) is put together here.
 littleEndian() {
@@ -52,6 +75,7 @@ milliseconds() {
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(($# / 2 + 1))p"; }
 
 declare -a cat reveal copy hide small capacity grey24 grey32 hide10k steg
+declare -a photoReveal photoCheck convertPng pillowSave pillowFast revealPng pillowLoad
 steghide=$(command -v steghide || true)
 # The commands take turns in every round, so a busy machine slows them alike.
 for ((round = 0; round < rounds; ++round)); do
@@ -63,6 +87,16 @@ for ((round = 0; round < rounds; ++round)); do
     capacity+=("$(milliseconds "$cli" capacity picture.bmp)")
     grey24+=("$(milliseconds "$cli" grey picture.bmp grey24.bmp)")
     grey32+=("$(milliseconds "$cli" grey picture32.bmp grey32.bmp)")
+    if [ -n "$pillow" ]; then
+        photoReveal+=("$(milliseconds sh -c '"$1" reveal photo.bmp - --all | wc -c' - "$cli")")
+        photoCheck+=("$(milliseconds "$cli" check photo.bmp)")
+        convertPng+=("$(milliseconds "$cli" convert photo.bmp converted.png)")
+        pillowSave+=("$(milliseconds "$pillow" -c 'from PIL import Image; Image.open("photo.bmp").save("pillow.png")')")
+        pillowFast+=("$(milliseconds "$pillow" -c \
+            'from PIL import Image; Image.open("photo.bmp").save("pillow1.png", compress_level=1)')")
+        revealPng+=("$(milliseconds sh -c '"$1" reveal photo.png - --all | wc -c' - "$cli")")
+        pillowLoad+=("$(milliseconds "$pillow" -c 'from PIL import Image; Image.open("photo.png").load()')")
+    fi
     if [ -n "$steghide" ]; then
         hide10k+=("$(milliseconds sh -c '"$1" hide picture.bmp small.txt out10k.bmp && sync out10k.bmp' - "$cli")")
         steg+=("$(milliseconds sh -c '"$1" embed -q -f -cf picture.bmp -ef small.txt -sf steg.bmp -p "" && sync steg.bmp' \
@@ -87,6 +121,17 @@ ratio "grey of a 32-bit picture" grey24 "${grey32[@]}"
 if [ -n "$steghide" ]; then
     ratio "hide 10 KB + sync" steg "${hide10k[@]}"
     echo "steg = steghide embed of the same 10 KB into the same picture + sync (ratio below 0.1: 10 x faster)"
+fi
+if [ -n "$pillow" ]; then
+    ratio "check of the photo" photoReveal "${photoCheck[@]}"
+    ratio "convert photo BMP -> PNG" pillowSave "${convertPng[@]}"
+    ratio "reveal --all from the photo PNG" pillowLoad "${revealPng[@]}"
+    awk -v own="$(stat -c %s converted.png)" -v pil="$(stat -c %s pillow.png)" -v fast="$(stat -c %s pillow1.png)" \
+        -v fastMs="$(median "${pillowFast[@]}")" \
+        'BEGIN { printf "PNG size: %d bytes = %.3f x Pillow default (%d); Pillow level 1: %d ms, %d bytes\n",
+                 own, own / pil, pil, fastMs, fast }'
+    echo "photoReveal = reveal --all of the photo BMP; pillowSave = python3 Pillow open + save at its default level"
+    echo "           (zlib 6); pillowLoad = python3 Pillow open + load of the PNG that convert wrote; whole processes"
 fi
 echo "baselines: cat = cat hidden.bmp | wc -c; copy = cp + sync of the picture; small = capacity of 10 x 10;"
 echo "           grey24 = grey of the 24-bit picture of the same size"
@@ -142,4 +187,35 @@ for size in "1155 866" "4000 3000" "8000 6000" "16000 12500"; do
         'BEGIN { printf "%-8s %10d %10.2f %10.2f %10d %10.2f %10.2f\n", sprintf("%.0f MP", p / 1e6), rm, rm * 1e6 / p,
                  rk * 1024 / p, hm, hm * 1e6 / p, hk * 1024 / p }'
     rm -f scale.bmp scale.txt scaled.bmp scaled.txt
+done
+
+# Shapes: the same pixels as a square, one column and one row. Random pixels, so PNG packing meets no easy runs.
+shapePixels=${SHAPE_PIXELS:-268435456}
+side=$(awk -v p="$shapePixels" 'BEGIN { printf "%d", sqrt(p) }')
+shapeRounds=$((rounds < 3 ? rounds : 3))
+echo "shapes: $shapePixels pixels, median of $shapeRounds rounds; time and peak memory against the square's"
+printf '%-18s %29s   %29s\n' "" "time / square's" "peak memory / square's"
+printf '%-18s %9s %9s %9s   %9s %9s %9s\n' shape check convert reveal check convert reveal
+declare -a shapeRow=()
+for shape in "$side $((shapePixels / side))" "1 $shapePixels" "$shapePixels 1"; do
+    read -r width height <<<"$shape"
+    "$cli" random "$width" "$height" shape.bmp --seed 4
+    "$cli" convert shape.bmp shape.png
+    declare -a shapeCheck=() shapeConvert=() shapeReveal=()
+    for ((round = 0; round < shapeRounds; ++round)); do
+        shapeCheck+=("$(milliseconds "$cli" check shape.bmp)")
+        shapeConvert+=("$(milliseconds "$cli" convert shape.bmp converted.png)")
+        shapeReveal+=("$(milliseconds sh -c '"$1" reveal shape.png - --all | wc -c' - "$cli")")
+    done
+    row=("$(median "${shapeCheck[@]}")" "$(median "${shapeConvert[@]}")" "$(median "${shapeReveal[@]}")"
+         "$(peak "$cli" check shape.bmp)" "$(peak "$cli" convert shape.bmp converted.png)"
+         "$(peak "$cli" reveal shape.png revealed.txt --all)")
+    [ ${#shapeRow[@]} -gt 0 ] || shapeRow=("${row[@]}")
+    printf '%-18s' "${width} x ${height}"
+    for i in 0 1 2 3 4 5; do
+        [ "$i" -eq 3 ] && printf '  '
+        awk -v v="${row[$i]}" -v s="${shapeRow[$i]}" 'BEGIN { printf " %9s", sprintf("%.2f", s > 0 ? v / s : 0) }'
+    done
+    printf '   (%s ms, %s ms, %s ms; %s, %s, %s KB)\n' "${row[@]}"
+    rm -f shape.bmp shape.png converted.png revealed.txt
 done

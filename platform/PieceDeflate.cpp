@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kPiece = std::size_t{1} << 19;
+// Each helper holds a piece and its output; more cores than this gain little against the memory.
+constexpr unsigned kMostThreads = 8;
 constexpr std::size_t kDictionary = std::size_t{32} << 10;
 // Level 4 with the filtered strategy matches level 6 in size on filtered picture rows at half its time.
 constexpr int kLevel = 4;
@@ -66,7 +68,7 @@ private:
 class PieceWork {
 public:
     PieceWork(std::uint64_t size, const StreamBytes& bytes, unsigned threads)
-        : FSize(size), FCount((size + kPiece - 1) / kPiece), FBytes(bytes), FSlots(2 * std::size_t{threads}) {}
+        : FSize(size), FCount((size + kPiece - 1) / kPiece), FBytes(bytes), FSlots(std::size_t{threads} + 2) {}
 
     // Claims and compresses pieces until none is left or the work stops.
     void Work() noexcept {
@@ -197,8 +199,8 @@ void DeflateInPieces(std::uint64_t size, const StreamBytes& bytes, const Compres
     if (size == 0)
         throw PixtarnError("Leere Bilddaten lassen sich nicht packen");
     const std::uint64_t pieces = (size + kPiece - 1) / kPiece;
-    const auto threads =
-        static_cast<unsigned>(std::clamp<std::uint64_t>(coresFree(), 1, std::max<std::uint64_t>(pieces, 1)));
+    const auto threads = static_cast<unsigned>(
+        std::clamp<std::uint64_t>(std::min(coresFree(), kMostThreads), 1, std::max<std::uint64_t>(pieces, 1)));
     PieceWork work(size, bytes, threads);
     std::vector<std::jthread> helpers;
     // Stops and joins the helpers on every way out, an exception included.
