@@ -32,9 +32,14 @@ void CheckPngReader(FuzzInput input) {
         const auto decoded = pictureOrRefusal([&] { return DecodePng(input, conversion); });
         const auto loaded = pictureOrRefusal([&] { return LoadPngFile(file.Path(), conversion); });
         FUZZ_CHECK(decoded.has_value() == loaded.has_value());
+        // Our own row reader takes plain files and leaves the rest to libspng: the outcome is libspng's.
+        const auto byLibspng =
+            pictureOrRefusal([&] { return DecodePng(input, conversion, FourthByte::Keep, PngRowReader::Libspng); });
+        FUZZ_CHECK(decoded.has_value() == byLibspng.has_value());
         if (!decoded)
             continue;
         FUZZ_CHECK(same(*decoded, *loaded));
+        FUZZ_CHECK(same(*decoded, *byLibspng));
         FUZZ_CHECK(!decoded->Picture.Empty());
         FUZZ_CHECK(static_cast<std::uint64_t>(decoded->Picture.Width()) *
                        static_cast<std::uint64_t>(decoded->Picture.Height()) <=

@@ -148,11 +148,15 @@ void reverseRows(std::uint8_t* block, std::size_t rows, std::size_t stride) {
         narrow[stride / 4 - 1](block, rows);
         return;
     }
-    std::vector<std::uint8_t> spare(stride);
+    // Rows change places through a small buffer, so a row of millions of pixels needs no copy of its size.
+    std::array<std::uint8_t, std::size_t{1} << 14> spare;
     for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(spare.data(), block + top * stride, stride);
-        std::memcpy(block + top * stride, block + bottom * stride, stride);
-        std::memcpy(block + bottom * stride, spare.data(), stride);
+        for (std::size_t at = 0; at < stride; at += spare.size()) {
+            const std::size_t part = std::min(spare.size(), stride - at);
+            std::memcpy(spare.data(), block + top * stride + at, part);
+            std::memcpy(block + top * stride + at, block + bottom * stride + at, part);
+            std::memcpy(block + bottom * stride + at, spare.data(), part);
+        }
     }
 }
 

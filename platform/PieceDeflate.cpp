@@ -20,7 +20,6 @@ constexpr unsigned kMostThreads = 8;
 constexpr std::size_t kDictionary = std::size_t{32} << 10;
 // Level 4 with the filtered strategy matches level 6 in size on filtered picture rows at half its time.
 constexpr int kLevel = 4;
-constexpr int kStrategy = Z_FILTERED;
 constexpr std::size_t kHeader = 2;
 constexpr std::size_t kTrailer = 4;
 
@@ -32,8 +31,9 @@ struct CompressedPiece {
 
 class Deflater {
 public:
-    Deflater() {
-        if (deflateInit2(&FStream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, kStrategy) != Z_OK)
+    explicit Deflater(DeflateSearch search) {
+        if (deflateInit2(&FStream, kLevel, Z_DEFLATED, -MAX_WBITS, 8,
+                         search == DeflateSearch::RunsOnly ? Z_RLE : Z_FILTERED) != Z_OK)
             throw PixtarnError("Für das Packen der Bilddaten ist nicht genug Speicher frei");
     }
     ~Deflater() { deflateEnd(&FStream); }
@@ -67,14 +67,15 @@ private:
 
 class PieceWork {
 public:
-    PieceWork(std::uint64_t size, const StreamBytes& bytes, unsigned threads)
-        : FSize(size), FCount((size + kPiece - 1) / kPiece), FBytes(bytes), FSlots(std::size_t{threads} + 2) {}
+    PieceWork(std::uint64_t size, const StreamBytes& bytes, unsigned threads, DeflateSearch search)
+        : FSize(size), FCount((size + kPiece - 1) / kPiece), FBytes(bytes), FSearch(search),
+          FSlots(std::size_t{threads} + 2) {}
 
     // Claims and compresses pieces until none is left or the work stops.
     void Work() noexcept {
         std::unique_lock lock(FMutex, std::defer_lock);
         try {
-            Deflater deflater;
+            Deflater deflater(FSearch);
             std::vector<std::uint8_t> input;
             lock.lock();
             while (true) {
@@ -92,7 +93,7 @@ public:
 
     // The pieces in order; the calling thread compresses too while the next piece in order is not ready.
     void TakeInOrder(const CompressedBytes& take) {
-        Deflater deflater;
+        Deflater deflater(FSearch);
         std::vector<std::uint8_t> input;
         std::uint32_t adler = 1;
         for (std::uint64_t index = 0; index < FCount; ++index) {
@@ -177,6 +178,7 @@ private:
 
     const std::uint64_t FSize, FCount;
     const StreamBytes& FBytes;
+    const DeflateSearch FSearch;
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::vector<CompressedPiece> FSlots;
@@ -195,13 +197,13 @@ unsigned coresFree() {
 
 } // namespace
 
-void DeflateInPieces(std::uint64_t size, const StreamBytes& bytes, const CompressedBytes& take) {
+void DeflateInPieces(std::uint64_t size, const StreamBytes& bytes, const CompressedBytes& take, DeflateSearch search) {
     if (size == 0)
         throw PixtarnError("Leere Bilddaten lassen sich nicht packen");
     const std::uint64_t pieces = (size + kPiece - 1) / kPiece;
     const auto threads = static_cast<unsigned>(
         std::clamp<std::uint64_t>(std::min(coresFree(), kMostThreads), 1, std::max<std::uint64_t>(pieces, 1)));
-    PieceWork work(size, bytes, threads);
+    PieceWork work(size, bytes, threads, search);
     std::vector<std::jthread> helpers;
     // Stops and joins the helpers on every way out, an exception included.
     struct Joined {

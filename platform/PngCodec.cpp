@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/InputFile.h"
 #include "platform/PieceDeflate.h"
+#include "platform/PlainPngReader.h"
 #include "platform/PngRowFilter.h"
 
 #include <spng.h>
@@ -26,6 +27,8 @@ constexpr std::size_t kAllChunks = std::size_t{64} << 20;
 // Deflate turns one byte into at most 1032: two one-bit codes for a 258-byte match.
 constexpr std::uint64_t kDeflateMostExpansion = 1032;
 constexpr std::size_t kIoBlock = std::size_t{1} << 18;
+// Rows narrower than this hold a filter byte every few bytes: a search for matches finds little and costs much.
+constexpr int kNarrowRowBytes = 16;
 
 using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
@@ -427,8 +430,8 @@ void checkPaletteIndices(const OpenDecoder& open, const spng_ihdr& header, std::
         checked(status);
 }
 
-PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion conversion, FourthByte fourth,
-                  const StreamFault& fault) {
+PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileBytesAt& bytesAt, PngConversion conversion,
+                  FourthByte fourth, PngRowReader reader, const StreamFault& fault) {
     const Context context = open();
     const auto checked = [&](int result) { fault.Check(result, describe); };
     spng_ihdr header{};
@@ -446,14 +449,26 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, PngConversion
         fourth == FourthByte::Keep && (hasTransparency || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
                                        header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA);
     PngPicture result{{}, colourChunks(context.get()), convert};
-    result.Picture =
-        TBitmap::Uninitialised(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height),
-                               alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    const auto format = alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+    // The file's own bytes per pixel are the picture's: RGB without a transparent colour kept, or RGBA with alpha.
+    const bool plain = !convert && !interlaced && (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? !alpha : alpha);
+    if (plain && reader == PngRowReader::Fastest) {
+        std::optional<TBitmap> picture =
+            ReadPlainPngRows(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height), format,
+                             fileSize, bytesAt);
+        if (picture) {
+            result.Picture = std::move(*picture);
+            result.Picture.SetHasAlpha(alpha);
+            return result;
+        }
+    }
+    result.Picture = TBitmap::Uninitialised(static_cast<std::int32_t>(header.width),
+                                            static_cast<std::int32_t>(header.height), format);
     result.Picture.SetHasAlpha(alpha);
     checked(spng_decode_image(context.get(), nullptr, 0, alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8,
                               SPNG_DECODE_PROGRESSIVE | (alpha && hasTransparency ? SPNG_DECODE_TRNS : 0)));
     const std::size_t rowBytes = static_cast<std::size_t>(header.width) * result.Picture.BytesPerPixel();
-    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
     int status = 0;
     do {
         spng_row_info row{};
@@ -572,7 +587,8 @@ void encodeColours(const TBitmap& picture, const PngColourChunks& chunks, const 
     DeflateInPieces(
         FilteredPngSize(picture),
         [&](std::uint64_t offset, std::span<std::uint8_t> into) { FilterPngRows(picture, offset, into); },
-        [&](std::span<const std::uint8_t> compressed, std::uint64_t) { writer.Write("IDAT", compressed); });
+        [&](std::span<const std::uint8_t> compressed, std::uint64_t) { writer.Write("IDAT", compressed); },
+        picture.Width() * picture.BytesPerPixel() < kNarrowRowBytes ? DeflateSearch::RunsOnly : DeflateSearch::Matches);
     writer.Write("IEND", {});
 }
 
@@ -601,6 +617,11 @@ bool HasPngSignature(std::span<const std::uint8_t> fileHead) {
 }
 
 PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion, FourthByte fourth) {
+    return DecodePng(bytes, conversion, fourth, PngRowReader::Fastest);
+}
+
+PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion, FourthByte fourth,
+                     PngRowReader reader) {
     if (!HasPngSignature(bytes))
         throw PixtarnError(describe(SPNG_ESIGNATURE));
     const StreamFault noFault;
@@ -610,7 +631,14 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversi
         setLimits(context.get(), noFault);
         return context;
     };
-    return decode(open, bytes.size(), conversion, fourth, noFault);
+    const auto bytesAt = [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) -> std::size_t {
+        if (offset >= bytes.size())
+            return 0;
+        const std::size_t part = std::min<std::uint64_t>(size, bytes.size() - offset);
+        std::memcpy(into, bytes.data() + offset, part);
+        return part;
+    };
+    return decode(open, bytes.size(), bytesAt, conversion, fourth, reader, noFault);
 }
 
 PngPicture LoadPngFile(const std::string& path, PngConversion conversion, FourthByte fourth) {
@@ -626,7 +654,10 @@ PngPicture LoadPngFile(const std::string& path, PngConversion conversion, Fourth
         setLimits(context.get(), source.Fault);
         return context;
     };
-    return decode(open, file.Size(), conversion, fourth, source.Fault);
+    const auto bytesAt = [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+        return file.ReadAt(offset, into, size);
+    };
+    return decode(open, file.Size(), bytesAt, conversion, fourth, PngRowReader::Fastest, source.Fault);
 }
 
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks) {

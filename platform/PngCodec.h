@@ -61,6 +61,10 @@ bool HasPngSignature(std::span<const std::uint8_t> fileHead);
 // With FourthByte::Drop every kind opens as a 24-bit picture of its colours: alpha is not decoded.
 PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion = PngConversion::Refuse,
                      FourthByte fourth = FourthByte::Keep);
+// Which reader fills the rows: the fastest that takes the file, or libspng alone, for tests that compare them.
+enum class PngRowReader { Fastest, Libspng };
+PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion, FourthByte fourth,
+                     PngRowReader reader);
 PngPicture LoadPngFile(const std::string& path, PngConversion conversion = PngConversion::Refuse,
                        FourthByte fourth = FourthByte::Keep);
 

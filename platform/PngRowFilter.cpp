@@ -1,5 +1,7 @@
 #include "platform/PngRowFilter.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -123,7 +125,7 @@ std::uint64_t FilteredPngSize(const TBitmap& picture) {
 }
 
 bool FilterPngRows(const TBitmap& picture, std::uint64_t offset, std::span<std::uint8_t> into, PngFilterWay way) {
-    if (way == PngFilterWay::Avx2 && !__builtin_cpu_supports("avx2"))
+    if (way == PngFilterWay::Avx2 && !RunningCpu().Avx2)
         return false;
     filterRows(picture, offset, into, way == PngFilterWay::Avx2 ? &filterAvx2 : &filterOneByOne);
     return true;

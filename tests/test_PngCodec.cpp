@@ -488,6 +488,94 @@ TEST(PngCodec, InterlacedPicturesOfEveryNarrowShapeOpen) {
     }
 }
 
+namespace {
+
+// What a reader makes of the bytes: the picture and its chunks, or the message it refuses them with.
+struct Outcome {
+    std::optional<PngPicture> Png;
+    std::string Refusal;
+};
+
+Outcome outcomeOf(const std::vector<std::uint8_t>& bytes, PngConversion conversion, FourthByte fourth,
+                  PngRowReader reader) {
+    try {
+        return {DecodePng(bytes, conversion, fourth, reader), ""};
+    } catch (const PixtarnError& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
+void expectReadersAgree(const std::vector<std::uint8_t>& bytes) {
+    for (const auto fourth : {FourthByte::Keep, FourthByte::Drop}) {
+        const Outcome fastest = outcomeOf(bytes, PngConversion::Convert, fourth, PngRowReader::Fastest);
+        const Outcome libspng = outcomeOf(bytes, PngConversion::Convert, fourth, PngRowReader::Libspng);
+        ASSERT_EQ(fastest.Refusal, libspng.Refusal);
+        ASSERT_EQ(fastest.Png.has_value(), libspng.Png.has_value());
+        if (fastest.Png) {
+            ASSERT_TRUE(fastest.Png->Picture.SamePixels(libspng.Png->Picture));
+            ASSERT_EQ(fastest.Png->Picture.PixelFormat(), libspng.Png->Picture.PixelFormat());
+            ASSERT_EQ(fastest.Png->Chunks, libspng.Png->Chunks);
+        }
+    }
+}
+
+std::vector<std::uint8_t> withChunkBefore(std::vector<std::uint8_t> bytes, const PngChunk& chunk,
+                                          const std::string& beforeType) {
+    const auto at = std::search(bytes.begin(), bytes.end(), beforeType.begin(), beforeType.end()) - 4;
+    const std::vector<std::uint8_t> inserted = ChunkBytes(chunk);
+    bytes.insert(at, inserted.begin(), inserted.end());
+    return bytes;
+}
+
+} // namespace
+
+// Plain RGB and RGBA files are read by our own row reader; whatever it leaves to libspng or takes itself, the
+// outcome must be libspng's: the same pixels or the same refusal.
+TEST(PngCodec, OurRowReaderAndLibspngAgreeOnEveryFileAndDamage) {
+    for (const auto& row : ReadPngCorpusCatalog()) {
+        SCOPED_TRACE(row.Relative);
+        expectReadersAgree(readAll(row.Path));
+    }
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        // Two pieces of packed rows, so two IDAT chunks; every kind of filter from other writers below.
+        const std::vector<std::uint8_t> good = EncodePng(RandomPicture(300, 600, format, 4));
+        expectReadersAgree(good);
+        for (std::size_t cut = 0; cut < good.size(); cut += cut < 60 || cut + 60 > good.size() ? 5 : 25013) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            expectReadersAgree(
+                std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+        }
+        for (std::size_t flip = 8; flip < good.size(); flip += flip < 60 || flip + 60 > good.size() ? 1 : 25013) {
+            SCOPED_TRACE("flip at " + std::to_string(flip));
+            std::vector<std::uint8_t> flipped = good;
+            flipped[flip] ^= 0x10;
+            expectReadersAgree(flipped);
+        }
+        std::vector<std::uint8_t> trailing = good;
+        trailing.insert(trailing.end(), {1, 2, 3});
+        expectReadersAgree(trailing);
+        expectReadersAgree(withChunkBefore(good, {"tEXt", {'a', 0, 'b'}}, "IEND"));
+        expectReadersAgree(withChunkBefore(good, {"tEXt", {'a', 0, 'b'}}, "IDAT"));
+    }
+    const PngHeader rgb{5, 4, 8, 2, 0};
+    for (const std::uint8_t filter : {0, 1, 2, 3, 4, 5, 255}) {
+        SCOPED_TRACE("filter " + std::to_string(filter));
+        std::vector<std::uint8_t> rows;
+        for (std::uint32_t y = 0; y < rgb.Height; ++y) {
+            rows.push_back(filter);
+            for (std::uint32_t i = 0; i < rgb.Width * 3; ++i)
+                rows.push_back(static_cast<std::uint8_t>(y * 71 + i * 13));
+        }
+        expectReadersAgree(MakePng(rgb, rows));
+        expectReadersAgree(MakePngFromStream(rgb, DenseZlib(rows)));
+        std::vector<std::uint8_t> longer = rows;
+        longer.insert(longer.end(), {0, 1, 2, 3});
+        expectReadersAgree(MakePng(rgb, longer));
+        expectReadersAgree(MakePng(rgb, std::vector<std::uint8_t>(rows.begin(), rows.end() - 1)));
+    }
+}
+
 TEST(PngCodec, TheDensestDeflateStillFillsThePicture) {
     // The size check before allocating must not refuse a valid file that zlib packed as tightly as it can.
     for (const std::uint8_t colourType : {std::uint8_t{0}, std::uint8_t{6}}) {
