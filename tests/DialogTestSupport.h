@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -61,6 +62,40 @@ template <typename T> T* Component(const QWidget& form, const char* name) {
     T* found = form.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
+}
+
+// The ways a user ends a dialog: a click on its OK or Cancel button (BtBOk, BtBCancel), Return or the keypad's
+// Enter, Escape, or the window's close button.
+enum class DialogEnd { ClickOk, Return, KeypadEnter, ClickCancel, Escape, CloseButton };
+
+// Keys go to keysTo when given, else where the keyboard focus is.
+inline void EndDialog(QDialog& dialog, DialogEnd how, QWidget* keysTo = nullptr) {
+    const auto press = [&](Qt::Key key) {
+        if (keysTo != nullptr)
+            QTest::keyClick(keysTo, key);
+        else
+            PressKey(key);
+    };
+    switch (how) {
+    case DialogEnd::ClickOk:
+        QTest::mouseClick(Component<QPushButton>(dialog, "BtBOk"), Qt::LeftButton);
+        break;
+    case DialogEnd::Return:
+        press(Qt::Key_Return);
+        break;
+    case DialogEnd::KeypadEnter:
+        press(Qt::Key_Enter);
+        break;
+    case DialogEnd::ClickCancel:
+        QTest::mouseClick(Component<QPushButton>(dialog, "BtBCancel"), Qt::LeftButton);
+        break;
+    case DialogEnd::Escape:
+        press(Qt::Key_Escape);
+        break;
+    case DialogEnd::CloseButton:
+        dialog.close();
+        break;
+    }
 }
 
 // A row of the tests that type or paste characters into an edit that takes code page 1252 only.

@@ -3,6 +3,7 @@
 #include "platform/InputFile.h"
 #include "platform/PixtarnError.h"
 #include "tests/Bmp32Bytes.h"
+#include "tests/CliTestSupport.h"
 #include "tests/CorpusCatalog.h"
 #include "tests/Md5.h"
 #include "tests/RandomPicture.h"
@@ -21,10 +22,10 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// In a folder of this process's own, removed at its end: test cases run side by side as processes of their own.
 std::filesystem::path tempPath(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / "pixtarn-bmp-test";
-    std::filesystem::create_directories(folder);
-    return folder / name;
+    static const ScratchFolder folder;
+    return folder.Path(name);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/BmpGate.h"
 #include "platform/PixtarnError.h"
 #include "tests/Bmp32Bytes.h"
+#include "tests/CliTestSupport.h"
 #include "tests/CorpusCatalog.h"
 #include "tests/RandomPicture.h"
 
@@ -57,7 +58,8 @@ TEST(PictureFile, SavingFormatFollowsTheExtensionAndRefusesLossyOnes) {
 }
 
 TEST(PictureFile, FilesAreReadByTheirContentWhateverTheirName) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "picture_file_content";
+    const ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.Path("picture_file_content");
     std::filesystem::create_directories(folder);
     const std::string pngAsBmp = (folder / "png.bmp").string();
     std::filesystem::copy_file(kPngFixtures + "pngsuite/basn6a08.png", pngAsBmp,
@@ -94,7 +96,8 @@ TEST(PictureFile, RefusedFilesSayWhy) {
 }
 
 TEST(PictureFile, SavedPicturesComeBackInTheirFormatWithEveryByte) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "picture_file_saved";
+    const ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.Path("picture_file_saved");
     std::filesystem::create_directories(folder);
     const PngPicture source = LoadPngFile(kPngFixtures + "testpngs/rgb-alpha-8-sRGB.png");
     for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
@@ -160,7 +163,8 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
 }
 
 TEST(PictureFile, WithoutTheFourthByteAPictureKeepsItsColoursInEveryLayout) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "picture_file_colours";
+    const ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.Path("picture_file_colours");
     std::filesystem::create_directories(folder);
     const std::string made = (folder / "bild.bmp").string();
     // Odd widths leave padding in 24-bit rows; 1001 x 300 spans several blocks of the reader.

@@ -1,6 +1,7 @@
 #include "platform/PngCodec.h"
 
 #include "platform/PixtarnError.h"
+#include "tests/CliTestSupport.h"
 #include "tests/CorpusCatalog.h"
 #include "tests/Md5.h"
 #include "tests/PngBytes.h"
@@ -24,10 +25,10 @@ using ::testing::Not;
 
 namespace {
 
+// In a folder of this process's own, removed at its end: test cases run side by side as processes of their own.
 fs::path tempPath(const std::string& name) {
-    const auto folder = fs::temp_directory_path() / "pixtarn-png-test";
-    fs::create_directories(folder);
-    return folder / name;
+    static const ScratchFolder folder;
+    return folder.Path(name);
 }
 
 std::vector<std::uint8_t> readAll(const std::string& path) {

@@ -10,14 +10,13 @@
 
 namespace {
 
-enum class Finish { ClickOk, EnterInWidth, EnterInHeight, ClickCancel, Escape, CloseButton };
-
 QLineEdit* edit(const TFmGroesse& dialog, const char* name) {
     return Component<QLineEdit>(dialog, name);
 }
 
-// Replaces both edits' texts by typing, as a user would, then ends the run as given.
-int enterSize(TFmGroesse& dialog, const QString& width, const QString& height, Finish how) {
+// Replaces both edits' texts by typing, as a user would, then ends the run as given, with a key in the height edit
+// where the focus has gone, or in the width edit.
+int enterSize(TFmGroesse& dialog, const QString& width, const QString& height, DialogEnd how, bool inWidth = false) {
     return RunModal(dialog, [&] {
         PressKey(Qt::Key_End);
         for (int i = edit(dialog, "EdWidth")->text().size(); i > 0; --i)
@@ -30,26 +29,7 @@ int enterSize(TFmGroesse& dialog, const QString& width, const QString& height, F
             PressKey(Qt::Key_Delete);
         else
             TypeIntoFocus(height);
-        switch (how) {
-        case Finish::ClickOk:
-            QTest::mouseClick(Component<QPushButton>(dialog, "BtBOk"), Qt::LeftButton);
-            break;
-        case Finish::EnterInWidth:
-            QTest::keyClick(edit(dialog, "EdWidth"), Qt::Key_Return);
-            break;
-        case Finish::EnterInHeight:
-            PressKey(Qt::Key_Enter);
-            break;
-        case Finish::ClickCancel:
-            QTest::mouseClick(Component<QPushButton>(dialog, "BtBCancel"), Qt::LeftButton);
-            break;
-        case Finish::Escape:
-            PressKey(Qt::Key_Escape);
-            break;
-        case Finish::CloseButton:
-            dialog.close();
-            break;
-        }
+        EndDialog(dialog, how, inWidth ? edit(dialog, "EdWidth") : nullptr);
     });
 }
 
@@ -57,37 +37,38 @@ struct SizeCase {
     const char* label;
     QString width;
     QString height;
-    Finish how;
+    DialogEnd how;
     int expectedCode;
     std::int32_t expectedWidth;
     std::int32_t expectedHeight;
+    bool inWidth = false;
 };
 
 // Each run starts from an accepted 7 x 9, so a refused one must leave exactly that.
 TEST(TFmGroesse, ResultCodesAndAcceptedValues) {
     const SizeCase cases[] = {
-        {"plain numbers", "640", "480", Finish::ClickOk, 444, 640, 480},
-        {"Enter in the width", "640", "480", Finish::EnterInWidth, 444, 640, 480},
-        {"Enter in the height", "640", "480", Finish::EnterInHeight, 444, 640, 480},
-        {"leading blank, sign, hexadecimal", " 12", "+12", Finish::ClickOk, 444, 12, 12},
-        {"dollar and 0x", "$C", "0x0c", Finish::ClickOk, 444, 12, 12},
-        {"negative and zero handed on", "-5", "0", Finish::ClickOk, 444, -5, 0},
-        {"letters in the width", "abc", "480", Finish::ClickOk, 1, 7, 9},
-        {"empty width", "", "480", Finish::ClickOk, 1, 7, 9},
-        {"empty height", "640", "", Finish::ClickOk, 1, 7, 9},
-        {"trailing blank", "12 ", "480", Finish::EnterInHeight, 1, 7, 9},
-        {"height out of range", "640", "2147483648", Finish::ClickOk, 1, 7, 9},
-        {"Abbrechen", "640", "480", Finish::ClickCancel, 2, 7, 9},
-        {"Escape", "640", "480", Finish::Escape, 2, 7, 9},
-        {"close button", "640", "480", Finish::CloseButton, 2, 7, 9},
+        {"plain numbers", "640", "480", DialogEnd::ClickOk, 444, 640, 480},
+        {"Enter in the width", "640", "480", DialogEnd::Return, 444, 640, 480, true},
+        {"Enter in the height", "640", "480", DialogEnd::KeypadEnter, 444, 640, 480},
+        {"leading blank, sign, hexadecimal", " 12", "+12", DialogEnd::ClickOk, 444, 12, 12},
+        {"dollar and 0x", "$C", "0x0c", DialogEnd::ClickOk, 444, 12, 12},
+        {"negative and zero handed on", "-5", "0", DialogEnd::ClickOk, 444, -5, 0},
+        {"letters in the width", "abc", "480", DialogEnd::ClickOk, 1, 7, 9},
+        {"empty width", "", "480", DialogEnd::ClickOk, 1, 7, 9},
+        {"empty height", "640", "", DialogEnd::ClickOk, 1, 7, 9},
+        {"trailing blank", "12 ", "480", DialogEnd::KeypadEnter, 1, 7, 9},
+        {"height out of range", "640", "2147483648", DialogEnd::ClickOk, 1, 7, 9},
+        {"Abbrechen", "640", "480", DialogEnd::ClickCancel, 2, 7, 9},
+        {"Escape", "640", "480", DialogEnd::Escape, 2, 7, 9},
+        {"close button", "640", "480", DialogEnd::CloseButton, 2, 7, 9},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.label);
         TFmGroesse dialog;
         EXPECT_EQ(dialog.GetPicWidth(), 0);
         EXPECT_EQ(dialog.GetPicHeight(), 0);
-        ASSERT_EQ(enterSize(dialog, "7", "9", Finish::ClickOk), 444);
-        EXPECT_EQ(enterSize(dialog, c.width, c.height, c.how), c.expectedCode);
+        ASSERT_EQ(enterSize(dialog, "7", "9", DialogEnd::ClickOk), 444);
+        EXPECT_EQ(enterSize(dialog, c.width, c.height, c.how, c.inWidth), c.expectedCode);
         EXPECT_EQ(dialog.GetPicWidth(), c.expectedWidth);
         EXPECT_EQ(dialog.GetPicHeight(), c.expectedHeight);
     }
@@ -96,7 +77,7 @@ TEST(TFmGroesse, ResultCodesAndAcceptedValues) {
 TEST(TFmGroesse, EnterClicksOkExactlyOnce) {
     TFmGroesse dialog;
     QSignalSpy clicks(Component<QPushButton>(dialog, "BtBOk"), &QPushButton::clicked);
-    EXPECT_EQ(enterSize(dialog, "3", "4", Finish::EnterInHeight), 444);
+    EXPECT_EQ(enterSize(dialog, "3", "4", DialogEnd::KeypadEnter), 444);
     EXPECT_EQ(clicks.count(), 1);
 }
 

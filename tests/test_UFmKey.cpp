@@ -13,33 +13,11 @@
 
 namespace {
 
-enum class Finish { ClickOk, Enter, ClickCancel, Escape, CloseButton };
-
-void finish(TFmKey& dialog, Finish how) {
-    switch (how) {
-    case Finish::ClickOk:
-        QTest::mouseClick(Component<QPushButton>(dialog, "BtBOk"), Qt::LeftButton);
-        break;
-    case Finish::Enter:
-        PressKey(Qt::Key_Return);
-        break;
-    case Finish::ClickCancel:
-        QTest::mouseClick(Component<QPushButton>(dialog, "BtBCancel"), Qt::LeftButton);
-        break;
-    case Finish::Escape:
-        PressKey(Qt::Key_Escape);
-        break;
-    case Finish::CloseButton:
-        dialog.close();
-        break;
-    }
-}
-
 // Types into whatever has the focus when the dialog opens, then ends the run as given.
-int typeAndFinish(TFmKey& dialog, const QString& typed, Finish how) {
+int typeAndFinish(TFmKey& dialog, const QString& typed, DialogEnd how) {
     return RunModal(dialog, [&] {
         TypeIntoFocus(typed);
-        finish(dialog, how);
+        EndDialog(dialog, how);
     });
 }
 
@@ -50,20 +28,20 @@ QLineEdit* edKey(const TFmKey& dialog) {
 struct KeyRunCase {
     const char* label;
     QString typed;
-    Finish how;
+    DialogEnd how;
     int expectedCode;
 };
 
 TEST(TFmKey, ResultCodesForEachWayOfClosing) {
     const KeyRunCase cases[] = {
-        {"OK with a key", QStringLiteral("geheim"), Finish::ClickOk, 500},
-        {"Enter with a key", QStringLiteral("geheim"), Finish::Enter, 500},
-        {"OK with blanks only", QStringLiteral("   "), Finish::ClickOk, 500},
-        {"OK with nothing typed", QString(), Finish::ClickOk, 1},
-        {"Enter with nothing typed", QString(), Finish::Enter, 1},
-        {"Abbrechen", QStringLiteral("geheim"), Finish::ClickCancel, 2},
-        {"Escape", QStringLiteral("geheim"), Finish::Escape, 2},
-        {"close button", QStringLiteral("geheim"), Finish::CloseButton, 2},
+        {"OK with a key", QStringLiteral("geheim"), DialogEnd::ClickOk, 500},
+        {"Enter with a key", QStringLiteral("geheim"), DialogEnd::Return, 500},
+        {"OK with blanks only", QStringLiteral("   "), DialogEnd::ClickOk, 500},
+        {"OK with nothing typed", QString(), DialogEnd::ClickOk, 1},
+        {"Enter with nothing typed", QString(), DialogEnd::Return, 1},
+        {"Abbrechen", QStringLiteral("geheim"), DialogEnd::ClickCancel, 2},
+        {"Escape", QStringLiteral("geheim"), DialogEnd::Escape, 2},
+        {"close button", QStringLiteral("geheim"), DialogEnd::CloseButton, 2},
     };
     for (const KeyRunCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -79,13 +57,13 @@ TEST(TFmKey, ResultCodesForEachWayOfClosing) {
 TEST(TFmKey, EnterInTheEditClicksOkExactlyOnce) {
     TFmKey dialog;
     QSignalSpy clicks(Component<QPushButton>(dialog, "BtBOk"), &QPushButton::clicked);
-    EXPECT_EQ(typeAndFinish(dialog, QStringLiteral("k"), Finish::Enter), 500);
+    EXPECT_EQ(typeAndFinish(dialog, QStringLiteral("k"), DialogEnd::Return), 500);
     EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(TFmKey, KeepsTheAcceptedKeyAndEmptiesTheEditOnlyThroughGetKey) {
     TFmKey dialog;
-    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("erster Key"), Finish::Enter), 500);
+    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("erster Key"), DialogEnd::Return), 500);
     EXPECT_EQ(dialog.GetKey(), QStringLiteral("erster Key"));
     EXPECT_EQ(dialog.GetKey(), QStringLiteral("erster Key"));
 
@@ -93,7 +71,7 @@ TEST(TFmKey, KeepsTheAcceptedKeyAndEmptiesTheEditOnlyThroughGetKey) {
     EXPECT_EQ(RunModal(dialog,
                        [&] {
                            shownAtNextOpen = edKey(dialog)->text();
-                           finish(dialog, Finish::ClickOk);
+                           EndDialog(dialog, DialogEnd::ClickOk);
                        }),
               1);
     EXPECT_EQ(shownAtNextOpen, QString());
@@ -102,20 +80,20 @@ TEST(TFmKey, KeepsTheAcceptedKeyAndEmptiesTheEditOnlyThroughGetKey) {
 
 TEST(TFmKey, AfterCancelTheTypedTextWaitsInTheEditSelected) {
     TFmKey dialog;
-    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("halb"), Finish::Escape), 2);
+    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("halb"), DialogEnd::Escape), 2);
     QString shownAtNextOpen;
     EXPECT_EQ(RunModal(dialog,
                        [&] {
                            shownAtNextOpen = edKey(dialog)->text();
-                           finish(dialog, Finish::Enter);
+                           EndDialog(dialog, DialogEnd::Return);
                        }),
               500);
     EXPECT_EQ(shownAtNextOpen, QStringLiteral("halb"));
     EXPECT_EQ(dialog.GetKey(), QStringLiteral("halb"));
 
     // The kept text is selected, so typing replaces it.
-    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("alt"), Finish::Escape), 2);
-    EXPECT_EQ(typeAndFinish(dialog, QStringLiteral("neu"), Finish::Enter), 500);
+    ASSERT_EQ(typeAndFinish(dialog, QStringLiteral("alt"), DialogEnd::Escape), 2);
+    EXPECT_EQ(typeAndFinish(dialog, QStringLiteral("neu"), DialogEnd::Return), 500);
     EXPECT_EQ(dialog.GetKey(), QStringLiteral("neu"));
 }
 
@@ -132,7 +110,7 @@ TEST(TFmKey, LettersStartHiddenAndTheChoiceHoldsAcrossUses) {
             PressKey(Qt::Key_End);
             TypeIntoFocus(typed);
             shown = edKey(dialog)->displayText();
-            finish(dialog, Finish::Escape);
+            EndDialog(dialog, DialogEnd::Escape);
         });
     };
     typeAndLook(QStringLiteral("ab c"));
@@ -179,7 +157,7 @@ TEST(TFmKey, RefusesCharactersTheCodePageLacks) {
         RunModal(dialog, [&] {
             hint = EnterCharacters(c);
             kept = edKey(dialog)->text();
-            finish(dialog, Finish::ClickOk);
+            EndDialog(dialog, DialogEnd::ClickOk);
         });
         EXPECT_EQ(kept, c.kept);
         if (!c.kept.isEmpty()) {
@@ -198,7 +176,7 @@ TEST(TFmKey, TabRunsFromTheEditToOkToCancel) {
             visited << FocusedWidget()->objectName();
             PressKey(Qt::Key_Tab);
         }
-        finish(dialog, Finish::Escape);
+        EndDialog(dialog, DialogEnd::Escape);
     });
     EXPECT_EQ(visited, (QStringList{"EdKey", "BtBOk", "BtBCancel"}));
 }
