@@ -1,5 +1,7 @@
 #include "dialogs/MessageBox.h"
 
+#include "dialogs/CentreOverMainWindow.h"
+
 #include <QScreen>
 
 namespace {
@@ -8,16 +10,20 @@ MessageBox::Button nextAnswer = QMessageBox::NoButton;
 std::optional<MessageBox::Shown> lastBox;
 int boxCount = 0;
 
-// The program's boxes sit in the middle of the screen, not over their parent; the box takes its
-// final size only while it is being shown, so it is placed then.
-class ScreenCentredBox : public QMessageBox {
+// Error boxes and the info window's plain box sit in the middle of the screen, as the program always placed
+// them; questions and notices, which came later, open over the window that asks, as its dialogs do. The box
+// takes its final size only while it is being shown, so it is placed then.
+class PlacedBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        if (const QScreen* shownOn = screen())
+        const bool overItsWindow = icon() == QMessageBox::Question || icon() == QMessageBox::Information;
+        if (overItsWindow && parentWidget() != nullptr)
+            CentreOverMainWindow(this, parentWidget()->window());
+        else if (const QScreen* shownOn = screen())
             move(pos() + shownOn->availableGeometry().center() - frameGeometry().center());
     }
 };
@@ -50,7 +56,7 @@ MessageBox::Button MessageBox::show(QWidget* parent, QMessageBox::Icon icon, con
         nextAnswer = QMessageBox::NoButton;
         return answer;
     }
-    ScreenCentredBox box(icon, title, text, buttons, parent);
+    PlacedBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<Button>(box.exec());

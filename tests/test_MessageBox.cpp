@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,40 @@ TEST(MessageBox, AnErrorBoxShowsCentredWithItsTextAndIconAndClosesWithEnter) {
     EXPECT_EQ(MessageBox::error(nullptr, QStringLiteral("Fehler"), QStringLiteral("Kaputt.")), QMessageBox::Ok);
     EXPECT_EQ(seenText, QStringLiteral("Kaputt."));
     EXPECT_EQ(seenIcon, QMessageBox::Critical);
+    MessageBox::resetRecord();
+}
+
+// Error boxes stay in the middle of the screen; questions and notices open over the window that asks.
+TEST(MessageBox, QuestionsAndNoticesOpenOverTheirWindowAndErrorsInTheScreensMiddle) {
+    QWidget window;
+    window.setGeometry(40, 60, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const struct {
+        const char* label;
+        QMessageBox::Icon icon;
+        bool overTheWindow;
+    } rows[] = {
+        {"question", QMessageBox::Question, true},
+        {"notice", QMessageBox::Information, true},
+        {"error", QMessageBox::Critical, false},
+        {"plain", QMessageBox::NoIcon, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MessageBox::resetRecord();
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            centre = shown->frameGeometry().center();
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        MessageBox::show(&window, row.icon, QStringLiteral("Pixtarn"), QStringLiteral("Text"));
+        const QPoint expected =
+            row.overTheWindow ? window.frameGeometry().center() : window.screen()->availableGeometry().center();
+        EXPECT_LE((centre - expected).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    }
     MessageBox::resetRecord();
 }
 
