@@ -152,6 +152,10 @@ std::string TFmStegano::runBesideTheWindow(const std::function<std::string()>& w
     const std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
             result = work();
+        } catch (const PixtarnError& refusal) {
+            // A wrong passphrase, a changed text, a picture without such a text: the command's own refusals,
+            // shown like every other one.
+            failure = std::make_exception_ptr(RefusedInput(refusal.what()));
         } catch (...) {
             failure = std::current_exception();
         }

@@ -150,7 +150,7 @@ void TFmStegano::dropEvent(QDropEvent* event) {
     for (const QUrl& url : urls) {
         const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
         if (!takesDropped(url)) {
-            runGuarded([&path](TFmStegano&) { throw PixtarnError(StartArguments::NotOpenable(path)); });
+            runGuarded([&path](TFmStegano&) { throw RefusedInput(StartArguments::NotOpenable(path)); });
             continue;
         }
         const bool picture = PictureDocument::IsPictureName(path);

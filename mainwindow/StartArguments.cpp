@@ -67,7 +67,7 @@ Files FilesToOpen(const QStringList& args) {
 
 std::string NotOpenable(const QString& path) {
     return "„" + QFileInfo(path).fileName().toStdString() +
-           "“ ist weder ein Bild noch ein Text, den Pixtarn öffnen kann";
+           "“ ist weder ein Bild noch ein Text, den Pixtarn öffnen kann.";
 }
 
 void OpenAsDropped(QWidget* window, const QStringList& paths) {
@@ -79,7 +79,7 @@ void OpenAsDropped(QWidget* window, const QStringList& paths) {
         enter.ignore();
         QApplication::sendEvent(window, &enter);
         if (!enter.isAccepted()) {
-            CommandGuard::Run(window, [&path] { throw PixtarnError(NotOpenable(path)); });
+            CommandGuard::Run(window, [&path] { throw RefusedInput(NotOpenable(path)); });
             continue;
         }
         QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -184,6 +184,7 @@ TEST_F(WindowInputTest, FilesDroppedTogetherOpenEachAsTheCommandLineDoes) {
             ASSERT_TRUE(lastBox().has_value());
             EXPECT_EQ(lastBox()->text, QStringLiteral("„liste.pdf“ ist weder ein Bild noch ein Text, den Pixtarn "
                                                       "öffnen kann."));
+            EXPECT_EQ(lastBox()->title, QStringLiteral("Fehler"));
         }
     }
 }

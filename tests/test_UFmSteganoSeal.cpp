@@ -219,12 +219,12 @@ TEST_F(SealWindowTest, RefusalsShowTheirMessageAndChangeNothing) {
         QString title;
         QString message; // empty: no message
     } rows[] = {
-        {"wrong passphrase", good, QStringLiteral("falsch"), true, "Pixtarn", kBroken},
-        {"passphrase in other case", good, QStringLiteral("Richtig"), true, "Pixtarn", kBroken},
-        {"a changed Base64 character", changedCharacter, QStringLiteral("richtig"), true, "Pixtarn", kBroken},
-        {"END line missing", good.substr(0, good.rfind("-----END")), QStringLiteral("richtig"), true, "Pixtarn",
+        {"wrong passphrase", good, QStringLiteral("falsch"), true, "Fehler", kBroken},
+        {"passphrase in other case", good, QStringLiteral("Richtig"), true, "Fehler", kBroken},
+        {"a changed Base64 character", changedCharacter, QStringLiteral("richtig"), true, "Fehler", kBroken},
+        {"END line missing", good.substr(0, good.rfind("-----END")), QStringLiteral("richtig"), true, "Fehler",
          kDamaged},
-        {"more passes than allowed", sealed("teuer", "richtig", costly), QStringLiteral("richtig"), true, "Pixtarn",
+        {"more passes than allowed", sealed("teuer", "richtig", costly), QStringLiteral("richtig"), true, "Fehler",
          "Der verschlüsselte Text verlangt eine zu aufwendige Schlüsselableitung (11 Durchgänge über 8 KiB "
          "Speicher); angenommen werden höchstens 10 Durchgänge über 1 GiB."},
         {"a text with a byte 0", sealed(std::string("vor\0nach", 8), "richtig"), QStringLiteral("richtig"), true,
@@ -329,9 +329,9 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
         QString title;
         QString message; // empty: no message
     } rows[] = {
-        {"wrong passphrase", carrier, "vorher", false, QStringLiteral("falsch"), true, "Pixtarn", notFound},
-        {"changed picture", changed, "vorher", false, QStringLiteral("richtig"), true, "Pixtarn", notFound},
-        {"picture without such a text", cover, "vorher", false, QStringLiteral("richtig"), true, "Pixtarn", notFound},
+        {"wrong passphrase", carrier, "vorher", false, QStringLiteral("falsch"), true, "Fehler", notFound},
+        {"changed picture", changed, "vorher", false, QStringLiteral("richtig"), true, "Fehler", notFound},
+        {"picture without such a text", cover, "vorher", false, QStringLiteral("richtig"), true, "Fehler", notFound},
         {"a text with a byte 0", withZero, "vorher", false, QStringLiteral("richtig"), true, "Fehler",
          "Der versteckte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im Textfeld verloren. "
          "pixtarn-cli reveal --stealth liest ihn vollständig in eine Datei."},
