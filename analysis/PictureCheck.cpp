@@ -205,7 +205,8 @@ void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& st
         const double weighted = estimators[c].Weighted.EstimateRate();
         check.RateWs[c] = RateEstimate::Clamp01(weighted);
         // Above all, a channel counts as all replaced, as the column beside the best estimate shows it.
-        weightedSum += std::isfinite(weighted) ? std::min(weighted, 1.0) : 0.0;
+        check.RateWsAveraged[c] = std::isfinite(weighted) ? std::min(weighted, 1.0) : 0.0;
+        weightedSum += check.RateWsAveraged[c];
     }
     // Averaged before clamping at 0: a clean channel's estimate falls below 0 as often as above, and cutting
     // off each channel's negative side first would turn that noise into a rate.

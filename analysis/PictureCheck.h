@@ -17,6 +17,8 @@ struct CheckResult {
     std::array<double, 3> RateSpa{}; // red, green, blue; each 0..1
     std::array<double, 3> RateRs{};
     std::array<double, 3> RateWs{};
+    // The weighted estimates as averaged into Rate: at most 1, a clean channel's noise below 0 kept.
+    std::array<double, 3> RateWsAveraged{};
     double Rate = 0;                           // the best estimate for the picture, 0..1
     std::optional<std::uint64_t> ChiSquareEnd; // walk position where sequential embedding seems to end
     // From this rate on the low bits count as replaced: clean pictures of this size stay below it.

@@ -36,7 +36,9 @@ Befehle:
             niedrigster Bits (Rate; SPA und RS je Rot, Grün, Blau) und dem Ende einer fortlaufenden
             Einbettung nach dem Chi-Quadrat-Test (Pixel auf dem Weg). --json gibt je Bild ein
             JSON-Objekt aus (Bytes eines Dateinamens, die kein UTF-8 sind, als \ufffd). Nicht
-            lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft.
+            lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft. Texte, die durch
+            Änderungen um ±1 versteckt wurden (LSB-Matching, etwa mit steghide), erkennt diese
+            Prüfung nicht.
   encrypt   verschlüsselt bzw. entschlüsselt einen Text. Der Schlüssel sind die Bytes der
   decrypt   Schlüsseldatei ohne einen Zeilenumbruch am Ende und ohne Byte-Order-Mark (BOM) am
             Anfang (UTF-8 wird zu Windows-1252); ohne --key-file wird er am Terminal verdeckt

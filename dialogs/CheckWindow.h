@@ -18,8 +18,11 @@ class CheckWindow : public QWidget {
 public:
     explicit CheckWindow(QWidget* parent = nullptr);
 
-    // recognisedText: the characters the check took for the hidden text, empty when it found none.
-    void ShowResult(const CheckResult& check, const TBitmap& lowBits);
+    // checkedName: the picture's file name, or what else it is ("das gezeigte Bild, ohne Datei").
+    void ShowResult(const CheckResult& check, const TBitmap& lowBits, const QString& checkedName);
+    // Another picture is shown now: the result stays readable but no longer applies, so its text cannot be taken.
+    void MarkStale();
+    bool IsStale() const { return FStale; }
 
     // Called with the recognised text when the user takes it over.
     std::function<void(const std::string&)> FOnTakeText;
@@ -28,13 +31,17 @@ private:
     void BtTakeTextClick();
     void showRates(const CheckResult& check);
 
+    QLabel* LChecked = nullptr;
     QLabel* LVerdict = nullptr;
     QLabel* LLayout = nullptr;
     QTableWidget* TbRates = nullptr;
     QLabel* LRate = nullptr;
     QLabel* LChiSquare = nullptr;
     QLabel* ImLowBits = nullptr;
+    QLabel* LBlindSpot = nullptr;
+    QLabel* LStale = nullptr;
     QPushButton* BtTakeText = nullptr;
     QPushButton* BtClose = nullptr;
     std::string FRecognisedText;
+    bool FStale = false;
 };

@@ -62,6 +62,7 @@ void TFmStegano::loadPicture(const QString& path) {
     // A new picture is seen from its top-left corner, wherever the last one was scrolled to.
     SBScroll->ensureVisible(0, 0, 0, 0);
     FDocument.Opened(*file);
+    FPictureName = QFileInfo(path).fileName();
     showPictureSize();
     if (file->IsPhoto)
         showPhotoNote(picture);
@@ -84,6 +85,7 @@ void TFmStegano::SavePicture() {
     const PictureFormat chosen =
         SaDia->SelectedFilter() == FileChooser::kPngFilter ? PictureFormat::Png : PictureFormat::Bmp;
     FDocument.Save(ImCutOut->CurrentPicture(), path, chosen);
+    FPictureName = QFileInfo(path).fileName();
 }
 
 void TFmStegano::OpenText() {

@@ -36,11 +36,13 @@ const TBitmap& ImageView::CurrentPicture() {
 void ImageView::SetPicture(const TBitmap& picture) {
     FPicture.emplace(picture);
     update();
+    emit PictureChanged();
 }
 
 void ImageView::ClearPicture() {
     FPicture.reset();
     update();
+    emit PictureChanged();
 }
 
 void ImageView::ResizePicture(std::int32_t width, std::int32_t height) {
@@ -48,6 +50,7 @@ void ImageView::ResizePicture(std::int32_t width, std::int32_t height) {
         FPicture.emplace();
     FPicture->SetSize(width, height);
     update();
+    emit PictureChanged();
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {

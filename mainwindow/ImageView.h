@@ -21,6 +21,10 @@ public:
     // Keeps the top-left pixels and fills new area white; the view's own size is the caller's.
     void ResizePicture(std::int32_t width, std::int32_t height);
 
+signals:
+    // Another picture, or this one changed: whatever was worked out from the old one no longer applies.
+    void PictureChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

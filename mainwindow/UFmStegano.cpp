@@ -78,6 +78,11 @@ void TFmStegano::FormCreate() {
     FCheckForm->FOnTakeText = [this](const std::string& text) {
         runGuarded([&text](TFmStegano& w) { w.showText(text); });
     };
+    connect(ImCutOut, &ImageView::PictureChanged, this, [this] {
+        ++FPictureRevision;
+        FPictureName.clear();
+        FCheckForm->MarkStale();
+    });
     RandomGenerator::Randomize();
     resize(575, height());
     FManage.FOnResult = [this](const TBitmap* Bitmap, const std::string& Text, bool IsText) {
@@ -154,13 +159,18 @@ void TFmStegano::CmdCheckPicture() {
     const EngineRun run(FRuns);
     // A copy, as the engine's commands take one: the events processed for the gauge may replace the picture.
     const TBitmap picture = ImCutOut->CurrentPicture();
+    const std::uint64_t revision = FPictureRevision;
+    const QString name =
+        FPictureName.isEmpty() ? QStringLiteral("das gezeigte Bild (nicht als Datei gespeichert)") : FPictureName;
     CheckProgress progress;
     if (!GStatus->isHidden())
         progress = [this](std::uint32_t permille) { checkProgress(permille); };
     const CheckResult check = CheckPicture(picture, progress);
     GStatus->SetProgress(0);
     FStatus->ShowRunTime(FRuns.Elapsed());
-    FCheckForm->ShowResult(check, LowBitView::Make(picture));
+    FCheckForm->ShowResult(check, LowBitView::Make(picture), name);
+    if (revision != FPictureRevision)
+        FCheckForm->MarkStale();
     CentreOverMainWindow(FCheckForm, this);
     FCheckForm->show();
     FCheckForm->raise();

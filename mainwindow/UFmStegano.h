@@ -152,6 +152,9 @@ private:
     KManage FManage;
     TFormularInfo* FInfoForm = nullptr;
     CheckWindow* FCheckForm = nullptr;
+    // The file the shown picture was opened from or saved to, empty once it changed; counted up at each change.
+    QString FPictureName;
+    std::uint64_t FPictureRevision = 0;
     TFmColGrad* FmColGrad = nullptr;
     TFmKey* FmKey = nullptr;
     TFmGroesse* FmGroesse = nullptr;
