@@ -24,7 +24,7 @@ void refuseLossyEncryption(const CommandRun& run, const std::string& text, const
 }
 
 void cipher(const CommandRun& run, bool encrypting) {
-    const SecretSource keySource = SecretSourceFor(run, run.Args.Arguments[1]);
+    const SecretSource keySource = SecretSourceFor(run);
     std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     if (run.Args.Has("--crlf")) {
         text = NormaliseLineBreaks(text);
@@ -56,7 +56,7 @@ void DecryptCommand(const CommandRun& run) {
 
 void SealCommand(const CommandRun& run) {
     const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
-    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run, run.Args.Arguments[1]), true);
+    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run), true);
     WarnOfWeakPassphrase(run, passphrase);
     run.Files.WriteText(KManage::SealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
 }
@@ -65,6 +65,6 @@ void UnsealCommand(const CommandRun& run) {
     const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     // A text without a sealed block is refused before anyone is asked for a passphrase.
     KManage::CheckSealedText(text);
-    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run, run.Args.Arguments[1]), false);
+    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run), false);
     run.Files.WriteText(KManage::UnsealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
 }

@@ -89,7 +89,6 @@ void hideRowByRow(const CommandRun& run) {
 }
 
 void hideText(const CommandRun& run) {
-    RefuseOutputOver(run.Args.Arguments[2], run.Args.Arguments[1], "die Textdatei");
     if (run.Files.CopiesBmpRowByRow(run.Args.Arguments[0], run.Args.Arguments[2])) {
         hideRowByRow(run);
         return;
@@ -170,7 +169,6 @@ KManage::StealthProgress stealthProgress(ProgressLine& line) {
 
 void hideStealthText(const CommandRun& run) {
     const std::string& output = run.Args.Arguments[2];
-    RefuseOutputOver(output, run.Args.Arguments[1], "die Textdatei");
     TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     if (run.Args.Has("--crlf"))
@@ -181,7 +179,7 @@ void hideStealthText(const CommandRun& run) {
     } catch (const PixtarnError& error) {
         throw TextTooLongError(error.what());
     }
-    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run, output), true);
+    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run), true);
     WarnOfWeakPassphrase(run, passphrase);
     ProgressLine progress(run.Console, "Text wird unauffällig versteckt:", 100,
                           wantsProgress(run, picture.Width(), picture.Height()));
@@ -192,7 +190,7 @@ void hideStealthText(const CommandRun& run) {
 void revealStealthText(const CommandRun& run) {
     const std::string output = run.Args.Arguments.size() > 1 ? run.Args.Arguments[1] : std::string(kStandardStream);
     const TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
-    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run, output), false);
+    const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run), false);
     std::string text;
     {
         ProgressLine progress(run.Console, "Text wird unauffällig gelesen:", 100,
@@ -225,27 +223,37 @@ void capacity(const CommandRun& run) {
 struct Command {
     CommandShape Shape;
     void (*Action)(const CommandRun&);
+    FileRoles Files;
 };
 
 const std::vector<Command>& commands() {
+    static const char* const kPicture = "das Bild";
+    static const char* const kInput = "die Eingabedatei";
     static const std::vector<Command> table{
         {{"hide",
           3,
           3,
-          {"--stealth", "--allow-cut", "--crlf", "--no-end-mark", "--convert"},
+          {"--stealth", "--allow-cut", "--crlf", "--no-end-mark", "--convert", "--force"},
           {"--key-file", "--format"}},
-         hide},
-        {{"reveal", 1, 2, {"--stealth", "--all", "--convert"}, {"--key-file"}}, reveal},
-        {{"capacity", 1, 1, {"--stealth", "--convert"}, {}}, capacity},
-        {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json", "--convert"}, {}}, checkPictures},
-        {{"encrypt", 2, 2, {"--crlf", "--allow-lossy"}, {"--key-file"}}, EncryptCommand},
-        {{"decrypt", 2, 2, {}, {"--key-file"}}, DecryptCommand},
-        {{"seal", 2, 2, {}, {"--key-file"}}, SealCommand},
-        {{"unseal", 2, 2, {}, {"--key-file"}}, UnsealCommand},
-        {{"grey", 2, 2, {"--convert"}, {"--format"}}, GreyCommand},
-        {{"random", 3, 3, {}, {"--seed", "--format"}}, RandomCommand},
-        {{"gradient", 5, 5, {}, {"--format"}}, GradientCommand},
-        {{"convert", 2, 2, {"--convert"}, {"--format"}}, ConvertCommand},
+         hide,
+         {{{0, kPicture}, {1, "die Textdatei"}}, false, 2}},
+        {{"reveal", 1, 2, {"--stealth", "--all", "--convert", "--force"}, {"--key-file"}},
+         reveal,
+         {{{0, kPicture}}, false, 1}},
+        {{"capacity", 1, 1, {"--stealth", "--convert"}, {}}, capacity, {{{0, kPicture}}, false, {}}},
+        {{"check", 1, std::numeric_limits<std::size_t>::max(), {"--json", "--convert"}, {}},
+         checkPictures,
+         {{}, true, {}}},
+        {{"encrypt", 2, 2, {"--crlf", "--allow-lossy", "--force"}, {"--key-file"}},
+         EncryptCommand,
+         {{{0, kInput}}, false, 1}},
+        {{"decrypt", 2, 2, {"--force"}, {"--key-file"}}, DecryptCommand, {{{0, kInput}}, false, 1}},
+        {{"seal", 2, 2, {"--force"}, {"--key-file"}}, SealCommand, {{{0, kInput}}, false, 1}},
+        {{"unseal", 2, 2, {"--force"}, {"--key-file"}}, UnsealCommand, {{{0, kInput}}, false, 1}},
+        {{"grey", 2, 2, {"--convert", "--force"}, {"--format"}}, GreyCommand, {{{0, kPicture}}, false, 1}},
+        {{"random", 3, 3, {"--force"}, {"--seed", "--format"}}, RandomCommand, {{}, false, 2}},
+        {{"gradient", 5, 5, {"--force"}, {"--format"}}, GradientCommand, {{}, false, 4}},
+        {{"convert", 2, 2, {"--convert", "--force"}, {"--format"}}, ConvertCommand, {{{0, kPicture}}, false, 1}},
     };
     return table;
 }
@@ -263,8 +271,10 @@ void runCommand(const CliArguments& args, CliConsole& console, const SealSetting
     files.UsePictureOptions(args.Has("--convert"), args.Option("--format").value_or(""));
     const CommandRun run{args, console, files, seal};
     for (const Command& command : commands())
-        if (command.Shape.Name == args.Command)
+        if (command.Shape.Name == args.Command) {
+            CheckFilesBeforeWork(command.Files, args);
             command.Action(run);
+        }
 }
 
 std::vector<CommandShape> commandShapes() {

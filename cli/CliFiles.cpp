@@ -2,6 +2,7 @@
 
 #include "cipher/SecretBytes.h"
 #include "cli/CliErrors.h"
+#include "cli/StreamInput.h"
 #include "platform/BmpCodec.h"
 #include "platform/BmpGate.h"
 #include "platform/InputFile.h"
@@ -52,13 +53,25 @@ std::string CliFiles::readInput(std::uint64_t maxBytes, std::size_t headBytes, c
     return FConsole.ReadInput(maxBytes, headBytes, checkHead);
 }
 
-std::string CliFiles::readPictureInput() {
-    return readInput(kMaxPictureInputBytes, kGateMinimumFileSize, [](std::string_view head) {
+bool CliFiles::readsStream(const std::string& name) {
+    return name == kStandardStream || IsNamedStream(name);
+}
+
+std::string CliFiles::readStream(const std::string& name, std::uint64_t maxBytes, std::size_t headBytes,
+                                 const CliConsole::HeadCheck& checkHead) {
+    if (name == kStandardStream)
+        return readInput(maxBytes, headBytes, checkHead);
+    return ReadNamedStream(name, maxBytes, headBytes, checkHead);
+}
+
+std::string CliFiles::readPictureStream(const std::string& name) {
+    const std::string subject = name == kStandardStream ? "Die Standardeingabe" : "Die Datei „" + name + "“";
+    return readStream(name, kMaxPictureInputBytes, kGateMinimumFileSize, [&subject](std::string_view head) {
         if (HasPngSignature(asBytes(head)))
             return;
         passGate(DeclaredBitCount(asBytes(head)));
         if (!head.starts_with("BM"))
-            throw PixtarnError("Die Standardeingabe ist keine BMP- oder PNG-Datei");
+            throw PixtarnError(subject + " ist keine BMP- oder PNG-Datei");
     });
 }
 
@@ -75,9 +88,9 @@ TBitmap CliFiles::keep(PictureFileContent content) {
 }
 
 TBitmap CliFiles::ReadPicture(const std::string& name, FourthByte fourth) {
-    if (name != kStandardStream)
+    if (!readsStream(name))
         return keep(readPng([&] { return LoadPictureFile(name, FConversion, fourth); }));
-    const std::string bytes = readPictureInput();
+    const std::string bytes = readPictureStream(name);
     if (!HasPngSignature(asBytes(bytes)))
         return DecodeBmp(asBytes(bytes), fourth);
     return keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion, fourth); }));
@@ -95,8 +108,8 @@ void CliFiles::ReadPictureRows(const std::string& name, const RowsWork& work) {
         else
             work(PixelRows::Of(DecodeBmp(bytes)));
     };
-    if (name == kStandardStream) {
-        readInPlace(asBytes(readPictureInput()));
+    if (readsStream(name)) {
+        readInPlace(asBytes(readPictureStream(name)));
         return;
     }
     const MappedFile file(name);
@@ -110,14 +123,13 @@ void CliFiles::ReadBmpRows(const std::string& name, const std::function<void(con
 }
 
 bool CliFiles::CopiesBmpRowByRow(const std::string& input, const std::string& output) const {
-    return input != kStandardStream && output != kStandardStream && !IsPngFile(input) && !FReadPng &&
-           !writesPng(output);
+    return !readsStream(input) && output != kStandardStream && !IsPngFile(input) && !FReadPng && !writesPng(output);
 }
 
 BmpDimensions CliFiles::ReadPictureDimensions(const std::string& name) {
     const auto dimensionsOf = [](const TBitmap& picture) { return BmpDimensions{picture.Width(), picture.Height()}; };
-    if (name == kStandardStream) {
-        const std::string bytes = readPictureInput();
+    if (readsStream(name)) {
+        const std::string bytes = readPictureStream(name);
         if (HasPngSignature(asBytes(bytes)))
             return dimensionsOf(keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion); })));
         return BmpDimensionsOf(asBytes(bytes));
@@ -129,31 +141,38 @@ BmpDimensions CliFiles::ReadPictureDimensions(const std::string& name) {
 }
 
 std::string CliFiles::ReadText(const std::string& name) {
-    if (name == kStandardStream)
-        return readInput(kMaxTextFileBytes);
+    if (readsStream(name))
+        return readStream(name, kMaxTextFileBytes);
     return LoadTextFile(name);
 }
 
 std::string CliFiles::ReadSecret(const std::string& name) {
-    if (name == kStandardStream)
-        return readInput(kMaxTextFileBytes);
+    if (readsStream(name))
+        return readStream(name, kMaxTextFileBytes);
     std::vector<std::uint8_t> bytes = ReadWholeFile(name, kMaxTextFileBytes);
     std::string secret(bytes.begin(), bytes.end());
     WipeBytes(bytes.data(), bytes.size());
     return secret;
 }
 
-bool CliFiles::writesPng(const std::string& name) const {
+bool CliFiles::writesPng(const std::string& name, bool otherwisePng) const {
     if (!FFormat.empty())
         return FFormat == "png";
     const std::optional<PictureFormat> named = name == kStandardStream ? std::nullopt : SavingFormatOfName(name);
     if (named)
         return *named == PictureFormat::Png;
-    return FReadPng;
+    return otherwisePng;
 }
 
 void CliFiles::WritePicture(const TBitmap& picture, const std::string& name) {
-    const bool png = writesPng(name);
+    writePicture(picture, name, writesPng(name));
+}
+
+void CliFiles::WritePictureConverted(const TBitmap& picture, const std::string& name) {
+    writePicture(picture, name, writesPng(name, !FReadPng));
+}
+
+void CliFiles::writePicture(const TBitmap& picture, const std::string& name, bool png) {
     const PngColourChunks chunks = FReadPng ? FReadChunks : PngColourChunks{};
     if (name != kStandardStream) {
         SavePictureFile(picture, name, png ? PictureFormat::Png : PictureFormat::Bmp, chunks);

@@ -1,4 +1,4 @@
-// Pictures and texts of the command line: named files, or standard input and output for "-".
+// Pictures and texts of the command line: named files, pipes and FIFOs, or standard input and output for "-".
 #pragma once
 
 #include "cli/CliConsole.h"
@@ -43,6 +43,9 @@ public:
     // picture read (BMP when none was); a PNG keeps the colour chunks of a PNG read. A named file is
     // replaced only once it is whole.
     void WritePicture(const TBitmap& picture, const std::string& name);
+    // The same, but where neither the format given nor the name's extension decides, in the other format than
+    // the picture read: what convert is for, also for "-" and names without an extension.
+    void WritePictureConverted(const TBitmap& picture, const std::string& name);
     void WriteText(std::string_view text, const std::string& name);
 
 private:
@@ -50,11 +53,17 @@ private:
     std::string readInput(std::uint64_t maxBytes, std::size_t headBytes = 0,
                           const CliConsole::HeadCheck& checkHead = {});
 
-    // Standard input judged by its first bytes, so an endless or huge stream of something else is not read first.
-    std::string readPictureInput();
+    // "-", a pipe or a FIFO: read from its start to its end, never mapped or read twice.
+    static bool readsStream(const std::string& name);
+    std::string readStream(const std::string& name, std::uint64_t maxBytes, std::size_t headBytes = 0,
+                           const CliConsole::HeadCheck& checkHead = {});
+    // A stream judged by its first bytes, so an endless or huge stream of something else is not read first.
+    std::string readPictureStream(const std::string& name);
     TBitmap keepPng(PngPicture png);
     TBitmap keep(PictureFileContent content);
-    bool writesPng(const std::string& name) const;
+    bool writesPng(const std::string& name) const { return writesPng(name, FReadPng); }
+    bool writesPng(const std::string& name, bool otherwisePng) const;
+    void writePicture(const TBitmap& picture, const std::string& name, bool png);
 
     CliConsole& FConsole;
     bool FInputTaken = false;

@@ -10,18 +10,18 @@ namespace {
 constexpr const char* kUsage = R"(pixtarn-cli versteckt einen Text in einem BMP- oder PNG-Bild und liest ihn wieder aus.
 
 Aufruf:
-  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png] [--stealth [--key-file SCHLÜSSELDATEI]]
-  pixtarn-cli reveal BILD [AUSDATEI] [--all] [--convert] [--stealth [--key-file SCHLÜSSELDATEI]]
+  pixtarn-cli hide BILD TEXTDATEI AUSBILD [--allow-cut] [--crlf] [--no-end-mark] [--convert] [--format bmp|png] [--force] [--stealth [--key-file SCHLÜSSELDATEI]]
+  pixtarn-cli reveal BILD [AUSDATEI] [--all] [--convert] [--force] [--stealth [--key-file SCHLÜSSELDATEI]]
   pixtarn-cli capacity BILD [--convert] [--stealth]
   pixtarn-cli check BILD... [--json] [--convert]
-  pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] EINDATEI AUSDATEI
-  pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli seal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli unseal [--key-file SCHLÜSSELDATEI] EINDATEI AUSDATEI
-  pixtarn-cli grey BILD AUSBILD [--convert] [--format bmp|png]
-  pixtarn-cli random BREITE HÖHE AUSBILD [--seed N] [--format bmp|png]
-  pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD [--format bmp|png]
-  pixtarn-cli convert BILD AUSBILD [--convert] [--format bmp|png]
+  pixtarn-cli encrypt [--key-file SCHLÜSSELDATEI] [--crlf] [--allow-lossy] [--force] EINDATEI AUSDATEI
+  pixtarn-cli decrypt [--key-file SCHLÜSSELDATEI] [--force] EINDATEI AUSDATEI
+  pixtarn-cli seal [--key-file SCHLÜSSELDATEI] [--force] EINDATEI AUSDATEI
+  pixtarn-cli unseal [--key-file SCHLÜSSELDATEI] [--force] EINDATEI AUSDATEI
+  pixtarn-cli grey BILD AUSBILD [--convert] [--format bmp|png] [--force]
+  pixtarn-cli random BREITE HÖHE AUSBILD [--seed N] [--format bmp|png] [--force]
+  pixtarn-cli gradient BREITE HÖHE VON NACH AUSBILD [--format bmp|png] [--force]
+  pixtarn-cli convert BILD AUSBILD [--convert] [--format bmp|png] [--force]
   pixtarn-cli --help | --version
 
 Befehle:
@@ -63,14 +63,20 @@ Falsche Passphrase oder verändertes Bild: Exit-Status 2, keine Ausgabe.
 Bilder sind BMP- oder PNG-Dateien; ein Ausgabebild bekommt das Format seiner Endung (.bmp oder
 .png), sonst das des gelesenen Bildes, mit --format bmp|png das genannte. PNG-Bilder, die keine
 8-Bit-Farbbilder sind (Palette, Graustufen, 16 Bit), wandelt --convert um. convert schreibt ein
-Bild im anderen Format mit denselben Pixeln.
+Bild mit denselben Pixeln im anderen Format als dem gelesenen, auch ohne Endung und auf die
+Standardausgabe; nur --format oder die Endung .bmp bzw. .png bestimmen es anders.
 
-„-“ als Dateiname steht für die Standardeingabe bzw. die Standardausgabe. Bilder brauchen
+„-“ als Dateiname steht für die Standardeingabe bzw. die Standardausgabe; Pipes und FIFOs
+(auch /dev/fd/N) werden wie „-“ einmal von vorn bis hinten gelesen. Bilder brauchen
 mindestens 24 Bit pro Pixel. Ausgabedateien werden erst ersetzt, wenn sie vollständig
-geschrieben sind.
+geschrieben sind. Vor jeder Arbeit abgelehnt werden: eine Ausgabedatei, die eine der
+Eingaben ist (auch über Links), ein leerer oder zu langer Name, ein Ordner, in dem keine
+Datei angelegt werden kann, und die Standardeingabe für zwei Eingaben. Eine schreibgeschützte
+Datei (ohne Schreibrecht; für root: ohne jedes Schreibbit) wird nur mit --force ersetzt.
 
-Exit-Status: 0 erfolgreich, 1 falscher Aufruf (auch jede Zahl außerhalb ihres Bereichs), 2 Eingabe abgelehnt oder nicht lesbar bzw.
-Ausgabe nicht schreibbar, 3 Text zu lang für das Bild.
+Exit-Status: 0 erfolgreich, 1 falscher Aufruf (auch jede Zahl außerhalb ihres Bereichs, eine
+Ausgabe über einer Eingabe), 2 Eingabe abgelehnt oder nicht lesbar bzw. Ausgabe nicht
+schreibbar, 3 Text zu lang für das Bild.
 
 Farben (VON, NACH): #RRGGBB oder einer dieser Namen:
 )";

@@ -2,6 +2,8 @@
 
 #include "cipher/PassphraseStrength.h"
 #include "cli/CliErrors.h"
+#include "cli/StreamInput.h"
+#include "platform/AtomicFile.h"
 
 #include <optional>
 #include <sys/prctl.h>
@@ -19,11 +21,59 @@ bool sameFile(const std::string& first, const std::string& second) {
            a.st_ino == b.st_ino;
 }
 
+struct NamedInput {
+    std::string Name;
+    std::string What;
+};
+
+std::vector<NamedInput> inputsOf(const FileRoles& roles, const CliArguments& args) {
+    std::vector<NamedInput> inputs;
+    if (const auto keyFile = args.Option("--key-file"))
+        inputs.push_back({*keyFile, "die Schlüsseldatei"});
+    for (const auto& [index, what] : roles.Inputs)
+        if (index < args.Arguments.size())
+            inputs.push_back({args.Arguments[index], what});
+    if (roles.EveryArgumentIsAPicture)
+        for (const std::string& name : args.Arguments)
+            inputs.push_back({name, "ein Bild"});
+    return inputs;
+}
+
+// A stream gives its bytes once: read for two inputs, the second would get nothing.
+void refuseStreamReadTwice(const std::vector<NamedInput>& inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        for (std::size_t j = i + 1; j < inputs.size(); ++j) {
+            const bool bothStandard = inputs[i].Name == kStandardStream && inputs[j].Name == kStandardStream;
+            if (!bothStandard && !(IsNamedStream(inputs[i].Name) && sameFile(inputs[i].Name, inputs[j].Name)))
+                continue;
+            const std::string stream = bothStandard ? "Die Standardeingabe („-“)" : "„" + inputs[i].Name + "“";
+            throw UsageError(stream + " kann nur einmal gelesen werden, soll hier aber " + inputs[i].What + " und " +
+                             inputs[j].What + " liefern");
+        }
+}
+
+void checkOutput(const std::string& output, const std::vector<NamedInput>& inputs, bool force) {
+    if (output.empty())
+        throw UsageError("Der Name der Ausgabedatei ist leer");
+    if (output == kStandardStream)
+        return;
+    // Writing over the file an input comes from would destroy it, also where the output is made from it.
+    for (const NamedInput& input : inputs)
+        if (sameFile(output, input.Name))
+            throw UsageError("Die Ausgabedatei „" + output + "“ ist " + input.What + "; sie würde überschrieben");
+    CheckSaveTarget(output);
+    if (!force && IsWriteProtected(output))
+        throw PixtarnError("Die Datei „" + output +
+                           "“ ist schreibgeschützt und wird nicht ersetzt; mit --force wird sie trotzdem ersetzt");
+}
+
 } // namespace
 
-void RefuseOutputOver(const std::string& output, const std::string& input, const std::string& what) {
-    if (sameFile(output, input))
-        throw UsageError("Die Ausgabedatei „" + output + "“ ist " + what + "; sie würde überschrieben");
+void CheckFilesBeforeWork(const FileRoles& roles, const CliArguments& args) {
+    const std::vector<NamedInput> inputs = inputsOf(roles, args);
+    refuseStreamReadTwice(inputs);
+    if (roles.Output && *roles.Output < args.Arguments.size())
+        checkOutput(args.Arguments[*roles.Output], inputs, args.Has("--force"));
 }
 
 void WriteDeliveredPicture(KManage& manage, CliFiles& files, const std::string& name) {
@@ -32,11 +82,9 @@ void WriteDeliveredPicture(KManage& manage, CliFiles& files, const std::string& 
     };
 }
 
-SecretSource SecretSourceFor(const CommandRun& run, const std::string& output) {
-    std::optional<std::string> keyFile = run.Args.Option("--key-file");
-    RefuseOutputOver(output, keyFile.value_or(std::string(kStandardStream)), "die Schlüsseldatei");
+SecretSource SecretSourceFor(const CommandRun& run) {
     ::prctl(PR_SET_DUMPABLE, 0);
-    return SecretSource{std::move(keyFile), run.Console, run.Files};
+    return SecretSource{run.Args.Option("--key-file"), run.Console, run.Files};
 }
 
 void WarnOfWeakPassphrase(const CommandRun& run, const SecretBytes& passphrase) {

@@ -8,7 +8,11 @@
 #include "cli/SecretReading.h"
 #include "engine/UKManage.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct CommandRun {
     const CliArguments& Args;
@@ -17,14 +21,23 @@ struct CommandRun {
     const SealSettings& Seal;
 };
 
-// Writing over the file another input comes from would destroy it; the input rewritten in place is fine.
-void RefuseOutputOver(const std::string& output, const std::string& input, const std::string& what);
+// Which arguments a command reads and which it writes, so both are checked before any work is done.
+struct FileRoles {
+    std::vector<std::pair<std::size_t, const char*>> Inputs; // argument and what it is, for messages
+    bool EveryArgumentIsAPicture = false;
+    std::optional<std::size_t> Output;
+};
+
+// Before any input is read: a stream (standard input, one pipe) named for two inputs and an output that is one
+// of the inputs (links and hard links included; the key file of --key-file too) or has an empty name are wrong
+// use; a name the file system cannot take, a folder that cannot take a new file and a write-protected output
+// without --force are refused with their cause.
+void CheckFilesBeforeWork(const FileRoles& roles, const CliArguments& args);
 
 // The engine hands its picture over only during the callback, so it is written out right there.
 void WriteDeliveredPicture(KManage& manage, CliFiles& files, const std::string& name);
 
-// Where the key or passphrase comes from. The output may not overwrite the key file, and nothing of the secret
-// may end up in a core dump.
-SecretSource SecretSourceFor(const CommandRun& run, const std::string& output);
+// Where the key or passphrase comes from; nothing of the secret may end up in a core dump.
+SecretSource SecretSourceFor(const CommandRun& run);
 
 void WarnOfWeakPassphrase(const CommandRun& run, const SecretBytes& passphrase);

@@ -86,5 +86,5 @@ void GradientCommand(const CommandRun& run) {
 }
 
 void ConvertCommand(const CommandRun& run) {
-    run.Files.WritePicture(run.Files.ReadPicture(run.Args.Arguments[0]), run.Args.Arguments[1]);
+    run.Files.WritePictureConverted(run.Files.ReadPicture(run.Args.Arguments[0]), run.Args.Arguments[1]);
 }

@@ -1,5 +1,6 @@
 #include "cli/ProcessConsole.h"
 
+#include "cli/StreamInput.h"
 #include "platform/InterruptCleanup.h"
 #include "platform/PixtarnError.h"
 #include "platform/SystemMessage.h"
@@ -10,8 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 // Writes everything or returns the errno of the failed write.
 int writeAll(int descriptor, std::string_view bytes) {
@@ -73,28 +72,7 @@ std::string readLine(int terminal) {
 } // namespace
 
 std::string ProcessConsole::ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) {
-    std::string bytes;
-    bool headChecked = !checkHead;
-    for (;;) {
-        const std::size_t before = bytes.size();
-        bytes.resize(before + kReadChunk);
-        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + before, kReadChunk);
-        const int error = errno;
-        bytes.resize(before + static_cast<std::size_t>(got > 0 ? got : 0));
-        if (got < 0 && error == EINTR)
-            continue;
-        if (got < 0)
-            throw PixtarnError("Die Standardeingabe kann nicht gelesen werden: " + SystemMessage(error));
-        if (!headChecked && (bytes.size() >= headBytes || got == 0)) {
-            checkHead(std::string_view(bytes).substr(0, headBytes));
-            headChecked = true;
-        }
-        if (got == 0)
-            return bytes;
-        if (bytes.size() > maxBytes)
-            throw PixtarnError("Die Standardeingabe ist zu groß; erlaubt sind höchstens " + std::to_string(maxBytes) +
-                               " Byte");
-    }
+    return ReadStream(STDIN_FILENO, "Die Standardeingabe", maxBytes, headBytes, checkHead);
 }
 
 void ProcessConsole::WriteOutput(std::string_view bytes) {

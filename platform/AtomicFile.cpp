@@ -4,6 +4,7 @@
 #include "platform/PixtarnError.h"
 #include "platform/SystemMessage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -260,6 +261,67 @@ void AtomicFile::Commit() {
     InterruptCleanup::Release(FCleanupSlot);
     FCleanupSlot = -1;
     syncFolder(folderOf(FReplaced));
+}
+
+namespace {
+
+std::string tooLong(const std::string& path, const std::string& limit) {
+    return "Der Name „" + path + "“ ist zu lang für das Dateisystem; erlaubt sind höchstens " + limit;
+}
+
+void checkNameLengths(const std::string& path, const std::string& folder) {
+    if (path.size() >= PATH_MAX)
+        throw PixtarnError(tooLong(path, std::to_string(PATH_MAX - 1) + " Byte"));
+    const long longestPart = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = longestPart > 0 ? static_cast<std::size_t>(longestPart) : NAME_MAX;
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end - start > limit)
+            throw PixtarnError(tooLong(path, std::to_string(limit) + " Byte je Namensteil"));
+        start = end + 1;
+    }
+}
+
+void checkFolderTakesAFile(const std::string& path, const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        const int error = errno;
+        throw PixtarnError("Die Datei „" + path + "“ kann nicht angelegt werden: Der Ordner „" + folder +
+                           "“ ist nicht zugänglich: " + SystemMessage(error));
+    }
+    if (!S_ISDIR(info.st_mode))
+        throw PixtarnError("Die Datei „" + path + "“ kann nicht angelegt werden: „" + folder + "“ ist kein Ordner");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        throw PixtarnError("Die Datei „" + path + "“ kann nicht angelegt werden, weil im Ordner „" + folder +
+                           "“ keine neue Datei angelegt werden kann: " + SystemMessage(error));
+    }
+}
+
+} // namespace
+
+void CheckSaveTarget(const std::string& path) {
+    if (path.empty())
+        throw PixtarnError("Der Name der Ausgabedatei ist leer");
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        throw PixtarnError("„" + path + "“ ist ein Ordner und kann nicht überschrieben werden");
+    if (exists && !S_ISREG(existing.st_mode))
+        return;
+    const std::string replaced = followLinks(path);
+    const std::string folder = folderOf(replaced);
+    checkNameLengths(replaced, folder);
+    checkFolderTakesAFile(path, folder);
+}
+
+bool IsWriteProtected(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (::geteuid() == 0)
+        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {

@@ -56,3 +56,14 @@ private:
 };
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
+
+// What saving to path would meet, found before any work is done: an empty name, a name too long for the file
+// system, a folder that is missing, no folder or cannot take a new file, a folder in the target's place. A
+// device, FIFO or socket is written directly and needs nothing of its folder. Throws PixtarnError naming the
+// cause.
+void CheckSaveTarget(const std::string& path);
+
+// An existing file (links followed) that the caller could not write: without write permission for it, or,
+// for root, whom permissions do not stop, without any write bit. Replacing it needs only its folder, so a
+// program asks before it does.
+bool IsWriteProtected(const std::string& path);

@@ -60,6 +60,13 @@ void checkTime(std::chrono::steady_clock::time_point start, pid_t child) {
     }
 }
 
+// A child may end before it has read all its input: the write then fails instead of ending the test. The
+// child gets the usual SIGPIPE back (POSIX_SPAWN_SETSIGDEF).
+void ignoreBrokenPipes() {
+    static const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(previous);
+}
+
 } // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::string_view input) {
@@ -72,9 +79,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::string_view 
     ::posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    ignoreBrokenPipes();
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     auto pointers = argumentPointers(argv);
-    const int spawned = ::posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+    const int spawned = ::posix_spawn(&child, pointers[0], &actions, &attributes, pointers.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

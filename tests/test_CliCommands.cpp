@@ -36,8 +36,10 @@ public:
     std::string AskedPrompt;
     bool OutputFails = false;
     bool OutputFailsInTheLibrary = false;
+    bool InputRead = false;
 
     std::string ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) override {
+        InputRead = true;
         if (checkHead)
             checkHead(std::string_view(Input).substr(0, headBytes));
         if (Input.size() > maxBytes)
@@ -335,7 +337,7 @@ TEST_F(CliCommandsTest, EdgesOfTheCommandLineAreRefusedOrHandled) {
          {"hide", picture, path("text"), path("text")},
          kExitUsage,
          "ist die Textdatei"},
-        {"picture written back over itself", {"hide", picture, path("text"), picture}, kExitSuccess, ""},
+        {"picture written back over itself", {"hide", picture, path("text"), picture}, kExitUsage, "ist das Bild"},
         {"a file the system reports as empty", {"hide", picture, "/proc/version", path("out.bmp")}, kExitSuccess, ""},
         {"negative size",
          {"random", "-1", "5", path("out.bmp")},
@@ -972,6 +974,150 @@ TEST_F(CliCommandsTest, APlain32BitBmpBecomesAnRgbPngWithTheSameColoursAndText) 
     const PngPicture again = LoadPngFile(path("alpha-again.png"));
     EXPECT_TRUE(again.Picture.HasAlpha());
     EXPECT_TRUE(again.Picture.SamePixels(withAlpha));
+}
+
+// An output that is one of the inputs would destroy it; links and hard links lead to the same file.
+TEST_F(CliCommandsTest, EveryCommandRefusesAnOutputThatIsOneOfItsInputs) {
+    const std::string picture = savePicture("p.bmp", PatternPicture(30, 20));
+    const std::string pictureBytes = ReadBytes(picture);
+    WriteBytes(path("text"), "Text");
+    WriteBytes(path("key"), "Schlüssel");
+    std::filesystem::create_symlink(picture, path("link.bmp"));
+    std::filesystem::create_hard_link(picture, path("hard.bmp"));
+    std::filesystem::create_symlink(path("text"), path("textlink"));
+    const struct {
+        std::vector<std::string> args;
+        const char* what;
+    } cases[] = {
+        {{"reveal", picture, picture}, "ist das Bild"},
+        {{"reveal", picture, path("link.bmp"), "--all"}, "ist das Bild"},
+        {{"reveal", path("link.bmp"), path("hard.bmp")}, "ist das Bild"},
+        {{"hide", picture, path("text"), picture}, "ist das Bild"},
+        {{"hide", picture, path("text"), path("textlink")}, "ist die Textdatei"},
+        {{"hide", "--stealth", "--key-file", path("key"), picture, path("text"), path("key")},
+         "ist die Schlüsseldatei"},
+        {{"grey", picture, path("hard.bmp")}, "ist das Bild"},
+        {{"convert", picture, path("link.bmp")}, "ist das Bild"},
+        {{"encrypt", "--key-file", path("key"), path("text"), path("textlink")}, "ist die Eingabedatei"},
+        {{"decrypt", "--key-file", path("key"), path("text"), path("text")}, "ist die Eingabedatei"},
+        {{"seal", "--key-file", path("key"), path("text"), path("text")}, "ist die Eingabedatei"},
+        {{"unseal", "--key-file", path("key"), path("text"), path("key")}, "ist die Schlüsseldatei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(run(c.args), kExitUsage);
+        EXPECT_THAT(console.Errors, HasSubstr(c.what));
+        EXPECT_THAT(console.Errors, HasSubstr("sie würde überschrieben"));
+        EXPECT_TRUE(console.AskedPrompts.empty()) << "refused before anything was asked";
+        EXPECT_EQ(ReadBytes(picture), pictureBytes);
+        EXPECT_EQ(ReadBytes(path("text")), "Text");
+        EXPECT_EQ(ReadBytes(path("key")), "Schlüssel");
+    }
+}
+
+// Found before the work, with the cause: nothing is read, asked or written first.
+TEST_F(CliCommandsTest, OutputsThatCannotBeWrittenAreRefusedBeforeAnyWork) {
+    const std::string picture = savePicture("p.bmp", PatternPicture(30, 20));
+    WriteBytes(path("text"), "Text");
+    WriteBytes(path("datei"), "keine Ordner");
+    std::filesystem::create_directory(path("ordner"));
+    const std::string longName = path(std::string(300, 'x') + ".bmp");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"convert", picture, ""}, kExitUsage, "Der Name der Ausgabedatei ist leer"},
+        {{"seal", path("text"), ""}, kExitUsage, "Der Name der Ausgabedatei ist leer"},
+        {{"reveal", picture, ""}, kExitUsage, "Der Name der Ausgabedatei ist leer"},
+        {{"random", "5", "5", longName},
+         kExitRefused,
+         "ist zu lang für das Dateisystem; erlaubt sind höchstens 255 Byte je Namensteil"},
+        {{"seal", path("text"), path("fehlt/out")},
+         kExitRefused,
+         "Der Ordner „" + path("fehlt") + "“ ist nicht zugänglich"},
+        {{"encrypt", path("text"), path("datei/out")}, kExitRefused, "„" + path("datei") + "“ ist kein Ordner"},
+        {{"grey", picture, path("ordner")}, kExitRefused, "„" + path("ordner") + "“ ist ein Ordner"},
+        {{"encrypt", "--key-file", "-", "-", path("out")},
+         kExitUsage,
+         "Die Standardeingabe („-“) kann nur einmal gelesen werden, soll hier aber die Schlüsseldatei und die "
+         "Eingabedatei liefern"},
+        {{"hide", "-", "-", path("out.bmp")}, kExitUsage, "soll hier aber das Bild und die Textdatei liefern"},
+        {{"unseal", "--key-file", "-", "-", "-"}, kExitUsage, "kann nur einmal gelesen werden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(runWithInput(c.args, BmpBytes(PatternPicture(4, 4))), c.status);
+        EXPECT_THAT(console.Errors, HasSubstr(c.message));
+        EXPECT_TRUE(console.AskedPrompts.empty());
+        EXPECT_EQ(console.InputRead, false) << "standard input was not read";
+        EXPECT_EQ(console.Output, "");
+    }
+    std::vector<std::string> entries = folder.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"datei", "ordner", "p.bmp", "text"}));
+}
+
+// Replacing a file needs only its folder; a file its owner protected is kept unless --force is given.
+TEST_F(CliCommandsTest, AWriteProtectedOutputIsReplacedOnlyWithForce) {
+    const std::string picture = savePicture("p.bmp", PatternPicture(30, 20));
+    WriteBytes(path("text"), "Text");
+    WriteBytes(path("key"), "Schlüssel");
+    const struct {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{"convert", picture, path("out.png")}, path("out.png")},
+        {{"reveal", picture, path("out.txt")}, path("out.txt")},
+        {{"encrypt", "--key-file", path("key"), path("text"), path("out.txt")}, path("out.txt")},
+        {{"random", "4", "4", path("out.bmp")}, path("out.bmp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        WriteBytes(c.output, "alt");
+        std::filesystem::permissions(c.output, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+        EXPECT_EQ(run(c.args), kExitRefused);
+        EXPECT_THAT(console.Errors, HasSubstr("ist schreibgeschützt und wird nicht ersetzt; mit --force"));
+        EXPECT_EQ(ReadBytes(c.output), "alt");
+        std::vector<std::string> forced = c.args;
+        forced.push_back("--force");
+        EXPECT_EQ(run(forced), kExitSuccess) << console.Errors;
+        EXPECT_NE(ReadBytes(c.output), "alt");
+        EXPECT_EQ(std::filesystem::status(c.output).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::group_read)
+            << "the replaced file keeps its mode";
+        std::filesystem::remove(c.output);
+    }
+}
+
+// convert writes the other format than the one read wherever nothing else decides it.
+TEST_F(CliCommandsTest, ConvertWritesTheOtherFormatUnlessTheNameOrFormatSaysOtherwise) {
+    const std::string bmp = savePicture("p.bmp", PatternPicture(9, 5));
+    const std::vector<std::uint8_t> pngBytes = EncodePng(PatternPicture(9, 5));
+    WriteBytes(path("p.png"), std::string(pngBytes.begin(), pngBytes.end()));
+    const struct {
+        std::vector<std::string> args;
+        const char* start;  // of what was written
+        std::string output; // empty: standard output
+    } cases[] = {
+        {{"convert", bmp, path("ohne-endung")}, "\x89PNG", path("ohne-endung")},
+        {{"convert", bmp, "-"}, "\x89PNG", ""},
+        {{"convert", path("p.png"), path("ohne-endung2")}, "BM", path("ohne-endung2")},
+        {{"convert", path("p.png"), "-"}, "BM", ""},
+        {{"convert", bmp, path("name.tif")}, "\x89PNG", path("name.tif")},
+        {{"convert", bmp, path("gleich.bmp")}, "BM", path("gleich.bmp")},
+        {{"convert", bmp, "-", "--format", "bmp"}, "BM", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ASSERT_EQ(run(c.args), kExitSuccess) << console.Errors;
+        const std::string written = c.output.empty() ? console.Output : ReadBytes(c.output);
+        EXPECT_TRUE(written.starts_with(c.start)) << written.substr(0, 4);
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written.data()),
+                                                  written.size());
+        EXPECT_TRUE(
+            (HasPngSignature(bytes) ? DecodePng(bytes).Picture : DecodeBmp(bytes)).SamePixels(PatternPicture(9, 5)));
+    }
 }
 
 TEST_F(CliCommandsTest, PngsOfOtherKindsAreConvertedOnlyWhenAsked) {

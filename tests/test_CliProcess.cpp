@@ -8,7 +8,11 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,100 @@ TEST_F(CliProcessTest, CommandsChainThroughStandardInputAndOutput) {
 
     const ProcessResult fromStdin = cli({"hide", "-", "-", path("x.bmp")}, made.Output);
     EXPECT_EQ(fromStdin.ExitStatus, 1);
+}
+
+// A pipe as the shell's <(...) hands it over: /dev/fd/N of a descriptor the child inherits. Small contents
+// fit into the pipe before the child starts.
+class InheritedPipe {
+public:
+    explicit InheritedPipe(const std::string& content) {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        FRead = ends[0];
+        ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+        EXPECT_EQ(::write(ends[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        ::close(ends[1]);
+    }
+    InheritedPipe(const InheritedPipe&) = delete;
+    InheritedPipe& operator=(const InheritedPipe&) = delete;
+    ~InheritedPipe() { ::close(FRead); }
+    std::string Name() const { return "/dev/fd/" + std::to_string(FRead); }
+
+private:
+    int FRead = -1;
+};
+
+// A named pipe in the scratch folder with a writer that waits for its reader.
+class FedFifo {
+public:
+    FedFifo(const std::string& path, std::string content) : FPath(path) {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        FWriter = std::thread([this, content = std::move(content)] {
+            const int fifo = ::open(FPath.c_str(), O_WRONLY);
+            if (fifo < 0)
+                return;
+            std::size_t done = 0;
+            while (done < content.size()) {
+                const ssize_t written = ::write(fifo, content.data() + done, content.size() - done);
+                if (written <= 0)
+                    break;
+                done += static_cast<std::size_t>(written);
+            }
+            ::close(fifo);
+        });
+    }
+    FedFifo(const FedFifo&) = delete;
+    FedFifo& operator=(const FedFifo&) = delete;
+    // A writer the reader never came for is let go by opening the reading end once.
+    ~FedFifo() {
+        const int unblock = ::open(FPath.c_str(), O_RDONLY | O_NONBLOCK);
+        FWriter.join();
+        if (unblock >= 0)
+            ::close(unblock);
+    }
+
+private:
+    std::string FPath;
+    std::thread FWriter;
+};
+
+TEST_F(CliProcessTest, PipesAndFifosAreReadAsStreamsLikeStandardInput) {
+    const TBitmap picture = PatternPicture(40, 30);
+    WriteBytes(path("in.bmp"), BmpBytes(picture));
+    {
+        const InheritedPipe text("aus der Pipe");
+        const ProcessResult hidden = cli({"hide", path("in.bmp"), text.Name(), path("out.bmp")});
+        ASSERT_EQ(hidden.ExitStatus, 0) << hidden.Errors;
+    }
+    EXPECT_EQ(cli({"reveal", path("out.bmp")}).Output, "aus der Pipe");
+    {
+        const FedFifo fifo(path("bild.fifo"), ReadBytes(path("out.bmp")));
+        const ProcessResult revealed = cli({"reveal", path("bild.fifo")});
+        ASSERT_EQ(revealed.ExitStatus, 0) << revealed.Errors;
+        EXPECT_EQ(revealed.Output, "aus der Pipe");
+    }
+    {
+        const FedFifo fifo(path("text.fifo"), "Brief");
+        const InheritedPipe key("Schl\xC3\xBCssel\n");
+        const ProcessResult encrypted =
+            cli({"encrypt", "--key-file", key.Name(), path("text.fifo"), path("brief.enc")});
+        ASSERT_EQ(encrypted.ExitStatus, 0) << encrypted.Errors;
+        std::string expected = "Brief";
+        KManage().EncryptText(expected, "Schl\xFCssel");
+        EXPECT_EQ(ReadBytes(path("brief.enc")), expected);
+    }
+    {
+        const FedFifo fifo(path("nochmal.fifo"), "x");
+        const ProcessResult twice = cli({"hide", path("nochmal.fifo"), path("nochmal.fifo"), path("o.bmp")});
+        EXPECT_EQ(twice.ExitStatus, 1);
+        EXPECT_NE(twice.Errors.find("kann nur einmal gelesen werden"), std::string::npos) << twice.Errors;
+    }
+    {
+        const InheritedPipe notAPicture(std::string(100, 'x'));
+        const ProcessResult refused = cli({"capacity", notAPicture.Name()});
+        EXPECT_EQ(refused.ExitStatus, 2);
+        EXPECT_NE(refused.Errors.find("ist keine BMP- oder PNG-Datei"), std::string::npos) << refused.Errors;
+    }
 }
 
 TEST_F(CliProcessTest, RefusalsEndWithTheirExitStatusAndLeaveNoOutputFile) {
