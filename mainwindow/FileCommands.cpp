@@ -76,16 +76,21 @@ void TFmStegano::showPhotoNote(const TBitmap& photo) {
 }
 
 void TFmStegano::SavePicture() {
+    // A picture without pixels makes no valid picture file: the user learns so before choosing a name.
+    if (ImCutOut->HasPicture() && ImCutOut->CurrentPicture().Empty())
+        throw RefusedInput(QStringLiteral("Das Bild hat keine Pixel (%1 × %2) und wird deshalb nicht gespeichert. "
+                                          "Mit „Bildgröße“ bekommt es eine Breite und Höhe von mindestens 1.")
+                               .arg(ImCutOut->CurrentPicture().Width())
+                               .arg(ImCutOut->CurrentPicture().Height())
+                               .toStdString());
     const bool png = FDocument.Format() == PictureFormat::Png;
     const QString path = SaDia->Choose(savePictureFilters(), png ? QStringLiteral("png") : QStringLiteral("bmp"),
                                        png ? FileChooser::kPngFilter : FileChooser::kBitmapFilter);
-    // A picture without pixels would make no valid picture file, so nothing is written.
-    if (path.isEmpty() || !ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty())
+    if (path.isEmpty() || !ImCutOut->HasPicture())
         return;
     const PictureFormat chosen =
         SaDia->SelectedFilter() == FileChooser::kPngFilter ? PictureFormat::Png : PictureFormat::Bmp;
-    FDocument.Save(ImCutOut->CurrentPicture(), path, chosen);
-    FPictureName = QFileInfo(path).fileName();
+    FPictureName = QFileInfo(FDocument.Save(ImCutOut->CurrentPicture(), path, chosen)).fileName();
 }
 
 void TFmStegano::OpenText() {

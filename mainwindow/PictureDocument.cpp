@@ -42,11 +42,16 @@ void PictureDocument::Forget() {
     FChunks = {};
 }
 
-void PictureDocument::Save(const TBitmap& picture, const QString& path, PictureFormat chosen) {
-    const std::string file = LocalPath(path);
-    if (IsLossyName(file))
+QString PictureDocument::Save(const TBitmap& picture, const QString& path, PictureFormat chosen) {
+    if (IsLossyName(LocalPath(path)))
         throw RefusedInput(std::string(kLossyFormatMessage) + ".");
-    const PictureFormat format = SavingFormatOfName(file).value_or(chosen);
-    SavePictureFile(picture, file, format, FChunks);
+    const std::optional<PictureFormat> named = SavingFormatOfName(LocalPath(path));
+    // "x.tif" written as a BMP would claim a format it does not have; the chosen type's extension goes behind it.
+    const QString saved = named || QFileInfo(path).suffix().isEmpty()
+                              ? path
+                              : path + (chosen == PictureFormat::Png ? QStringLiteral(".png") : QStringLiteral(".bmp"));
+    const PictureFormat format = named.value_or(chosen);
+    SavePictureFile(picture, LocalPath(saved), format, FChunks);
     FFormat = format;
+    return saved;
 }

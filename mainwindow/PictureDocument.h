@@ -32,9 +32,10 @@ public:
     void Forget();
     // The format the save dialog offers first: the one the picture was opened or last saved in.
     PictureFormat Format() const { return FFormat; }
-    // The name's extension picks the format, a name without one or with another gets the chosen one; a lossy
-    // name is refused with RefusedInput. The PNG's colour chunks go into a PNG saved of it.
-    void Save(const TBitmap& picture, const QString& path, PictureFormat chosen);
+    // The name's extension picks the format; a name without one gets the chosen one, a name with another (".tif")
+    // gets the chosen type's extension appended. A lossy name is refused with RefusedInput. The PNG's colour
+    // chunks go into a PNG saved of it. Returns the name written.
+    QString Save(const TBitmap& picture, const QString& path, PictureFormat chosen);
 
 private:
     PictureFormat FFormat = PictureFormat::Bmp;

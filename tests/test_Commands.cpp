@@ -113,6 +113,27 @@ QStringList percents(std::initializer_list<int> values) {
     return texts;
 }
 
+// Without pixels there is no picture file to write; Ctrl+S says so instead of asking for a name in vain.
+TEST_F(CommandsTest, SavingAPictureWithoutPixelsSaysWhyNothingIsWritten) {
+    openPicture(writePicture(QStringLiteral("p.bmp"), 6, 4));
+    for (const auto& [width, height] : {std::pair{"0", "4"}, std::pair{"6", "0"}}) {
+        SCOPED_TRACE(std::string(width) + " x " + height);
+        AnswerSizeDialog(QLatin1String(width), QLatin1String(height));
+        press(Qt::Key_B, Qt::ControlModifier);
+        ASSERT_TRUE(view().CurrentPicture().Empty());
+        MessageBox::resetRecord();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(MessageBox::shownCount(), 1);
+        EXPECT_EQ(lastBox()->title, QStringLiteral("Fehler"));
+        EXPECT_EQ(lastBox()->text, QStringLiteral("Das Bild hat keine Pixel (%1 × %2) und wird deshalb nicht "
+                                                  "gespeichert. Mit „Bildgröße“ bekommt es eine Breite und Höhe "
+                                                  "von mindestens 1.")
+                                       .arg(QLatin1String(width), QLatin1String(height)));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"p.bmp"}));
+}
+
 TEST_F(CommandsTest, RecoverShowsTheHiddenTextUpToItsFirstByteZero) {
     const struct {
         const char* name;

@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, APictureSavedAndOpenedAgainKeepsItsHiddenText) {
 
         savePicture(inFolder(QStringLiteral("kopie.dat")));
         EXPECT_TRUE(
-            LoadBmpFile(QFile::encodeName(inFolder(QStringLiteral("kopie.dat"))).toStdString()).SamePixels(hidden));
+            LoadBmpFile(QFile::encodeName(inFolder(QStringLiteral("kopie.dat.bmp"))).toStdString()).SamePixels(hidden));
         EXPECT_EQ(MessageBox::shownCount(), 0) << "an existing file is replaced without a question";
     }
 }

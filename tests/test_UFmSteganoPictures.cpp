@@ -239,11 +239,21 @@ TEST_F(PictureFilesTest, TheNamesExtensionPicksTheFormatElseTheChosenFilter) {
         const char* written;
         const char* format;
     } cases[] = {
-        {bmp, "a.png", nullptr, "a.png", "png"},     {bmp, "b", nullptr, "b.bmp", "bmp"},
-        {bmp, "c", &kPngFilter, "c.png", "png"},     {bmp, "d.PNG", nullptr, "d.PNG", "png"},
-        {bmp, "e.dat", &kPngFilter, "e.dat", "png"}, {bmp, "f.bmp", &kPngFilter, "f.bmp", "bmp"},
-        {png, "g", nullptr, "g.png", "png"},         {png, "h.bmp", nullptr, "h.bmp", "bmp"},
-        {png, "i", &kBitmapFilter, "i.bmp", "bmp"},  {png, "j.dat", &kBitmapFilter, "j.dat", "bmp"},
+        {bmp, "a.png", nullptr, "a.png", "png"},
+        {bmp, "b", nullptr, "b.bmp", "bmp"},
+        {bmp, "c", &kPngFilter, "c.png", "png"},
+        {bmp, "d.PNG", nullptr, "d.PNG", "png"},
+        {bmp, "e.dat", &kPngFilter, "e.dat.png", "png"},
+        {bmp, "f.bmp", &kPngFilter, "f.bmp", "bmp"},
+        {png, "g", nullptr, "g.png", "png"},
+        {png, "h.bmp", nullptr, "h.bmp", "bmp"},
+        {png, "i", &kBitmapFilter, "i.bmp", "bmp"},
+        {png, "j.dat", &kBitmapFilter, "j.dat.bmp", "bmp"},
+        // A name of another picture format would claim what the file is not: the chosen type's extension follows.
+        {bmp, "k.tif", nullptr, "k.tif.bmp", "bmp"},
+        {bmp, "l.TIFF", &kPngFilter, "l.TIFF.png", "png"},
+        {png, "m.tif", nullptr, "m.tif.png", "png"},
+        {bmp, "urlaub.2024", nullptr, "urlaub.2024.bmp", "bmp"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(testing::Message() << QFileInfo(entry.openFirst).fileName().toStdString() << " saved as "
@@ -258,6 +268,7 @@ TEST_F(PictureFilesTest, TheNamesExtensionPicksTheFormatElseTheChosenFilter) {
         EXPECT_EQ(formatOnDisk(written), entry.format);
         EXPECT_TRUE(loadAny(written).SamePixels(view().CurrentPicture()));
         EXPECT_EQ(MessageBox::shownCount(), 0);
+        EXPECT_EQ(formatOnDisk(typed), entry.typed == std::string_view(entry.written) ? entry.format : "missing");
     }
 }
 
