@@ -28,20 +28,23 @@ StatusPanels::StatusPanels(QWidget* window) {
     FBar->setObjectName(QStringLiteral("StatusBar"));
     FBar->setSizeGripEnabled(false);
     for (std::size_t index = 0; index < FPanels.size(); ++index) {
-        auto* panel = new QLabel(kPanelStartTexts[index], FBar);
+        auto* panel = new QLabel(FBar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(index));
-        // A panel is at least as wide as its label's text or the longest number it can show, in any font.
-        const int needed =
-            std::max(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance(QStringLiteral("-2147483648")));
-        panel->setMinimumWidth(std::max(kPanelWidths[index], index % 2 == 0 ? panel->sizeHint().width() : needed));
         FBar->addWidget(panel);
         FPanels[index] = panel;
+        show(index, kPanelStartTexts[index]);
     }
     FGauge = new TGauge(FBar);
     FGauge->setObjectName(QStringLiteral("GStatus"));
-    // The panels' texts come first; the gauge takes what is left, however little.
-    FGauge->setMinimumWidth(kPanelWidths[0]);
+    // The panels' texts come first; the gauge takes what is left, at least room for its "100%".
+    FGauge->setMinimumWidth(FGauge->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 24);
     FBar->addWidget(FGauge, 1);
+}
+
+void StatusPanels::show(std::size_t index, const QString& text) {
+    QLabel* panel = FPanels[index];
+    panel->setText(text);
+    panel->setMinimumWidth(std::max(kPanelWidths[index], panel->sizeHint().width()));
 }
 
 std::int64_t StatusPanels::PixelCount() const {
@@ -49,18 +52,17 @@ std::int64_t StatusPanels::PixelCount() const {
 }
 
 void StatusPanels::SetPixelCount(std::int64_t pixels) {
-    FPanels[PixelPanel]->setText(QString::number(pixels));
+    show(PixelPanel, QString::number(pixels));
 }
 
 void StatusPanels::SetTextLength(std::int64_t length) {
-    FPanels[TextLengthPanel]->setText(QString::number(length));
+    show(TextLengthPanel, QString::number(length));
 }
 
 void StatusPanels::UpdateRemaining() {
     const std::int64_t length = FPanels[TextLengthPanel]->text().toLongLong();
     const std::int64_t pixels = FPanels[PixelPanel]->text().toLongLong();
-    FPanels[RemainingPanel]->setText(3 * length > pixels ? QStringLiteral("Zu Lang")
-                                                         : QString::number((pixels - 3 * length) / 3));
+    show(RemainingPanel, 3 * length > pixels ? QStringLiteral("Zu Lang") : QString::number((pixels - 3 * length) / 3));
 }
 
 void StatusPanels::ShowStealthCapacity(std::uint64_t capacity, std::uint64_t length) {
@@ -73,5 +75,5 @@ void StatusPanels::ShowStealthCapacity(std::uint64_t capacity, std::uint64_t len
 }
 
 void StatusPanels::ShowRunTime(std::uint32_t milliseconds) {
-    FPanels[RunTimePanel]->setText(QString::number(milliseconds) + QStringLiteral(" ms"));
+    show(RunTimePanel, QString::number(milliseconds) + QStringLiteral(" ms"));
 }

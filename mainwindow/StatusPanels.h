@@ -29,6 +29,10 @@ public:
     void ShowRunTime(std::uint32_t milliseconds);
 
 private:
+    // A panel is as wide as its table says, or as its text when that is wider, so a number is never cut and
+    // the gauge keeps the rest.
+    void show(std::size_t index, const QString& text);
+
     QStatusBar* FBar = nullptr;
     std::array<QLabel*, 7> FPanels{};
     TGauge* FGauge = nullptr;

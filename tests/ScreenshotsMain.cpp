@@ -1,5 +1,7 @@
 // Renders the program's windows headless into PNG files, to look at their layout with the installed fonts.
+#include "dialogs/CheckWindow.h"
 #include "dialogs/FInfo.h"
+#include "dialogs/PassphraseDialog.h"
 #include "mainwindow/GermanTranslations.h"
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/TextPane.h"
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     main.findChild<TextPane*>(QStringLiteral("MText"))
         ->SetBytes(TextPaneCodec::FromPaneText(
             QStringLiteral("Ein Text, der im Bild versteckt werden soll.\nÄußerst geheim: Grüße aus Köln!")));
+    // A hide gives the run-time panel a time and the picture a text for the check window.
+    main.findChild<QAction*>(QStringLiteral("TextzuBild1"))->trigger();
     bool saved = save(main, folder, QStringLiteral("FmStegano"));
     windows.FmKey.setWindowTitle(QStringLiteral("Verschlüsseln"));
     saved = save(windows.FmKey, folder, QStringLiteral("FmKey")) && saved;
@@ -65,5 +69,16 @@ int main(int argc, char** argv) {
     main.findChild<QAction*>(QStringLiteral("Info1"))->trigger();
     auto* info = main.findChild<TFormularInfo*>();
     saved = info != nullptr && save(*info, folder, QStringLiteral("FormularInfo")) && saved;
+    auto* passphrase = main.findChild<PassphraseDialog*>();
+    for (const bool sealing : {true, false}) {
+        passphrase->SetSealing(sealing);
+        saved =
+            save(*passphrase, folder, sealing ? QStringLiteral("FmPassphrase") : QStringLiteral("FmPassphraseOpen")) &&
+            saved;
+        passphrase->hide();
+    }
+    main.findChild<QAction*>(QStringLiteral("Bildpruefen1"))->trigger();
+    auto* check = main.findChild<CheckWindow*>();
+    saved = check != nullptr && save(*check, folder, QStringLiteral("FmCheck")) && saved;
     return saved ? 0 : 1;
 }

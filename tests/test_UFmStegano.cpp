@@ -5,6 +5,7 @@
 #include "engine/HidingCodec.h"
 #include "mainwindow/CommandGuard.h"
 #include "mainwindow/MenuTable.h"
+#include "mainwindow/StatusPanels.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/BmpCodec.h"
 #include "platform/ErrorMessage.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -641,19 +643,40 @@ TEST_F(MainWindowTest, AModalDialogOpenedWhileInfoIsShownIsNotCoveredByIt) {
     EXPECT_TRUE(info->isVisible());
 }
 
-// Narrowed to its smallest width, the window still shows every panel's text and the longest number whole.
+// Narrowed to its smallest width, a window still shows every panel's text and the longest numbers whole.
 TEST_F(MainWindowTest, StatusPanelsStayReadableInTheNarrowestWindow) {
-    window().resize(1, window().height());
-    QApplication::processEvents();
-    for (int index = 0; index < 7; ++index) {
-        auto* label = window().findChild<QLabel*>(QStringLiteral("Panel%1").arg(index));
-        SCOPED_TRACE(index);
-        EXPECT_GE(label->width(), label->sizeHint().width());
-        if (index % 2 == 1) {
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("2147483647")));
+    QMainWindow bare;
+    StatusPanels panels(&bare);
+    bare.setStatusBar(panels.Bar());
+    bare.show();
+    panels.SetPixelCount(2147483647);
+    panels.SetTextLength(2147483647);
+    panels.UpdateRemaining();
+    panels.ShowRunTime(4294967295u);
+    for (QWidget* shown : {static_cast<QWidget*>(&bare), static_cast<QWidget*>(&window())}) {
+        shown->resize(1, shown->height());
+        QApplication::processEvents();
+        for (int index = 0; index < 7; ++index) {
+            auto* label = shown->findChild<QLabel*>(QStringLiteral("Panel%1").arg(index));
+            SCOPED_TRACE(index);
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         }
+        auto* gauge = shown->findChild<TGauge*>(QStringLiteral("GStatus"));
+        EXPECT_GE(gauge->width(), gauge->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
     }
-    EXPECT_GE(gauge().width(), gauge().fontMetrics().horizontalAdvance(QStringLiteral("100%")));
+    EXPECT_EQ(bare.findChild<QLabel*>(QStringLiteral("Panel1"))->text(), QStringLiteral("2147483647"));
+}
+
+// At its own width the window is as wide as it is made, and the gauge and a run time are readable.
+TEST_F(MainWindowTest, AtItsOwnWidthTheGaugeAndTheRunTimeAreReadable) {
+    SetTickSource([ticks = std::uint32_t{0}]() mutable { return ticks += 1189; });
+    press(Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(window().width(), 575);
+    auto* runTime = window().findChild<QLabel*>(QStringLiteral("Panel6"));
+    EXPECT_EQ(runTime->text(), QStringLiteral("1189 ms"));
+    EXPECT_GE(runTime->width(), runTime->sizeHint().width());
+    EXPECT_GE(gauge().width(), gauge().fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 20);
 }
 
 TEST_F(MainWindowTest, GroupBoxCaptionsKeepAMarginFromTheWindowsEdge) {
