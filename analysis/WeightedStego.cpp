@@ -53,34 +53,37 @@ void WsSums::AddGreyRow(const WsRows& channel, const std::uint8_t* otherRow, con
                         std::int32_t width) {
     FGrey = true;
     const std::uint8_t* row = channel.Row;
-    // Each channel's low bit is changed with half the rate p; the other two channels' changes move the
-    // prediction too, so the plain estimate is 2p - p^2 rather than p. Solved for p over short stretches of
-    // the row, as a text written into one part of the picture has a rate of its own there.
-    constexpr std::int32_t kStretch = 64;
-    for (std::int32_t from = 1; from < width - 1; from += kStretch) {
-        const std::int32_t to = std::min(width - 1, from + kStretch);
-        int weight = 0;
-        float residual = 0;
-        for (std::int32_t x = from; x < to; ++x) {
-            if (row[x] <= 1 || row[x] >= 254)
-                continue;
-            const float prediction = 0.5f * (static_cast<float>(otherRow[x]) + static_cast<float>(secondOtherRow[x]));
-            ++weight;
-            residual += static_cast<float>(2 * (row[x] & 1) - 1) * (static_cast<float>(row[x]) - prediction);
-        }
-        if (weight == 0)
+    const auto stripes = static_cast<std::size_t>((width + kGreyStripe - 1) / kGreyStripe);
+    if (FStripes.size() < stripes)
+        FStripes.resize(stripes);
+    for (std::int32_t x = 1; x < width - 1; ++x) {
+        if (row[x] <= 1 || row[x] >= 254)
             continue;
-        const double plain = std::min(1.0, 2.0 * residual / weight);
-        FWeight += weight;
-        FResidual += weight * (plain >= 0 ? 1 - std::sqrt(1 - plain) : plain / 2);
+        const float prediction = 0.5f * (static_cast<float>(otherRow[x]) + static_cast<float>(secondOtherRow[x]));
+        Stripe& stripe = FStripes[static_cast<std::size_t>(x / kGreyStripe)];
+        stripe.Weight += 1;
+        FWeight += 1;
+        stripe.Residual += static_cast<float>(2 * (row[x] & 1) - 1) * (static_cast<float>(row[x]) - prediction);
     }
 }
 
 double WsSums::EstimateRate() const {
     if (FWeight <= 0)
         return 0;
-    if (FGrey)
-        return FResidual / FWeight;
+    if (FGrey) {
+        // Each channel's low bit is changed with half the rate p; the other two channels' changes move the
+        // prediction too, so the plain estimate is 2p - p^2 rather than p. Solved for p in each stripe of
+        // columns, as a text written along the walk (down each column) has a rate of its own there.
+        double weight = 0, rate = 0;
+        for (const Stripe& stripe : FStripes) {
+            if (stripe.Weight <= 0)
+                continue;
+            const double plain = std::min(1.0, 2 * stripe.Residual / stripe.Weight);
+            weight += stripe.Weight;
+            rate += stripe.Weight * (plain >= 0 ? 1 - std::sqrt(1 - plain) : plain / 2);
+        }
+        return weight > 0 ? rate / weight : 0;
+    }
     const double plain = 2 * FResidual / FWeight;
     // The prediction uses changed neighbours too, which adds about rate * pattern to the plain estimate.
     // The exact term divides by (1 - rate) and, measured on photos, only amplifies noise near full embedding.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace WeightedStego {
 
@@ -33,6 +34,12 @@ private:
     double FWeight = 0;   // sum of the weights
     double FResidual = 0; // sum of w * (s - flipped s) * (s - prediction)
     double FPattern = 0;  // sum of w * (s - flipped s) * prediction of the same for the neighbours
+    // For grey pictures: the sums per stripe of kGreyStripe columns.
+    static constexpr std::int32_t kGreyStripe = 16;
+    struct Stripe {
+        double Weight = 0, Residual = 0;
+    };
+    std::vector<Stripe> FStripes;
     bool FGrey = false;
 };
 

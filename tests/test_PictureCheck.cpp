@@ -2,11 +2,15 @@
 #include "analysis/ChiSquareWalk.h"
 #include "analysis/LowBitView.h"
 #include "analysis/PictureCheck.h"
+#include "cipher/StrongCipher.h"
+#include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
+#include "platform/RandomGenerator.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
 #include "tests/ReplacedBits.h"
+#include "tests/SampleText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,6 +172,149 @@ TEST(CheckVerdict, NumbersGetAThousandsPointEveryThreeDigitsFromTheRight) {
     check.Layout.HasText = true;
     check.Layout.Characters = 1234567;
     EXPECT_THAT(VerdictText(check), ::testing::HasSubstr(" 1.234.567 "));
+}
+
+const char* const kCrops[] = {"astronaut-160x160.png", "chelsea-160x160.png", "coffee-160x160.png",
+                              "hubble_deep_field-200x160.jpg"};
+
+std::string sealed(std::size_t length) {
+    SealSettings quick;
+    quick.OpsLimit = 1;
+    quick.MemLimitKiB = 8;
+    return StrongCipher::Seal(GermanProse(length, 5), SecretBytes(std::string("Passwort")), quick);
+}
+
+std::string keyEncrypted(std::size_t length) {
+    std::string text = GermanProse(length, 6);
+    KTxtVerschluesseln::EncryptText(text, "Sonnenblume 7!");
+    return text;
+}
+
+TBitmap greyAsColour(TBitmap picture) {
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x) {
+            const auto v = static_cast<std::uint8_t>(GetGValue(picture.Pixel(x, y)));
+            picture.SetPixel(x, y, RGB(v, v, v));
+        }
+    return picture;
+}
+
+// Pixtarn's own texts in each crop: the length exact with an end mark, within ten characters without one.
+TEST(CheckVerdict, LayoutTextsAndSealedBlocksWithTheirLength) {
+    const struct {
+        const char* name;
+        std::string text;
+        LayoutText::Kind kind;
+    } texts[] = {
+        {"Prosa", GermanProse(300, 1), LayoutText::Kind::Prose},
+        {"Englisch", EnglishProse(1500, 2), LayoutText::Kind::Prose},
+        {"Schlüssel", keyEncrypted(600), LayoutText::Kind::KeyCipher},
+        {"versiegelt", sealed(200), LayoutText::Kind::Sealed},
+        {"versiegelt mit BOM", "\xEF\xBB\xBF" + sealed(100), LayoutText::Kind::Sealed},
+    };
+    for (const char* crop : kCrops)
+        for (const auto& t : texts)
+            for (const bool endMark : {true, false}) {
+                SCOPED_TRACE(std::string(crop) + " " + t.name + (endMark ? " mit Endmarke" : ""));
+                TBitmap picture = FixturePhoto(crop);
+                HidingCodec::HideText(picture, endMark ? t.text + '\0' : t.text, [] {});
+                const CheckResult check = CheckPicture(picture);
+                const bool sealedBlock = t.kind == LayoutText::Kind::Sealed;
+                EXPECT_EQ(VerdictOf(check), sealedBlock ? Verdict::SealedBlock : Verdict::LayoutText);
+                EXPECT_EQ(check.Layout.TextKind, t.kind);
+                if (endMark || sealedBlock) {
+                    EXPECT_EQ(check.Layout.Characters, t.text.size());
+                    EXPECT_EQ(check.Layout.EndMark, endMark);
+                    EXPECT_TRUE(check.LayoutCharacters == t.text);
+                } else {
+                    // The key cipher's bytes are nearly random: the picture's own bytes behind it can pass for
+                    // some more of it (the benchmark counts how often by more than ten).
+                    const double slack = t.kind == LayoutText::Kind::KeyCipher ? 30 : 10;
+                    EXPECT_NEAR(static_cast<double>(check.Layout.Characters), static_cast<double>(t.text.size()),
+                                slack);
+                }
+                EXPECT_LE(check.Layout.FalseAlarm, 1e-4);
+            }
+    CheckResult check;
+    check.Layout = {true, LayoutText::Kind::Sealed, 1234, true};
+    EXPECT_EQ(VerdictText(check),
+              "Dieses Bild trägt einen mit einer Passphrase verschlüsselten Block von 1.234 Zeichen.");
+}
+
+TEST(CheckVerdict, ReplacedBitsAtRandomOrInSequence) {
+    for (const char* crop : kCrops) {
+        SCOPED_TRACE(crop);
+        const TBitmap clean = FixturePhoto(crop);
+        const CheckResult spread = CheckPicture(WithRandomBits(clean, 0.2, 3));
+        EXPECT_EQ(VerdictOf(spread), Verdict::ReplacedBits);
+        const CheckResult sequence = CheckPicture(WithSequentialBits(clean, 0.3, 4));
+        EXPECT_EQ(VerdictOf(sequence), Verdict::ReplacedBits);
+        ASSERT_TRUE(sequence.ChiSquareEnd.has_value());
+        EXPECT_NEAR(static_cast<double>(*sequence.ChiSquareEnd) / (clean.Width() * clean.Height()), 0.3, 0.05);
+        EXPECT_THAT(VerdictText(sequence), ::testing::StartsWith("Kein Text in Pixtarns Anordnung, aber in etwa "));
+    }
+}
+
+// Clean crops, turned and as grey stored in colour: no text, no replaced bits, no end of an embedding.
+TEST(CheckVerdict, NoSignInCleanPictures) {
+    for (const char* crop : kCrops)
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(std::string(crop) + " Form " + std::to_string(form));
+            const TBitmap photo = FixturePhoto(crop);
+            const TBitmap picture = form == 0   ? photo
+                                    : form == 1 ? CutSquare(photo, 0, 0, 160, true)
+                                                : greyAsColour(photo);
+            const CheckResult check = CheckPicture(picture);
+            EXPECT_EQ(VerdictOf(check), Verdict::NoSign);
+            EXPECT_EQ(check.GreyAsColour, form == 2);
+            EXPECT_FALSE(check.ChiSquareEnd.has_value());
+            EXPECT_GT(check.Layout.FalseAlarm, 1e-4);
+            EXPECT_EQ(VerdictText(check), "Keine Anzeichen für ersetzte niedrigste Bits gefunden.");
+        }
+}
+
+// The rate of a grey picture stored as colour, whose channels would cancel each other's prediction.
+TEST(CheckVerdict, GreyStoredAsColourReadsItsRate) {
+    for (const char* crop : kCrops) {
+        SCOPED_TRACE(crop);
+        const TBitmap grey = greyAsColour(FixturePhoto(crop));
+        EXPECT_NEAR(CheckPicture(WithRandomBits(grey, 0.5, 8)).Rate, 0.5, 0.05);
+        EXPECT_NEAR(CheckPicture(WithSequentialBits(grey, 0.5, 9)).Rate, 0.5, 0.05);
+    }
+}
+
+TEST(CheckVerdict, NoiseBlackAndTinyPicturesCannotBeJudged) {
+    RandomGenerator::Seed(4);
+    TBitmap nearlyBlack = FixturePhoto("coffee-160x160.png");
+    for (std::int32_t y = 0; y < nearlyBlack.Height(); ++y)
+        for (std::int32_t x = 0; x < nearlyBlack.Width(); ++x)
+            if (x < 136)
+                nearlyBlack.SetPixel(x, y, y < 80 ? RGB(0, 1, 0) : RGB(255, 254, 255));
+    const struct {
+        const char* name;
+        TBitmap picture;
+        const char* reason;
+    } cases[] = {
+        {"Zufallsbild", KBildbearbeitung::MakeRandomPicture(300, 200), "Benachbarte Pixel hängen nicht zusammen"},
+        {"3 x 3", CutSquare(FixturePhoto("chelsea-160x160.png"), 0, 0, 3, false), "Es ist zu klein"},
+        {"60 x 60", CutSquare(FixturePhoto("chelsea-160x160.png"), 0, 0, 60, false), "Es ist zu klein"},
+        {"fast schwarz", nearlyBlack, "Fast alle Werte sind ganz dunkel oder ganz hell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckResult check = CheckPicture(c.picture);
+        EXPECT_EQ(VerdictOf(check), Verdict::NotJudgeable);
+        EXPECT_FALSE(check.Judgeable);
+        EXPECT_THAT(check.NotJudgeableReason, ::testing::StartsWith(c.reason));
+        EXPECT_EQ(VerdictText(check), "Dieses Bild lässt sich nicht beurteilen: " + check.NotJudgeableReason);
+        EXPECT_FALSE(check.ChiSquareEnd.has_value());
+    }
+    // Weighed against the picture's own bits, a text in Pixtarn's layout is found in noise all the same.
+    TBitmap noise = KBildbearbeitung::MakeRandomPicture(300, 200);
+    HidingCodec::HideText(noise, GermanProse(500, 3) + '\0', [] {});
+    const CheckResult check = CheckPicture(noise);
+    EXPECT_EQ(VerdictOf(check), Verdict::LayoutText);
+    EXPECT_EQ(check.Layout.Characters, 500u);
 }
 
 } // namespace
