@@ -380,7 +380,7 @@ TEST(StrongCipher, ReadsTheBlockUpToItsEndMarkerWhateverFollows) {
     } rows[] = {
         {"as sealed", sealed},
         {"leftover bytes with zeros behind the line break", sealed + std::string("\0\x01\xFF\0abc\n\0", 9)},
-        {"leftover bytes on the END line itself", withoutFinalBreak + std::string("\0\0\x7F\xC3garbage", 13)},
+        {"leftover bytes on the END line itself", withoutFinalBreak + std::string("\0\0\x7F\xC3garbage", 11)},
         {"a byte 0 right behind END", withoutFinalBreak + std::string(1, '\0')},
         {"sealed before the final line break", withoutFinalBreak},
         {"UTF-8 byte-order mark before BEGIN", "\xEF\xBB\xBF" + sealed},
