@@ -5,14 +5,17 @@
 #include "mainwindow/FileChooser.h"
 #include "mainwindow/ImageView.h"
 #include "mainwindow/StartArguments.h"
+#include "mainwindow/TGauge.h"
 #include "mainwindow/TextPane.h"
 #include "platform/PixtarnError.h"
 #include "platform/TextFile.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStringList>
 
@@ -47,11 +50,33 @@ void TFmStegano::OpenPicture() {
         loadPicture(path);
 }
 
+void TFmStegano::runFileWork(const std::function<void(const FileProgress&)>& work) {
+    const EngineRun run(FRuns);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // The gauge goes back to where a stopped hide left it, which the next hide goes on from.
+    const auto restore = qScopeGuard([this, maximum = GStatus->MaxValue(), progress = GStatus->Progress()] {
+        QApplication::restoreOverrideCursor();
+        GStatus->SetMaxValue(maximum);
+        GStatus->SetProgress(progress);
+    });
+    work([this](std::uint64_t done, std::uint64_t total) {
+        if (GStatus->isHidden() || total == 0)
+            FRuns.Report();
+        else
+            checkProgress(static_cast<std::uint32_t>(std::min<std::uint64_t>(done, total) * 1000 / total));
+    });
+}
+
 void TFmStegano::loadPicture(const QString& path) {
-    std::optional<PictureDocument::OpenedFile> file = PictureDocument::Read(path, [this] {
+    const auto mayConvert = [this] {
+        // The question is no part of the wait.
+        QApplication::restoreOverrideCursor();
+        const auto busyAgain = qScopeGuard([] { QApplication::setOverrideCursor(Qt::BusyCursor); });
         return MessageBox::question(this, QStringLiteral("Pixtarn"), QString::fromUtf8(kPngConversionQuestion),
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    });
+    };
+    std::optional<PictureDocument::OpenedFile> file;
+    runFileWork([&](const FileProgress& progress) { file = PictureDocument::Read(path, mayConvert, progress); });
     if (!file)
         return;
     const TBitmap& picture = file->File.Picture;
@@ -90,7 +115,11 @@ void TFmStegano::SavePicture() {
         return;
     const PictureFormat chosen =
         SaDia->SelectedFilter() == FileChooser::kPngFilter ? PictureFormat::Png : PictureFormat::Bmp;
-    FPictureName = QFileInfo(FDocument.Save(ImCutOut->CurrentPicture(), path, chosen)).fileName();
+    // A copy: the events processed for the gauge may replace the shown picture.
+    const TBitmap picture = ImCutOut->CurrentPicture();
+    QString saved;
+    runFileWork([&](const FileProgress& progress) { saved = FDocument.Save(picture, path, chosen, progress); });
+    FPictureName = QFileInfo(saved).fileName();
 }
 
 void TFmStegano::OpenText() {

@@ -11,17 +11,17 @@
 
 #include <utility>
 
-std::optional<PictureDocument::OpenedFile> PictureDocument::Read(const QString& path,
-                                                                 const ConversionQuestion& mayConvert) {
+std::optional<PictureDocument::OpenedFile>
+PictureDocument::Read(const QString& path, const ConversionQuestion& mayConvert, const FileProgress& progress) {
     const std::string file = LocalPath(path);
     if (!IsPngFile(file) && PhotoReader::IsPhoto(path))
         return OpenedFile{PictureFileContent{PhotoReader::Read(path), PictureFormat::Bmp, {}}, true};
     try {
-        return OpenedFile{LoadPictureFile(file), false};
+        return OpenedFile{LoadPictureFile(file, PngConversion::Refuse, FourthByte::Keep, progress), false};
     } catch (const EPngNeedsConversion&) {
         if (!mayConvert())
             return std::nullopt;
-        return OpenedFile{LoadPictureFile(file, PngConversion::Convert), false};
+        return OpenedFile{LoadPictureFile(file, PngConversion::Convert, FourthByte::Keep, progress), false};
     }
 }
 
@@ -42,7 +42,8 @@ void PictureDocument::Forget() {
     FChunks = {};
 }
 
-QString PictureDocument::Save(const TBitmap& picture, const QString& path, PictureFormat chosen) {
+QString PictureDocument::Save(const TBitmap& picture, const QString& path, PictureFormat chosen,
+                              const FileProgress& progress) {
     if (IsLossyName(LocalPath(path)))
         throw RefusedInput(std::string(kLossyFormatMessage) + ".");
     const std::optional<PictureFormat> named = SavingFormatOfName(LocalPath(path));
@@ -51,7 +52,7 @@ QString PictureDocument::Save(const TBitmap& picture, const QString& path, Pictu
                               ? path
                               : path + (chosen == PictureFormat::Png ? QStringLiteral(".png") : QStringLiteral(".bmp"));
     const PictureFormat format = named.value_or(chosen);
-    SavePictureFile(picture, LocalPath(saved), format, FChunks);
+    SavePictureFile(picture, LocalPath(saved), format, FChunks, progress);
     FFormat = format;
     return saved;
 }

@@ -22,7 +22,8 @@ public:
 
     // Reads and checks a picture file without changing the document; nothing when the conversion was declined.
     // Photos are told by their content, so a BMP or PNG under any name takes its own reader. Throws PixtarnError.
-    static std::optional<OpenedFile> Read(const QString& path, const ConversionQuestion& mayConvert);
+    static std::optional<OpenedFile> Read(const QString& path, const ConversionQuestion& mayConvert,
+                                          const FileProgress& progress = {});
     // A dropped file is taken when the open dialog would list it.
     static bool IsPictureName(const QString& path);
 
@@ -35,7 +36,7 @@ public:
     // The name's extension picks the format; a name without one gets the chosen one, a name with another (".tif")
     // gets the chosen type's extension appended. A lossy name is refused with RefusedInput. The PNG's colour
     // chunks go into a PNG saved of it. Returns the name written.
-    QString Save(const TBitmap& picture, const QString& path, PictureFormat chosen);
+    QString Save(const TBitmap& picture, const QString& path, PictureFormat chosen, const FileProgress& progress = {});
 
 private:
     PictureFormat FFormat = PictureFormat::Bmp;

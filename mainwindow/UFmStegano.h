@@ -105,6 +105,8 @@ private:
 
     // Everything is read and checked before the view changes, so a refused file leaves all as it was.
     void loadPicture(const QString& path);
+    // A large PNG takes a while to read or write: the busy cursor and the gauge show it, the window repaints.
+    void runFileWork(const std::function<void(const FileProgress&)>& work);
     void showPhotoNote(const TBitmap& photo);
     // A text file in UTF-8 is converted, and the characters the pane cannot hold are named.
     void loadText(const QString& path);

@@ -43,9 +43,10 @@ bool IsPngFile(const std::string& path) {
     return HasPngSignature(std::span(head.data(), got));
 }
 
-PictureFileContent LoadPictureFile(const std::string& path, PngConversion conversion, FourthByte fourth) {
+PictureFileContent LoadPictureFile(const std::string& path, PngConversion conversion, FourthByte fourth,
+                                   const FileProgress& progress) {
     if (IsPngFile(path)) {
-        PngPicture png = LoadPngFile(path, conversion, fourth);
+        PngPicture png = LoadPngFile(path, conversion, fourth, progress);
         return {std::move(png.Picture), PictureFormat::Png, std::move(png.Chunks)};
     }
     if (!PassesBitDepthGate(ReadDeclaredBitCount(path)))
@@ -54,9 +55,9 @@ PictureFileContent LoadPictureFile(const std::string& path, PngConversion conver
 }
 
 void SavePictureFile(const TBitmap& picture, const std::string& path, PictureFormat format,
-                     const PngColourChunks& chunks) {
+                     const PngColourChunks& chunks, const FileProgress& progress) {
     if (format == PictureFormat::Png)
-        SavePngFile(picture, path, chunks);
+        SavePngFile(picture, path, chunks, progress);
     else
         SaveBmpFile(picture, path);
 }

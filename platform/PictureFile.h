@@ -34,10 +34,11 @@ bool IsPngFile(const std::string& path);
 
 // A PNG by its signature (EPngNeedsConversion for kinds that need converting, unless asked to), anything else
 // as BMP behind the bit-depth gate, which refuses with RefusedInput and its message. Throws PixtarnError.
-// FourthByte::Drop opens a 32-bit picture as a 24-bit one of its colours.
+// FourthByte::Drop opens a 32-bit picture as a 24-bit one of its colours. A PNG's reading reports its progress.
 PictureFileContent LoadPictureFile(const std::string& path, PngConversion conversion = PngConversion::Refuse,
-                                   FourthByte fourth = FourthByte::Keep);
+                                   FourthByte fourth = FourthByte::Keep, const FileProgress& progress = {});
 
-// Replaces the file only once the whole picture is written; chunks go into a PNG only.
+// Replaces the file only once the whole picture is written; chunks go into a PNG only, as does the progress:
+// a BMP is written as fast as the disk takes it.
 void SavePictureFile(const TBitmap& picture, const std::string& path, PictureFormat format,
-                     const PngColourChunks& chunks = {});
+                     const PngColourChunks& chunks = {}, const FileProgress& progress = {});

@@ -135,6 +135,7 @@ public:
     }
 
     bool Full() const { return FY == FPicture.Height(); }
+    std::int32_t RowsDone() const { return FY; }
 
 private:
     // Pixels up to `pixels` of the current row now hold the file's bytes.
@@ -207,7 +208,8 @@ private:
 } // namespace
 
 std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height, TPixelFormat format,
-                                        std::uint64_t fileSize, const FileBytesAt& bytesAt) {
+                                        std::uint64_t fileSize, const FileBytesAt& bytesAt,
+                                        const FileProgress& progress) {
     TBitmap picture = TBitmap::Uninitialised(width, height, format);
     RowFiller rows(picture);
     Inflater inflater;
@@ -243,6 +245,8 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
             crc = crc32_z(crc, block.data(), part);
             if (!inflater.Feed(block.data(), part, rows))
                 return std::nullopt;
+            if (progress)
+                progress(static_cast<std::uint64_t>(rows.RowsDone()), static_cast<std::uint64_t>(height));
             done += static_cast<std::uint32_t>(part);
         }
         std::array<std::uint8_t, 4> stored{};

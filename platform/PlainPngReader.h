@@ -1,6 +1,7 @@
 // Reads an 8-bit RGB or RGBA PNG without interlace straight into the picture; anything unusual is left to libspng.
 #pragma once
 
+#include "platform/FileProgress.h"
 #include "platform/TBitmap.h"
 
 #include <cstdint>
@@ -15,4 +16,5 @@ using FileBytesAt = std::function<std::size_t(std::uint64_t offset, std::uint8_t
 // or one row high costs what a square does. Nothing when the file holds anything but IDAT chunks with right
 // check sums, one zlib stream that fills the rows exactly, and IEND at the file's end: libspng then decides.
 std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height, TPixelFormat format,
-                                        std::uint64_t fileSize, const FileBytesAt& bytesAt);
+                                        std::uint64_t fileSize, const FileBytesAt& bytesAt,
+                                        const FileProgress& progress = {});

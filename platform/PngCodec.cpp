@@ -431,7 +431,7 @@ void checkPaletteIndices(const OpenDecoder& open, const spng_ihdr& header, std::
 }
 
 PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileBytesAt& bytesAt, PngConversion conversion,
-                  FourthByte fourth, PngRowReader reader, const StreamFault& fault) {
+                  FourthByte fourth, PngRowReader reader, const FileProgress& progress, const StreamFault& fault) {
     const Context context = open();
     const auto checked = [&](int result) { fault.Check(result, describe); };
     spng_ihdr header{};
@@ -456,7 +456,7 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileByt
     if (plain && reader == PngRowReader::Fastest) {
         std::optional<TBitmap> picture =
             ReadPlainPngRows(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height), format,
-                             fileSize, bytesAt);
+                             fileSize, bytesAt, progress);
         if (picture) {
             result.Picture = std::move(*picture);
             result.Picture.SetHasAlpha(alpha);
@@ -482,6 +482,8 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileByt
         // A row is whole at once unless interlaced; converting it then finds it still in the cache.
         if (!interlaced && (status == 0 || status == SPNG_EOI))
             toPictureOrder(result.Picture, y);
+        if (progress && !interlaced && y % 256 == 255)
+            progress(static_cast<std::uint64_t>(y) + 1, header.height);
     } while (status == 0);
     if (status != SPNG_EOI)
         checked(status);
@@ -574,7 +576,8 @@ void writeColourChunks(ChunkWriter& writer, const PngColourChunks& chunks) {
 }
 
 // The rows are filtered and packed in pieces on all cores; each piece becomes one IDAT chunk.
-void encodeColours(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output) {
+void encodeColours(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output,
+                   const FileProgress& progress) {
     ChunkWriter writer(output);
     const bool alpha = picture.PixelFormat() == TPixelFormat::pf32bit;
     std::vector<std::uint8_t> header =
@@ -584,26 +587,31 @@ void encodeColours(const TBitmap& picture, const PngColourChunks& chunks, const 
                    0, SPNG_INTERLACE_NONE});
     writer.Write("IHDR", header);
     writeColourChunks(writer, chunks);
+    const std::uint64_t size = FilteredPngSize(picture);
     DeflateInPieces(
-        FilteredPngSize(picture),
-        [&](std::uint64_t offset, std::span<std::uint8_t> into) { FilterPngRows(picture, offset, into); },
-        [&](std::span<const std::uint8_t> compressed, std::uint64_t) { writer.Write("IDAT", compressed); },
+        size, [&](std::uint64_t offset, std::span<std::uint8_t> into) { FilterPngRows(picture, offset, into); },
+        [&](std::span<const std::uint8_t> compressed, std::uint64_t done) {
+            writer.Write("IDAT", compressed);
+            if (progress)
+                progress(done, size);
+        },
         picture.Width() * picture.BytesPerPixel() < kNarrowRowBytes ? DeflateSearch::RunsOnly : DeflateSearch::Matches);
     writer.Write("IEND", {});
 }
 
 // A fourth byte that is no alpha stays out of the file: written as alpha, a BMP's unused zeros would make
 // every pixel transparent.
-void encode(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output) {
+void encode(const TBitmap& picture, const PngColourChunks& chunks, const ChunkWriter::Output& output,
+            const FileProgress& progress = {}) {
     if (picture.Empty())
         throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
     if (picture.PixelFormat() != TPixelFormat::pf32bit || picture.HasAlpha()) {
-        encodeColours(picture, chunks, output);
+        encodeColours(picture, chunks, output, progress);
         return;
     }
     TBitmap colours = picture;
     colours.ConvertTo24Bit();
-    encodeColours(colours, chunks, output);
+    encodeColours(colours, chunks, output, progress);
 }
 
 } // namespace
@@ -638,10 +646,11 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversi
         std::memcpy(into, bytes.data() + offset, part);
         return part;
     };
-    return decode(open, bytes.size(), bytesAt, conversion, fourth, reader, noFault);
+    return decode(open, bytes.size(), bytesAt, conversion, fourth, reader, {}, noFault);
 }
 
-PngPicture LoadPngFile(const std::string& path, PngConversion conversion, FourthByte fourth) {
+PngPicture LoadPngFile(const std::string& path, PngConversion conversion, FourthByte fourth,
+                       const FileProgress& progress) {
     InputFile file(path);
     std::array<std::uint8_t, kSignature.size()> head{};
     if (!HasPngSignature(std::span(head.data(), file.ReadAt(0, head.data(), head.size()))))
@@ -657,7 +666,7 @@ PngPicture LoadPngFile(const std::string& path, PngConversion conversion, Fourth
     const auto bytesAt = [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
         return file.ReadAt(offset, into, size);
     };
-    return decode(open, file.Size(), bytesAt, conversion, fourth, PngRowReader::Fastest, source.Fault);
+    return decode(open, file.Size(), bytesAt, conversion, fourth, PngRowReader::Fastest, progress, source.Fault);
 }
 
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks) {
@@ -667,10 +676,12 @@ std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunk
     return bytes;
 }
 
-void SavePngFile(const TBitmap& picture, const std::string& path, const PngColourChunks& chunks) {
+void SavePngFile(const TBitmap& picture, const std::string& path, const PngColourChunks& chunks,
+                 const FileProgress& progress) {
     if (picture.Empty())
         throw PixtarnError("Ein leeres Bild kann nicht als PNG-Datei gespeichert werden");
     AtomicFile file(path);
-    encode(picture, chunks, [&](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
+    encode(
+        picture, chunks, [&](const std::uint8_t* data, std::size_t size) { file.Write(data, size); }, progress);
     file.Commit();
 }

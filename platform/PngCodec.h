@@ -1,6 +1,7 @@
 // Reads and writes PNG pictures: 8-bit colour with or without alpha as they are, other kinds converted on request.
 #pragma once
 
+#include "platform/FileProgress.h"
 #include "platform/PixtarnError.h"
 #include "platform/TBitmap.h"
 
@@ -66,11 +67,12 @@ enum class PngRowReader { Fastest, Libspng };
 PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion, FourthByte fourth,
                      PngRowReader reader);
 PngPicture LoadPngFile(const std::string& path, PngConversion conversion = PngConversion::Refuse,
-                       FourthByte fourth = FourthByte::Keep);
+                       FourthByte fourth = FourthByte::Keep, const FileProgress& progress = {});
 
 // 8-bit RGBA for a picture with alpha (TBitmap::HasAlpha), else 8-bit RGB: a 32-bit picture whose fourth byte
 // is no alpha goes out as its colours alone. Not interlaced, with the given chunks; the rows are
 // filtered and packed in pieces on all cores, one IDAT chunk each.
 std::vector<std::uint8_t> EncodePng(const TBitmap& picture, const PngColourChunks& chunks = {});
 // Replaces the file only once the whole picture is written.
-void SavePngFile(const TBitmap& picture, const std::string& path, const PngColourChunks& chunks = {});
+void SavePngFile(const TBitmap& picture, const std::string& path, const PngColourChunks& chunks = {},
+                 const FileProgress& progress = {});

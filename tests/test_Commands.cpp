@@ -6,6 +6,7 @@
 #include "platform/BmpCodec.h"
 #include "tests/DeepCopy.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -354,6 +355,40 @@ TEST_F(CommandsTest, AnInterruptedHideLeavesTheGaugePartWayForTheNextRun) {
         expected << QString::number(value) + u'%';
     expected << percents({0, 1, 2});
     EXPECT_EQ(watch.seen(), expected);
+}
+
+// Writing and reading a large PNG takes a while: the busy cursor shows, the gauge moves forward and the window
+// takes its events meanwhile; afterwards the cursor and the gauge are as before.
+TEST_F(CommandsTest, ALargePngIsSavedAndOpenedWithTheBusyCursorAndTheGauge) {
+    openPicture(writePicture(QStringLiteral("gross.bmp"), 1200, 1000));
+    window().SetEventInterval(0);
+    const QString png = folder.filePath(QStringLiteral("gross.png"));
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "save" : "open");
+        int busyTicks = 0;
+        QTimer cursorWatch;
+        QObject::connect(&cursorWatch, &QTimer::timeout, [&] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            busyTicks += cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+        });
+        cursorWatch.start(0);
+        GaugeWatch watch(gauge());
+        if (saving)
+            savePicture(png);
+        else
+            openPicture(png);
+        const QStringList seen = watch.seen();
+        cursorWatch.stop();
+        EXPECT_EQ(MessageBox::shownCount(), 0);
+        EXPECT_GT(busyTicks, 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
+        ASSERT_GE(seen.size(), 5) << seen.join(u' ').toStdString();
+        EXPECT_EQ(seen.front(), QStringLiteral("0%"));
+        EXPECT_EQ(seen.back(), QStringLiteral("0%"));
+        for (qsizetype i = 2; i + 1 < seen.size(); ++i)
+            EXPECT_GT(seen[i].chopped(1).toInt(), seen[i - 1].chopped(1).toInt()) << seen.join(u' ').toStdString();
+    }
+    EXPECT_EQ(view().CurrentPicture().Width(), 1200);
 }
 
 TEST_F(CommandsTest, ThePictureCheckMovesTheGaugeOnlyForwardAndShowsItsRunTime) {
