@@ -1,19 +1,22 @@
 // The text pane with 4 million characters: filling it and typing into it, one paragraph against lines of 80.
 // Hiding 15 MB from the window against the engine's own run of the same work, with and without typing; hiding
 // 1 MB into and reading all of a 12-megapixel picture from the window against the engine. The pane's memory
-// over many texts set.
+// over many texts set. Saving and opening a 12-megapixel PNG from the window against the PNG writer and reader.
 #include "bench/BenchRatio.h"
 #include "engine/UKManage.h"
+#include "mainwindow/FileChooser.h"
 #include "mainwindow/ImageView.h"
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/TextPane.h"
 #include "platform/MemoryReuse.h"
+#include "platform/PngCodec.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -176,6 +179,53 @@ void BM_WindowAgainstTheEngine(benchmark::State& state) {
         [&] { action->trigger(); });
 }
 
+// Smooth shades with noise in the low bits, so the writer packs about as much as of a photograph.
+TBitmap shadedPicture() {
+    TBitmap picture(4000, 3000);
+    std::uint32_t noise = 1;
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* row = picture.Row(y);
+        for (std::int32_t x = 0; x < picture.Width() * 3; ++x) {
+            noise = noise * 1103515245 + 12345;
+            row[x] = static_cast<std::uint8_t>((x / 3 * 255 / 4000 + y * 255 / 3000 + x % 3 * 40) / 2 + (noise >> 30));
+        }
+    }
+    return picture;
+}
+
+// Baseline: the PNG writer (argument 0) or reader (argument 1) alone; subject: "Bild speichern" or "Bild öffnen"
+// in the window with the same file, which shows the busy cursor and the gauge and repaints meanwhile.
+void BM_PngFromTheWindow(benchmark::State& state) {
+    const bool opening = state.range(0) != 0;
+    const TBitmap picture = shadedPicture();
+    const auto folder = std::filesystem::temp_directory_path() / "pixtarn-bench-window-png";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "bild.png").string();
+    SavePngFile(picture, path);
+    ProgramWindows windows;
+    windows.FmStegano.show();
+    auto* view = windows.FmStegano.findChild<ImageView*>(QStringLiteral("ImCutOut"));
+    auto* action = windows.FmStegano.findChild<QAction*>(opening ? QStringLiteral("NeuesBildffnen1")
+                                                                 : QStringLiteral("Bildspeichern1"));
+    RunAgainstBaseline(
+        state,
+        [&] {
+            view->SetPicture(picture);
+            QApplication::processEvents();
+        },
+        [&] {
+            if (opening)
+                benchmark::DoNotOptimize(LoadPngFile(path));
+            else
+                SavePngFile(picture, path);
+        },
+        [&] {
+            FileChooser::SetNextFileName(QString::fromStdString(path));
+            action->trigger();
+        });
+    std::filesystem::remove_all(folder);
+}
+
 long residentKilobytes() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -208,6 +258,7 @@ void BM_PaneMemoryOverManyTexts(benchmark::State& state) {
 BENCHMARK(BM_PaneMemoryOverManyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowAgainstTheEngine)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HideFromTheWindow)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PngFromTheWindow)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FillPane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeOneCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
