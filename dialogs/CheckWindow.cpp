@@ -157,19 +157,26 @@ void CheckWindow::showRates(const CheckResult& check) {
             TbRates->setItem(channel, column, cell);
         }
     }
-    LRate->setText(QStringLiteral("Beste Schätzung: %1 der niedrigsten Bits ersetzt (Mittel der Spalte „Gewichtet“)")
-                       .arg(percent(check.Rate)));
+    const QString best =
+        QStringLiteral("Beste Schätzung: %1 der niedrigsten Bits ersetzt (Mittel der Spalte „Gewichtet“)")
+            .arg(percent(check.Rate));
+    // The reason stands in the verdict unless a text was found; then it goes here.
+    LRate->setText(check.Judgeable || !check.Layout.HasText
+                       ? best
+                       : QStringLiteral("Die Schätzungen sagen bei diesem Bild nichts aus: %1")
+                             .arg(QString::fromStdString(check.NotJudgeableReason)));
     LRate->setToolTip(
         check.Judgeable
             ? QStringLiteral("Ab %1 gilt die beste Schätzung bei einem Bild dieser Größe als Zeichen ersetzter Bits; "
                              "saubere Fotos bleiben darunter.")
                   .arg(percent(check.RateThreshold))
-            : QStringLiteral("Bei diesem Bild sagen die Schätzungen nichts aus."));
+            : best + QStringLiteral(", bei diesem Bild ohne Aussagekraft."));
     LChiSquare->setText(
         check.ChiSquareEnd
             ? QStringLiteral("Chi-Quadrat: eine fortlaufende Einbettung endet etwa bei Pixel %1 des Wegs")
                   .arg(germanNumber(*check.ChiSquareEnd))
-            : QStringLiteral("Chi-Quadrat: keine fortlaufende Einbettung erkennbar"));
+        : check.Judgeable ? QStringLiteral("Chi-Quadrat: keine fortlaufende Einbettung erkennbar")
+                          : QStringLiteral("Chi-Quadrat: bei diesem Bild nicht beurteilt"));
 }
 
 void CheckWindow::BtTakeTextClick() {

@@ -154,6 +154,15 @@ TEST_F(CheckWindowTest, NoisePictureCannotBeJudged) {
     ASSERT_TRUE(report().isVisible());
     EXPECT_TRUE(reportText("LVerdict").startsWith(QStringLiteral("Dieses Bild lässt sich nicht beurteilen: ")))
         << reportText("LVerdict").toStdString();
+    EXPECT_EQ(reportText("LChiSquare"), QStringLiteral("Chi-Quadrat: bei diesem Bild nicht beurteilt"));
+
+    // With a text in it, the verdict tells of the text and the reason moves beside the rates.
+    setPaneText(GermanText(400, "\r\n"));
+    press(Qt::Key_F3);
+    press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(reportText("LVerdict").startsWith(QStringLiteral("Dieses Bild trägt wahrscheinlich einen")));
+    EXPECT_TRUE(reportText("LRate").startsWith(QStringLiteral("Die Schätzungen sagen bei diesem Bild nichts aus: ")))
+        << reportText("LRate").toStdString();
 }
 
 } // namespace
