@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QPixmap>
 #include <QTest>
 
@@ -57,6 +58,13 @@ int main(int argc, char** argv) {
     // A hide gives the run-time panel a time and the picture a text for the check window.
     main.findChild<QAction*>(QStringLiteral("TextzuBild1"))->trigger();
     bool saved = save(main, folder, QStringLiteral("FmStegano"));
+    // Menus with and without pictures, separators and mnemonics.
+    for (const char* name : {"Codieren1", "PopMenText"}) {
+        auto* menu = main.findChild<QMenu*>(QLatin1String(name));
+        menu->popup(main.mapToGlobal(QPoint(20, 20)));
+        saved = save(*menu, folder, QLatin1String(name)) && saved;
+        menu->close();
+    }
     windows.FmKey.setWindowTitle(QStringLiteral("Verschlüsseln"));
     saved = save(windows.FmKey, folder, QStringLiteral("FmKey")) && saved;
     windows.FmGroesse.SetPicWidth(575);
