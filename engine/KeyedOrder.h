@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class KeyedOrder {
 public:
@@ -25,6 +27,14 @@ public:
         return value;
     }
 
+    // The position that names value: the network run backwards, walking on the same way.
+    std::uint32_t Position(std::uint32_t value) const {
+        std::uint32_t position = unscramble(value);
+        while (position >= FCount)
+            position = unscramble(position);
+        return position;
+    }
+
 private:
     // Chris Wellons' "lowbias32" integer hash.
     static std::uint32_t mix(std::uint32_t x) {
@@ -36,22 +46,31 @@ private:
         return x;
     }
 
-    // Each round adds a keyed hash of one part to the other, then the parts trade places (and sizes).
-    std::uint32_t scramble(std::uint32_t value) const {
+    // Each round adds a keyed hash of one part to the other, then the parts trade places (and sizes); backwards
+    // the rounds are undone from the last.
+    std::uint32_t network(std::uint32_t value, bool backwards) const {
         int highBits = FHighBits;
         int lowBits = FLowBits;
         std::uint32_t high = value >> lowBits;
         std::uint32_t low = value & ((1u << lowBits) - 1);
-        for (std::uint32_t key : FKeys) {
-            const std::uint32_t sum = (high + mix(low ^ key)) & ((1u << highBits) - 1);
-            high = low;
-            low = sum;
-            const int swapped = highBits;
-            highBits = lowBits;
-            lowBits = swapped;
+        for (std::size_t round = 0; round < FKeys.size(); ++round) {
+            const std::uint32_t key = FKeys[backwards ? FKeys.size() - 1 - round : round];
+            if (backwards) {
+                // high came from the earlier low, low from the sum.
+                const std::uint32_t earlierHigh = (low - mix(high ^ key)) & ((1u << lowBits) - 1);
+                low = high;
+                high = earlierHigh;
+            } else {
+                const std::uint32_t sum = (high + mix(low ^ key)) & ((1u << highBits) - 1);
+                high = low;
+                low = sum;
+            }
+            std::swap(highBits, lowBits);
         }
         return (high << lowBits) | low;
     }
+    std::uint32_t scramble(std::uint32_t value) const { return network(value, false); }
+    std::uint32_t unscramble(std::uint32_t value) const { return network(value, true); }
 
     RoundKeys FKeys;
     std::uint32_t FCount;

@@ -4,6 +4,7 @@
 #include "engine/AdaptiveCost.h"
 #include "engine/KeyedOrder.h"
 #include "engine/SyndromeTrellis.h"
+#include "platform/Parallel.h"
 
 #include <sodium.h>
 
@@ -104,25 +105,23 @@ struct ValueAt {
     }
 };
 
-// The low bits of the values at positions first, first + 1, ... of the order, and where wanted the values' numbers.
+// The low bits of the values at positions first, first + 1, ... of the order.
 // The values lie scattered over the whole picture: a batch of them is fetched ahead before any is read.
 void gatherLowBits(const TBitmap& picture, const KeyedOrder& order, const ValueAt& valueAt, std::uint32_t first,
-                   std::vector<std::uint8_t>& bits, std::uint32_t* chosen) {
+                   std::vector<std::uint8_t>& bits) {
     constexpr std::uint32_t kBatch = 256;
-    std::array<const std::uint8_t*, kBatch> values{};
-    const auto count = static_cast<std::uint32_t>(bits.size());
-    for (std::uint32_t start = 0; start < count; start += kBatch) {
-        const std::uint32_t batch = std::min(kBatch, count - start);
-        for (std::uint32_t k = 0; k < batch; ++k) {
-            const std::uint32_t value = order(first + start + k);
-            if (chosen != nullptr)
-                chosen[start + k] = value;
-            values[k] = valueAt(picture, value);
-            __builtin_prefetch(values[k]);
+    ForEachRange(bits.size(), 64 * kBatch, [&](std::size_t begin, std::size_t end) {
+        std::array<const std::uint8_t*, kBatch> values{};
+        for (auto start = static_cast<std::uint32_t>(begin); start < end; start += kBatch) {
+            const auto batch = static_cast<std::uint32_t>(std::min<std::size_t>(kBatch, end - start));
+            for (std::uint32_t k = 0; k < batch; ++k) {
+                values[k] = valueAt(picture, order(first + start + k));
+                __builtin_prefetch(values[k]);
+            }
+            for (std::uint32_t k = 0; k < batch; ++k)
+                bits[start + k] = *values[k] & 1u;
         }
-        for (std::uint32_t k = 0; k < batch; ++k)
-            bits[start + k] = *values[k] & 1u;
-    }
+    });
 }
 
 // Colour values after the length's share that carry a payload of so many bits.
@@ -177,24 +176,34 @@ std::vector<std::uint8_t> bitsOf(std::string_view bytes) {
     return bits;
 }
 
-// Costs of the chosen values in their order, a channel at a time so that one cost plane is held at once.
-std::vector<float> orderedCosts(const TBitmap& picture, const std::vector<std::uint32_t>& chosen) {
-    const auto pixels = static_cast<std::uint32_t>(picture.Width()) * static_cast<std::uint32_t>(picture.Height());
-    std::vector<float> costs(chosen.size());
+// The low bits and costs of the values at positions 0 .. count - 1 of the order, gathered in the picture's own
+// order a channel at a time, so that one cost plane is held at once and no table of the values' numbers is needed.
+void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_t count,
+                     std::vector<std::uint8_t>& bits, std::vector<float>& costs) {
+    const std::int32_t width = picture.Width();
+    const auto pixels = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(picture.Height());
+    const int bytesPerPixel = picture.BytesPerPixel();
+    bits.resize(count);
+    costs.resize(count);
     std::vector<float> plane;
     std::vector<float> scratch;
     for (std::uint32_t channel = 0; channel < 3; ++channel) {
         AdaptiveCost::ChannelCosts(picture, static_cast<int>(channel), plane, scratch);
-        const std::uint32_t first = channel * pixels;
-        constexpr std::size_t kAhead = 64;
-        for (std::size_t t = 0; t < chosen.size(); ++t) {
-            if (t + kAhead < chosen.size() && chosen[t + kAhead] - first < pixels)
-                __builtin_prefetch(plane.data() + (chosen[t + kAhead] - first));
-            if (chosen[t] - first < pixels)
-                costs[t] = plane[chosen[t] - first];
-        }
+        ForEachRange(static_cast<std::size_t>(picture.Height()), 16, [&](std::size_t begin, std::size_t end) {
+            for (auto y = static_cast<std::int32_t>(begin); y < static_cast<std::int32_t>(end); ++y) {
+                const std::uint8_t* row = picture.Row(y) + channel;
+                const std::uint32_t first = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
+                for (std::int32_t x = 0; x < width; ++x) {
+                    const std::uint32_t pixel = first + static_cast<std::uint32_t>(x);
+                    const std::uint32_t position = order.Position(channel * pixels + pixel);
+                    if (position < count) {
+                        bits[position] = row[x * bytesPerPixel] & 1u;
+                        costs[position] = plane[pixel];
+                    }
+                }
+            }
+        });
     }
-    return costs;
 }
 
 // In each group whose parity differs from its length bit, the cheapest value is marked for a change.
@@ -213,13 +222,12 @@ void settleLength(std::vector<std::uint8_t>& bits, const std::vector<float>& cos
 }
 
 // Changes by one every value whose low bit must flip: upwards from 0, downwards from 255, else as the key says.
-void applyChanges(TBitmap& picture, const Keys& keys, const std::vector<std::uint32_t>& chosen,
-                  const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& bits,
-                  const ValueAt& valueAt) {
+void applyChanges(TBitmap& picture, const Keys& keys, const KeyedOrder& order, const std::vector<std::uint8_t>& before,
+                  const std::vector<std::uint8_t>& bits, const ValueAt& valueAt) {
     std::vector<std::uint32_t> changed;
-    for (std::size_t t = 0; t < chosen.size(); ++t)
+    for (std::size_t t = 0; t < bits.size(); ++t)
         if (before[t] != bits[t])
-            changed.push_back(chosen[t]);
+            changed.push_back(order(static_cast<std::uint32_t>(t)));
     const std::vector<std::uint8_t> directions = keyStream(keys, kDirectionStream, (changed.size() + 7) / 8);
     for (std::size_t i = 0; i < changed.size(); ++i) {
         std::uint8_t* value = valueAt(picture, changed[i]);
@@ -272,17 +280,16 @@ void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& p
     const OrderStream order = orderFor(keys, static_cast<std::uint32_t>(values));
     const ValueAt valueAt{static_cast<std::uint32_t>(values / 3), picture.Width(), picture.BytesPerPixel()};
 
-    std::vector<std::uint32_t> chosen(kLengthElements + std::size_t{carriers});
-    std::vector<std::uint8_t> bits(chosen.size());
-    gatherLowBits(std::as_const(picture), order.Order, valueAt, 0, bits, chosen.data());
-    const std::vector<float> costs = orderedCosts(picture, chosen);
+    std::vector<std::uint8_t> bits;
+    std::vector<float> costs;
+    gatherWithCosts(picture, order.Order, kLengthElements + std::size_t{carriers}, bits, costs);
     report(progress, 75);
     const std::vector<std::uint8_t> before = bits;
     settleLength(bits, costs, static_cast<std::uint32_t>(payload.size()) ^ order.LengthMask);
     SyndromeTrellis::Embed(bits.data() + kLengthElements, costs.data() + kLengthElements, carriers, message.data(),
                            message.size(), columnsFor(keys, SyndromeTrellis::Width(carriers, message.size())).data());
     report(progress, 95);
-    applyChanges(picture, keys, chosen, before, bits, valueAt);
+    applyChanges(picture, keys, order.Order, before, bits, valueAt);
     report(progress, 100);
 }
 
@@ -297,7 +304,7 @@ std::string Reveal(const TBitmap& picture, const SecretBytes& passphrase, const 
     const OrderStream order = orderFor(keys, static_cast<std::uint32_t>(values));
     const ValueAt valueAt{static_cast<std::uint32_t>(values / 3), picture.Width(), picture.BytesPerPixel()};
     std::vector<std::uint8_t> lengthBits(kLengthElements);
-    gatherLowBits(picture, order.Order, valueAt, 0, lengthBits, nullptr);
+    gatherLowBits(picture, order.Order, valueAt, 0, lengthBits);
     std::uint32_t length = order.LengthMask;
     for (std::uint32_t t = 0; t < kLengthElements; ++t)
         length ^= static_cast<std::uint32_t>(lengthBits[t]) << (t / kGroupSize);
@@ -307,7 +314,7 @@ std::string Reveal(const TBitmap& picture, const SecretBytes& passphrase, const 
     const std::size_t messageBits = std::size_t{length} * 8;
     const auto carriers = static_cast<std::uint32_t>(payloadValues(values, messageBits));
     std::vector<std::uint8_t> bits(carriers);
-    gatherLowBits(picture, order.Order, valueAt, kLengthElements, bits, nullptr);
+    gatherLowBits(picture, order.Order, valueAt, kLengthElements, bits);
     std::vector<std::uint8_t> message(messageBits);
     SyndromeTrellis::Extract(bits.data(), carriers, message.data(), messageBits,
                              columnsFor(keys, SyndromeTrellis::Width(carriers, messageBits)).data());

@@ -1,6 +1,7 @@
 #include "engine/SyndromeTrellis.h"
 
 #include "platform/CpuFeatures.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -125,10 +126,14 @@ std::size_t Width(std::size_t elements, std::size_t messageBits) {
 
 void Embed(std::uint8_t* bits, const float* flipCost, std::size_t elements, const std::uint8_t* message,
            std::size_t messageBits, const std::uint8_t* columns) {
-    std::vector<std::uint8_t> path;
-    for (std::size_t block = 0; block < messageBits; block += kChunkBits)
-        embedChunk(bits, flipCost, elements, message, messageBits, columns, block,
-                   std::min(messageBits, block + kChunkBits), path);
+    // The chunks are independent trellises, coded side by side.
+    const std::size_t chunks = (messageBits + kChunkBits - 1) / kChunkBits;
+    ForEachRange(chunks, 1, [&](std::size_t firstChunk, std::size_t endChunk) {
+        std::vector<std::uint8_t> path;
+        for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk)
+            embedChunk(bits, flipCost, elements, message, messageBits, columns, chunk * kChunkBits,
+                       std::min(messageBits, (chunk + 1) * kChunkBits), path);
+    });
 }
 
 void Extract(const std::uint8_t* bits, std::size_t elements, std::uint8_t* message, std::size_t messageBits,

@@ -1,8 +1,8 @@
 #include "platform/PieceDeflate.h"
 
+#include "platform/Parallel.h"
 #include "platform/PixtarnError.h"
 
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -187,22 +187,14 @@ private:
     std::exception_ptr FError;
 };
 
-// The cores this process may run on, which a container or taskset can make fewer than the machine has.
-unsigned coresFree() {
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    return std::thread::hardware_concurrency();
-}
-
 } // namespace
 
 void DeflateInPieces(std::uint64_t size, const StreamBytes& bytes, const CompressedBytes& take, DeflateSearch search) {
     if (size == 0)
         throw PixtarnError("Leere Bilddaten lassen sich nicht packen");
     const std::uint64_t pieces = (size + kPiece - 1) / kPiece;
-    const auto threads = static_cast<unsigned>(
-        std::clamp<std::uint64_t>(std::min(coresFree(), kMostThreads), 1, std::max<std::uint64_t>(pieces, 1)));
+    const auto threads = static_cast<unsigned>(std::clamp<std::uint64_t>(
+        std::min<std::uint64_t>(CoresFree(), kMostThreads), 1, std::max<std::uint64_t>(pieces, 1)));
     PieceWork work(size, bytes, threads, search);
     std::vector<std::jthread> helpers;
     // Stops and joins the helpers on every way out, an exception included.

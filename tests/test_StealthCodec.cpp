@@ -166,7 +166,7 @@ TEST(SyndromeTrellis, CarriesLongMessagesAlikeInEveryWay) {
     }
 }
 
-TEST(KeyedOrder, VisitsEveryValueOnce) {
+TEST(KeyedOrder, VisitsEveryValueOnceAndFindsItsPosition) {
     for (const std::uint32_t count : {1u, 2u, 3u, 5u, 64u, 65u, 2390u, 100000u}) {
         const KeyedOrder order({0x01234567u, 0x89abcdefu, count, ~count}, count);
         std::vector<bool> seen(count);
@@ -174,6 +174,7 @@ TEST(KeyedOrder, VisitsEveryValueOnce) {
             const std::uint32_t value = order(t);
             ASSERT_LT(value, count);
             ASSERT_FALSE(seen[value]) << count << " values, position " << t;
+            ASSERT_EQ(order.Position(value), t) << count << " values";
             seen[value] = true;
         }
     }
