@@ -4,22 +4,28 @@
 #include "analysis/CheckVerdict.h"
 #include "analysis/PictureCheck.h"
 #include "bench/BenchRatio.h"
+#include "bench/CheckCorpus.h"
 #include "cipher/StrongCipher.h"
 #include "engine/StealthCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/PictureFile.h"
 #include "platform/RandomGenerator.h"
+#include "tests/PhotoFile.h"
 
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <map>
+#include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,8 +81,9 @@ std::size_t residentBytes() {
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// In a child process, so the peak belongs to hiding alone: the peak resident size above what the process held
-// before the picture was made, against the picture's size.
+// In a child process, so the peak belongs to hiding alone. The child gives back the warm heap it inherited and
+// lets large blocks be fresh mappings again, so what hiding allocates shows in its resident size, which a thread
+// samples every millisecond: the peak above what the child held before the picture was made.
 void PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         int pipeEnds[2];
@@ -87,14 +94,30 @@ void PeakMemory(benchmark::State& state) {
         const pid_t child = fork();
         if (child == 0) {
             close(pipeEnds[0]);
+            mallopt(M_MMAP_MAX, 65536);
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+            malloc_trim(0);
             const double before = static_cast<double>(residentBytes());
+            std::atomic<bool> done{false};
+            std::atomic<std::size_t> peak{0};
+            std::thread sampler([&] {
+                while (!done) {
+                    peak = std::max(peak.load(), residentBytes());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
             TBitmap picture(4000, 3000);
             for (std::int32_t y = 0; y < picture.Height(); ++y)
                 std::fill(picture.Row(y), picture.Row(y) + picture.Stride(), static_cast<std::uint8_t>(y * 7));
-            StealthCodec::Hide(picture, hundredKilobytes(), passphrase(), SealSettings{});
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            const double figures[2] = {static_cast<double>(usage.ru_maxrss) * 1024 - before,
+            // 100 KB, or as much as the picture holds at the recommended maximum.
+            const std::string text = state.range(0) == 0
+                                         ? hundredKilobytes()
+                                         : std::string(StealthCodec::Capacity(picture.Width(), picture.Height()), 'x');
+            StealthCodec::Hide(picture, text, passphrase(), SealSettings{});
+            done = true;
+            sampler.join();
+            const double figures[2] = {static_cast<double>(peak.load()) - before,
                                        static_cast<double>(picture.ByteCount())};
             const ssize_t written = write(pipeEnds[1], figures, sizeof figures);
             _exit(written == sizeof figures ? 0 : 1);
@@ -117,7 +140,7 @@ void PeakMemory(benchmark::State& state) {
 
 BENCHMARK(HideAgainstSeal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(RevealAgainstUnseal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgName("capacity")->Arg(0)->Arg(1);
 
 // ---- How well it hides ----
 
@@ -169,10 +192,11 @@ Features spam(const TBitmap& picture) {
 
 // Fisher's linear discriminant on the training pairs, then the least detection error
 // P_E = min over thresholds of (false alarms + misses) / 2 on the testing pairs.
-double detectionError(const std::vector<Features>& covers, const std::vector<Features>& stegos) {
+double detectionError(const std::vector<Features>& covers, const std::vector<Features>& stegos,
+                      const std::vector<bool>& training) {
     std::vector<std::size_t> train, test;
     for (std::size_t i = 0; i < covers.size(); ++i)
-        (i % 2 == 0 ? train : test).push_back(i);
+        (training[i] ? train : test).push_back(i);
     std::vector<double> meanCover(kFeatures), meanStego(kFeatures);
     for (std::size_t i : train)
         for (int f = 0; f < kFeatures; ++f) {
@@ -238,30 +262,35 @@ double detectionError(const std::vector<Features>& covers, const std::vector<Fea
 }
 
 struct Crop {
-    std::string Name;
     TBitmap Picture;
+    bool Training;
 };
 
+// Crops of side x side, step apart, from every shared photograph. Each photograph is cut in two halves across
+// its longer side; the crops of the first half train the detector and those of the second test it, so no
+// tested crop shares a pixel with a trained one (crops across the cut are left out).
 std::vector<Crop> photoCrops(std::int32_t side, std::int32_t step) {
     std::vector<Crop> crops;
-    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png"}) {
-        const std::filesystem::path path = std::filesystem::path(PIXTARN_TESTDATA_PHOTOS) / name;
-        if (!std::filesystem::exists(path))
-            continue;
-        const TBitmap photo = LoadPictureFile(path.string()).Picture;
+    for (const std::string& name : CorpusPhotos()) {
+        const TBitmap photo = ReadPhoto(CorpusPhotoFolder() + "/" + name);
+        const bool across = photo.Width() >= photo.Height();
+        const std::int32_t cut = (across ? photo.Width() : photo.Height()) / 2;
         for (std::int32_t top = 0; top + side <= photo.Height(); top += step)
             for (std::int32_t left = 0; left + side <= photo.Width(); left += step) {
+                const std::int32_t start = across ? left : top;
+                if (start < cut && start + side > cut)
+                    continue;
                 TBitmap crop(side, side);
                 for (std::int32_t y = 0; y < side; ++y)
                     std::copy_n(photo.Row(top + y) + left * photo.BytesPerPixel(), side * 3, crop.Row(y));
-                crops.push_back({std::string(name) + "@" + std::to_string(left) + "," + std::to_string(top), crop});
+                crops.push_back({crop, start < cut});
             }
     }
     return crops;
 }
 
 enum class Method { Stealth, Replacement, PlusMinusOne };
-constexpr const char* kMethodNames[] = {"stealth (STC, adaptive costs)", "low-bit replacement",
+constexpr const char* kMethodNames[] = {"stealth (STC, HILL costs)", "low-bit replacement",
                                         "random-order +-1, no costs"};
 
 // Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
@@ -307,53 +336,84 @@ bool checkSaysClean(const CheckResult& check) {
     return verdict == Verdict::NoSign || verdict == Verdict::NotJudgeable;
 }
 
+// The share of the values above the given one.
+double shareAbove(const std::vector<double>& values, double limit) {
+    return static_cast<double>(std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; })) /
+           static_cast<double>(values.size());
+}
+
+// The detector is trained twice: on the first halves of the photographs and tested on the second (no tested crop
+// shares a pixel with a trained one), and on every other crop and tested on the rest, where each tested crop has
+// trained neighbours that share most of its pixels: a detector that knows the covers' content almost exactly,
+// stronger than any real one.
 void Detectability(benchmark::State& state) {
-    const std::vector<Crop> crops = photoCrops(256, 32);
-    if (crops.size() < 8) {
-        state.SkipWithError("no photographs in " PIXTARN_TESTDATA_PHOTOS);
+    constexpr std::int32_t kCropSide = 256;
+    const std::vector<Crop> crops = photoCrops(kCropSide, 32);
+    std::vector<bool> halves, interleaved;
+    for (const Crop& crop : crops) {
+        halves.push_back(crop.Training);
+        interleaved.push_back(interleaved.size() % 2 == 0);
+    }
+    const auto trained = static_cast<std::size_t>(std::count(halves.begin(), halves.end(), true));
+    if (trained < 4 || crops.size() - trained < 4) {
+        state.SkipWithError(("no photographs in " + CorpusPhotoFolder()).c_str());
         return;
     }
     for (auto _ : state) {
         std::vector<Features> coverFeatures;
+        std::vector<double> coverRates;
         std::size_t coversClean = 0;
-        double coverRates = 0;
         for (const Crop& crop : crops) {
             coverFeatures.push_back(spam(crop.Picture));
             const CheckResult check = CheckPicture(crop.Picture);
             coversClean += checkSaysClean(check);
-            coverRates += check.Rate;
+            coverRates.push_back(check.Rate);
         }
-        std::printf("\n%zu crops of 256 x 256 from the shared photographs; training on every other crop\n",
-                    crops.size());
-        std::printf("covers: check says clean in %.1f %%, mean rate %.3f\n\n",
-                    100.0 * static_cast<double>(coversClean) / static_cast<double>(crops.size()),
-                    coverRates / static_cast<double>(crops.size()));
-        std::printf("%-32s %5s %13s %13s %10s %7s\n", "method", "bpc", "check clean %", "check found %", "mean rate",
-                    "P_E");
+        std::map<std::string, std::size_t> coverVerdicts;
+        for (const Crop& crop : crops)
+            ++coverVerdicts[VerdictKey(VerdictOf(CheckPicture(crop.Picture)))];
+        std::vector<double> sortedRates = coverRates;
+        std::sort(sortedRates.begin(), sortedRates.end());
+        const double rateLimit = sortedRates[sortedRates.size() * 95 / 100];
+        const double count = static_cast<double>(crops.size());
+        std::printf("\n%zu crops of %d x %d from the shared photographs; detector trained on %zu crops of the first "
+                    "halves and tested on %zu of the second (P_E halves), or on every other crop (P_E interleaved)\n",
+                    crops.size(), kCropSide, kCropSide, trained, crops.size() - trained);
+        std::printf("covers: the check's verdict is no sign in %.1f %%; mean rate %.3f, 95th percentile %.3f\n",
+                    100.0 * static_cast<double>(coversClean) / count,
+                    std::accumulate(coverRates.begin(), coverRates.end(), 0.0) / count, rateLimit);
+        std::printf("covers' verdicts:");
+        for (const auto& [verdict, times] : coverVerdicts)
+            std::printf(" %s %zu", verdict.c_str(), times);
+        std::printf("\n\n");
+        std::printf("%-30s %5s %8s %8s %10s %11s %10s %14s\n", "method", "bpc", "clean %", "found %", "mean rate",
+                    "rate>p95 %", "P_E halves", "P_E interleaved");
         std::mt19937 rng(2010);
         for (const double rate : {0.05, 0.1, 0.2}) {
             for (const Method method : {Method::Stealth, Method::Replacement, Method::PlusMinusOne}) {
                 std::vector<Features> stegoFeatures;
-                std::size_t clean = 0, found = 0;
-                double rates = 0;
+                std::vector<double> rates;
+                std::size_t clean = 0;
                 for (const Crop& crop : crops) {
                     const TBitmap stego = embed(crop.Picture, method, rate, rng);
                     stegoFeatures.push_back(spam(stego));
                     const CheckResult check = CheckPicture(stego);
                     clean += checkSaysClean(check);
-                    found += !checkSaysClean(check);
-                    rates += check.Rate;
+                    rates.push_back(check.Rate);
                 }
-                const double count = static_cast<double>(crops.size());
-                const double error = detectionError(coverFeatures, stegoFeatures);
-                std::printf("%-32s %5.2f %13.1f %13.1f %10.3f %7.3f\n", kMethodNames[static_cast<int>(method)], rate,
-                            100.0 * static_cast<double>(clean) / count, 100.0 * static_cast<double>(found) / count,
-                            rates / count, error);
+                const double errorHalves = detectionError(coverFeatures, stegoFeatures, halves);
+                const double errorInterleaved = detectionError(coverFeatures, stegoFeatures, interleaved);
+                std::printf("%-30s %5.2f %8.1f %8.1f %10.3f %11.1f %10.3f %14.3f\n",
+                            kMethodNames[static_cast<int>(method)], rate, 100.0 * static_cast<double>(clean) / count,
+                            100.0 * static_cast<double>(crops.size() - clean) / count,
+                            std::accumulate(rates.begin(), rates.end(), 0.0) / count,
+                            100.0 * shareAbove(rates, rateLimit), errorHalves, errorInterleaved);
                 const std::string key = std::string(method == Method::Stealth       ? "stealth"
                                                     : method == Method::Replacement ? "lsbr"
                                                                                     : "pm1") +
                                         "_" + std::to_string(static_cast<int>(std::lround(rate * 100)));
-                state.counters[key + "_PE"] = error;
+                state.counters[key + "_PE_halves"] = errorHalves;
+                state.counters[key + "_PE_interleaved"] = errorInterleaved;
                 state.counters[key + "_clean"] = static_cast<double>(clean) / count;
             }
         }

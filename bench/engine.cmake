@@ -1,5 +1,7 @@
 pixtarn_add_bench(bench_engine SOURCES bench_engine.cpp WarmHeapMain.cpp LIBS pixtarn_engine)
-set(PIXTARN_TESTDATA_PHOTOS "${PROJECT_SOURCE_DIR}/../shared/testdata/photos" CACHE PATH "Shared photographs")
-pixtarn_add_bench(bench_stealth SOURCES bench_stealth.cpp WarmHeapMain.cpp
-    LIBS pixtarn_engine pixtarn_analysis pixtarn_cipher pixtarn_picturetools)
-target_compile_definitions(bench_stealth PRIVATE PIXTARN_TESTDATA_PHOTOS="${PIXTARN_TESTDATA_PHOTOS}")
+# Reads the corpus photos at run time, through the tests' corpus and photo helpers.
+if(TARGET pixtarn_test_support)
+    add_executable(bench_stealth bench_stealth.cpp WarmHeapMain.cpp CheckCorpus.cpp)
+    target_link_libraries(bench_stealth PRIVATE pixtarn_engine pixtarn_analysis pixtarn_cipher pixtarn_picturetools
+        pixtarn_test_support benchmark::benchmark pixtarn_warnings)
+endif()
