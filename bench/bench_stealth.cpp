@@ -1,6 +1,7 @@
 // Stealth hiding: its speed against sealing the same text, its peak memory, and how well it hides, measured with
-// the picture check and with a feature detector (second-order SPAM features, Fisher linear discriminant) next to
-// plain low-bit replacement and uncoded changes of one at the same payload.
+// the picture check (its verdict, and its rate as a detector of its own) and with a feature detector (second-order
+// SPAM features, Fisher linear discriminant) next to plain low-bit replacement and uncoded changes of one at the
+// same payload.
 #include "analysis/CheckVerdict.h"
 #include "analysis/PictureCheck.h"
 #include "bench/BenchRatio.h"
@@ -190,8 +191,24 @@ Features spam(const TBitmap& picture) {
     return features;
 }
 
-// Fisher's linear discriminant on the training pairs, then the least detection error
-// P_E = min over thresholds of (false alarms + misses) / 2 on the testing pairs.
+// The least detection error P_E = min over thresholds of (false alarms + misses) / 2 of scores of as many covers
+// (0) as stegos (1), saying "stego" above the threshold; thresholds lie only between different scores.
+double leastError(std::vector<std::pair<double, int>> scores) {
+    std::sort(scores.begin(), scores.end());
+    const double total = static_cast<double>(scores.size()) / 2;
+    double best = 0.5;
+    double coversBelow = 0, stegosBelow = 0;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        (scores[i].second == 1 ? stegosBelow : coversBelow) += 1;
+        if (i + 1 < scores.size() && scores[i + 1].first == scores[i].first)
+            continue;
+        // False alarms are the covers above the threshold, misses the stegos at or below it.
+        best = std::min(best, ((total - coversBelow) / total + stegosBelow / total) / 2);
+    }
+    return best;
+}
+
+// Fisher's linear discriminant on the training pairs, then the least detection error on the testing pairs.
 double detectionError(const std::vector<Features>& covers, const std::vector<Features>& stegos,
                       const std::vector<bool>& training) {
     std::vector<std::size_t> train, test;
@@ -249,16 +266,7 @@ double detectionError(const std::vector<Features>& covers, const std::vector<Fea
         scores.emplace_back(cover, 0);
         scores.emplace_back(stego, 1);
     }
-    std::sort(scores.begin(), scores.end());
-    const double total = static_cast<double>(test.size());
-    double best = 0.5;
-    double coversBelow = 0, stegosBelow = 0;
-    for (const auto& [score, isStego] : scores) {
-        (isStego ? stegosBelow : coversBelow) += 1;
-        // Saying "stego" above this score: false alarms are the covers above, misses the stegos at or below.
-        best = std::min(best, ((total - coversBelow) / total + stegosBelow / total) / 2);
-    }
-    return best;
+    return leastError(scores);
 }
 
 struct Crop {
@@ -386,8 +394,8 @@ void Detectability(benchmark::State& state) {
         for (const auto& [verdict, times] : coverVerdicts)
             std::printf(" %s %zu", verdict.c_str(), times);
         std::printf("\n\n");
-        std::printf("%-30s %5s %8s %8s %10s %11s %10s %14s\n", "method", "bpc", "clean %", "found %", "mean rate",
-                    "rate>p95 %", "P_E halves", "P_E interleaved");
+        std::printf("%-30s %5s %8s %8s %10s %11s %9s %10s %14s\n", "method", "bpc", "clean %", "found %", "mean rate",
+                    "rate>p95 %", "P_E rate", "P_E halves", "P_E interleaved");
         std::mt19937 rng(2010);
         for (const double rate : {0.05, 0.1, 0.2}) {
             for (const Method method : {Method::Stealth, Method::Replacement, Method::PlusMinusOne}) {
@@ -401,17 +409,24 @@ void Detectability(benchmark::State& state) {
                     clean += checkSaysClean(check);
                     rates.push_back(check.Rate);
                 }
+                std::vector<std::pair<double, int>> rateScores;
+                for (std::size_t i = 0; i < crops.size(); ++i) {
+                    rateScores.emplace_back(coverRates[i], 0);
+                    rateScores.emplace_back(rates[i], 1);
+                }
+                const double errorRate = leastError(rateScores);
                 const double errorHalves = detectionError(coverFeatures, stegoFeatures, halves);
                 const double errorInterleaved = detectionError(coverFeatures, stegoFeatures, interleaved);
-                std::printf("%-30s %5.2f %8.1f %8.1f %10.3f %11.1f %10.3f %14.3f\n",
+                std::printf("%-30s %5.2f %8.1f %8.1f %10.3f %11.1f %9.3f %10.3f %14.3f\n",
                             kMethodNames[static_cast<int>(method)], rate, 100.0 * static_cast<double>(clean) / count,
                             100.0 * static_cast<double>(crops.size() - clean) / count,
                             std::accumulate(rates.begin(), rates.end(), 0.0) / count,
-                            100.0 * shareAbove(rates, rateLimit), errorHalves, errorInterleaved);
+                            100.0 * shareAbove(rates, rateLimit), errorRate, errorHalves, errorInterleaved);
                 const std::string key = std::string(method == Method::Stealth       ? "stealth"
                                                     : method == Method::Replacement ? "lsbr"
                                                                                     : "pm1") +
                                         "_" + std::to_string(static_cast<int>(std::lround(rate * 100)));
+                state.counters[key + "_PE_rate"] = errorRate;
                 state.counters[key + "_PE_halves"] = errorHalves;
                 state.counters[key + "_PE_interleaved"] = errorInterleaved;
                 state.counters[key + "_clean"] = static_cast<double>(clean) / count;
