@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,22 +185,44 @@ std::optional<std::uint64_t> rateStepEnd(const TBitmap& picture, bool grey) {
     return columns * static_cast<std::uint64_t>(picture.Height());
 }
 
-// One pass over the rows feeds all three estimators of all three channels.
-void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& steps) {
+// Feeds one channel's three estimators in one pass over the rows, in the order a single pass takes them.
+void feedChannel(const TBitmap& picture, Channel channel, bool grey, ChannelEstimators& estimator,
+                 const std::function<void(std::int32_t y)>& rowDone) {
     ChannelRows rows(picture);
-    std::array<ChannelEstimators, 3> estimators;
     const std::int32_t width = picture.Width();
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         rows.Load(y);
-        for (const Channel channel : {kRed, kGreen, kBlue}) {
-            ChannelEstimators& estimator = estimators[channel];
-            estimator.Pairs.AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
-            estimator.Groups.AddRow(rows.Row(channel, y), width);
-            if (y >= 2)
-                addWeighted(estimator.Weighted, rows, channel, y, check.GreyAsColour, 1, width - 2);
-        }
-        steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
+        estimator.Pairs.AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
+        estimator.Groups.AddRow(rows.Row(channel, y), width);
+        if (y >= 2)
+            addWeighted(estimator.Weighted, rows, channel, y, grey, 1, width - 2);
+        if (rowDone)
+            rowDone(y);
     }
+}
+
+// The channels' estimators share nothing, so red and blue go on threads of their own while green reports the
+// progress: each sum is added in the same order as before, and every number comes out the same.
+void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& steps) {
+    std::array<ChannelEstimators, 3> estimators;
+    std::array<std::exception_ptr, 3> failures;
+    {
+        std::vector<std::jthread> helpers;
+        for (const Channel channel : {kRed, kBlue})
+            helpers.emplace_back([&, channel] {
+                try {
+                    feedChannel(picture, channel, check.GreyAsColour, estimators[channel], {});
+                } catch (...) {
+                    failures[channel] = std::current_exception();
+                }
+            });
+        feedChannel(picture, kGreen, check.GreyAsColour, estimators[kGreen], [&](std::int32_t y) {
+            steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
+        });
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     double weightedSum = 0;
     for (std::size_t c = 0; c < 3; ++c) {
         check.RateSpa[c] = RateEstimate::Clamp01(estimators[c].Pairs.EstimateRate());

@@ -3,6 +3,7 @@
 
 #include "analysis/PictureCheck.h"
 #include "cipher/SecretBytes.h"
+#include "cli/CheckInOrder.h"
 #include "cli/CheckReport.h"
 #include "cli/CipherCommands.h"
 #include "cli/CliErrors.h"
@@ -125,20 +126,21 @@ void printCapacity(const CommandRun& run) {
 
 void checkPictures(const CommandRun& run) {
     std::size_t refused = 0;
-    for (const std::string& name : run.Args.Arguments) {
-        try {
-            const CheckResult check = CheckPicture(run.Files.ReadPicture(name));
-            run.Console.WriteOutput(run.Args.Has("--json") ? checkJsonLine(name, check) : checkTextLine(name, check));
-        } catch (const UsageError&) {
-            throw;
-        } catch (const PixtarnError& error) {
+    const std::vector<std::string>& names = run.Args.Arguments;
+    CheckInOrder(
+        names.size(), [&](std::size_t index) { return run.Files.ReadPicture(names[index]); },
+        [&](std::size_t index, const PictureOutcome& outcome) {
+            const std::string& name = names[index];
+            if (outcome.Check) {
+                run.Console.WriteOutput(run.Args.Has("--json") ? checkJsonLine(name, *outcome.Check)
+                                                               : checkTextLine(name, *outcome.Check));
+                return;
+            }
             // Among many pictures each message must say which one it is about.
-            const std::string message = error.what();
-            const bool named = message.find(name) != std::string::npos;
-            run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + WithFullStop(message) + "\n");
+            const bool named = outcome.Refusal.find(name) != std::string::npos;
+            run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + WithFullStop(outcome.Refusal) + "\n");
             ++refused;
-        }
-    }
+        });
     if (refused > 0)
         throw PixtarnError(std::to_string(refused) + " von " + std::to_string(run.Args.Arguments.size()) +
                            (run.Args.Arguments.size() == 1 ? " Bild" : " Bildern") + " konnte" +

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -70,6 +71,32 @@ TEST_F(CheckCommandTest, JsonLinePerPictureAndUnreadableFilesReportedAfterTheOth
               std::string::npos)
         << result.Errors;
     EXPECT_NE(result.Errors.find("2 von 5 Bildern konnten nicht geprüft werden."), std::string::npos) << result.Errors;
+}
+
+// Many pictures are checked side by side on all cores; the lines are those of one run per picture, in order.
+TEST_F(CheckCommandTest, ManyPicturesGiveTheLinesOfSingleRunsInTheOrderGiven) {
+    std::vector<std::string> names;
+    const char* kinds[] = {"text.bmp", "clean.bmp", "full.bmp", "broken.bmp"};
+    for (int copy = 0; copy < 24; ++copy) {
+        const std::string name = path("copy" + std::to_string(copy) + "-" + kinds[copy * 7 % 4]);
+        std::filesystem::copy_file(path(kinds[copy * 7 % 4]), name);
+        names.push_back(name);
+    }
+    for (const char* option : {"--json", "--convert"}) {
+        SCOPED_TRACE(option);
+        std::string output, errors;
+        for (const std::string& name : names) {
+            const ProcessResult single = cli({"check", option, name});
+            output += single.Output;
+            errors += single.Errors.substr(0, single.Errors.find("pixtarn-cli: 1 von 1"));
+        }
+        std::vector<std::string> args{"check", option};
+        args.insert(args.end(), names.begin(), names.end());
+        const ProcessResult many = cli(args);
+        EXPECT_EQ(many.ExitStatus, 2);
+        EXPECT_EQ(many.Output, output);
+        EXPECT_EQ(many.Errors, errors + "pixtarn-cli: 6 von 24 Bildern konnten nicht geprüft werden.\n");
+    }
 }
 
 TEST_F(CheckCommandTest, TextLineSaysTheVerdictAndTheRates) {

@@ -1,0 +1,98 @@
+#include "cli/CheckInOrder.h"
+
+#include "cli/CliErrors.h"
+#include "platform/Parallel.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Slot {
+    PictureOutcome Outcome;
+    std::exception_ptr Failure;
+    bool Ready = false;
+};
+
+Slot checked(const std::function<TBitmap(std::size_t)>& read, std::size_t index, std::mutex& reading) {
+    Slot slot;
+    try {
+        TBitmap picture;
+        {
+            const std::lock_guard lock(reading);
+            picture = read(index);
+        }
+        slot.Outcome.Check = CheckPicture(picture);
+    } catch (const UsageError&) {
+        slot.Failure = std::current_exception();
+    } catch (const PixtarnError& error) {
+        slot.Outcome.Refusal = error.what();
+    } catch (...) {
+        slot.Failure = std::current_exception();
+    }
+    slot.Ready = true;
+    return slot;
+}
+
+} // namespace
+
+void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t index)>& read,
+                  const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take) {
+    const std::size_t threads = std::min<std::size_t>(count, CoresFree());
+    std::vector<Slot> slots(count);
+    std::mutex mutex, reading;
+    std::condition_variable changed;
+    std::size_t next = 0, taken = 0;
+    bool stop = false;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            // No more pictures in memory than threads: a worker waits while the one in turn is not taken yet.
+            changed.wait(lock, [&] { return stop || next >= count || next < taken + threads; });
+            if (stop || next >= count)
+                return;
+            const std::size_t index = next++;
+            lock.unlock();
+            Slot slot = checked(read, index, reading);
+            lock.lock();
+            slots[index] = std::move(slot);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    // Stops the workers on every way out; each finishes the picture it has.
+    struct Stopped {
+        std::mutex& Mutex;
+        bool& Stop;
+        std::condition_variable& Changed;
+        std::vector<std::jthread>& Workers;
+        ~Stopped() {
+            {
+                const std::lock_guard lock(Mutex);
+                Stop = true;
+            }
+            Changed.notify_all();
+            Workers.clear();
+        }
+    } stopped{mutex, stop, changed, workers};
+    for (std::size_t i = 0; i < threads; ++i)
+        workers.emplace_back(work);
+    for (std::size_t index = 0; index < count; ++index) {
+        Slot slot;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slots[index].Ready; });
+            slot = std::move(slots[index]);
+            slots[index] = {};
+            ++taken;
+        }
+        changed.notify_all();
+        if (slot.Failure)
+            std::rethrow_exception(slot.Failure);
+        take(index, slot.Outcome);
+    }
+}

@@ -1,0 +1,23 @@
+// Checks many pictures side by side on all cores and hands the results on in the order given.
+#pragma once
+
+#include "analysis/PictureCheck.h"
+#include "platform/TBitmap.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+// A picture's check, or the message its reading or checking was refused with.
+struct PictureOutcome {
+    std::optional<CheckResult> Check;
+    std::string Refusal;
+};
+
+// `read` gives picture `index`, one call at a time; the checks run on as many threads as there are cores, at
+// most that many pictures in memory. `take` gets each outcome on the calling thread in the order of the
+// indices. A PixtarnError is a refusal; any other exception (a UsageError too) ends the work and comes out at
+// its picture's turn, after the outcomes before it.
+void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t index)>& read,
+                  const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take);
