@@ -7,6 +7,7 @@
 #include "mainwindow/TextPaneCodec.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QTextDocument>
 #include <qpa/qwindowsysteminterface.h>
@@ -265,6 +266,11 @@ TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
         openPicture(writePicture(QStringLiteral("bild.bmp"), 90, 80, row.format));
         const TBitmap cover = view().CurrentPicture();
         setPaneText(row.text);
+        const std::uint64_t capacity = KManage::StealthCapacity(90, 80);
+        EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("Panel3"))->toolTip(),
+                  QStringLiteral("Unauffällig versteckt passen noch %1 von %2 Bytes hinein.")
+                      .arg(capacity - row.text.size())
+                      .arg(capacity));
         auto caption = answerPassphrase(QStringLiteral("Kühle Brise über €"), true);
         if (row.byPopUp)
             item("UnauffaelligVerstecken2").trigger();
