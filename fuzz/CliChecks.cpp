@@ -84,9 +84,15 @@ bool safeArgument(std::string_view argument) {
     return printable && digits == argument.end();
 }
 
-// The passphrase commands derive a key with hundreds of MiB for each run; the sealed-text reader has its own target.
-bool slowCommand(const std::vector<std::string>& args) {
-    return !args.empty() && (args[0] == "seal" || args[0] == "unseal");
+// The least key derivation and limits as low: the program's own would take hundreds of MiB for each run of seal,
+// unseal and stealth hiding.
+SealSettings cheapSealing() {
+    SealSettings settings;
+    settings.OpsLimit = 1;
+    settings.MemLimitKiB = 8;
+    settings.MaxOpsLimit = 2;
+    settings.MaxMemLimitKiB = 64;
+    return settings;
 }
 
 std::map<std::string, std::string> folderContent() {
@@ -123,14 +129,14 @@ void CheckCliRun(FuzzInput input) {
         args.emplace_back(bytes.substr(start, end - start));
         start = end + 1;
     }
-    if (!std::all_of(args.begin(), args.end(), safeArgument) || slowCommand(args))
+    if (!std::all_of(args.begin(), args.end(), safeArgument))
         return;
     const std::string data(bytes.substr(split + 2));
 
     resetFolder(data);
     const auto before = folderContent();
     FuzzConsole console(data);
-    const int status = RunCli(args, console);
+    const int status = RunCli(args, console, cheapSealing());
 
     FUZZ_CHECK(status == kExitSuccess || status == kExitUsage || status == kExitRefused || status == kExitTextTooLong);
     FUZZ_CHECK(ReadUtf8AsCp1252(console.Errors).ValidUtf8);
