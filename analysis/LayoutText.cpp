@@ -15,10 +15,11 @@ using ByteScores = std::array<float, 256>; // log2(256 * probability): bits gain
 
 // Below this many bits of evidence the beginning may be the picture's own noise.
 constexpr double kEvidenceNeeded = 24;
-// A clean picture's low bits are not independent bytes: runs along smooth areas gain evidence faster than
-// the bound for independent bytes allows. Measured on clean photo crops (bench_check_accuracy): their
-// evidence stays this many bits below what the false-alarm chance is reckoned from.
-constexpr double kCleanSlackBits = 16;
+// Against the picture's own bytes, evidence is a likelihood ratio: a clean picture reaches b bits at most with
+// chance 2^-b for each kind of text. Its bytes are not quite independent, so the chance is reckoned with a
+// margin of this many bits; on clean photo crops (bench_check_accuracy) the evidence stayed within the bound
+// without one.
+constexpr double kCleanSlackBits = 4;
 // A text is claimed only when a clean picture shows as much evidence at most this rarely.
 constexpr double kClaimedFalseAlarm = 1e-4;
 // A text that looks this much worse than its best point has ended; stop reading the walk.
@@ -165,11 +166,16 @@ ChangePoint bestBeginning(std::string_view text, const ByteScores& scores, NullB
 }
 
 // The first byte 0 before reach that stands behind enough text: the end mark that hiding writes.
-std::size_t endMark(std::string_view text, const ByteScores& scores, NullBits& null, std::size_t reach) {
+// A text that gains little per character (the key cipher's) counts once it is about as good as its best
+// beginning: its best end may fall a few characters short of the real one.
+std::size_t endMark(std::string_view text, const ByteScores& scores, NullBits& null, std::size_t reach,
+                    double bestBits) {
+    constexpr double kShortOfBest = 8;
+    const double needed = std::min(kEvidenceNeeded, bestBits - kShortOfBest);
     double bits = 0;
     for (std::size_t i = 0; i < reach; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0 && bits >= kEvidenceNeeded)
+        if (c == 0 && bits >= needed && bits > 0)
             return i;
         bits += scores[c] - null.At(i, c);
     }
@@ -287,7 +293,8 @@ Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
     finding.EvidenceBits = best.bestBits;
     if (!kind || !variedLikeText(walkText.substr(0, best.bestEnd)))
         return finding;
-    const std::size_t mark = endMark(walkText, *kind, null, std::min(walkText.size(), best.bestEnd + kEndMarkReach));
+    const std::size_t mark =
+        endMark(walkText, *kind, null, std::min(walkText.size(), best.bestEnd + kEndMarkReach), best.bestBits);
     const std::uint64_t characters = mark != std::string_view::npos ? mark : best.bestEnd;
     if (mark != std::string_view::npos) {
         // A byte 0 right behind the text is evidence of its own, as rare as the picture makes it.

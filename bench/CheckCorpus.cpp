@@ -90,6 +90,31 @@ TBitmap halved(const TBitmap& picture) {
     return small;
 }
 
+// Each new pixel interpolated between the four nearest old ones.
+TBitmap enlarged(const TBitmap& picture, int factor) {
+    TBitmap large(picture.Width() * factor, picture.Height() * factor);
+    for (std::int32_t y = 0; y < large.Height(); ++y) {
+        const double fy = std::max(0.0, (y + 0.5) / factor - 0.5);
+        const auto y0 = std::min(static_cast<std::int32_t>(fy), picture.Height() - 1);
+        const std::int32_t y1 = std::min(y0 + 1, picture.Height() - 1);
+        const double wy = fy - y0;
+        std::uint8_t* to = large.Row(y);
+        for (std::int32_t x = 0; x < large.Width(); ++x) {
+            const double fx = std::max(0.0, (x + 0.5) / factor - 0.5);
+            const auto x0 = std::min(static_cast<std::int32_t>(fx), picture.Width() - 1);
+            const std::int32_t x1 = std::min(x0 + 1, picture.Width() - 1);
+            const double wx = fx - x0;
+            for (int c = 0; c < 3; ++c) {
+                const auto at = [&](std::int32_t px, std::int32_t py) { return picture.Row(py)[px * 3 + c]; };
+                const double v = (1 - wy) * ((1 - wx) * at(x0, y0) + wx * at(x1, y0)) +
+                                 wy * ((1 - wx) * at(x0, y1) + wx * at(x1, y1));
+                to[x * 3 + c] = static_cast<std::uint8_t>(std::lround(v));
+            }
+        }
+    }
+    return large;
+}
+
 } // namespace
 
 std::string CorpusPhotoFolder() {
@@ -139,4 +164,18 @@ std::vector<CleanCrop> CleanCrops(const std::string& photo, const std::vector<st
                 }
         }
     return crops;
+}
+
+std::vector<CleanCrop> WholePhotos(const std::string& photo) {
+    const TBitmap original = ReadPhoto(CorpusPhotoFolder() + "/" + photo);
+    std::vector<CleanCrop> photos;
+    const auto add = [&](const char* variant, TBitmap picture) {
+        const std::int32_t side = std::min(picture.Width(), picture.Height());
+        photos.push_back({photo, variant, side, photo + " " + variant + " ganz", std::move(picture)});
+    };
+    add("png", original);
+    add("jpeg75", throughJpeg(original, 75));
+    add("grey", greyAsColour(original));
+    add("large", throughJpeg(enlarged(original, 3), 90));
+    return photos;
 }

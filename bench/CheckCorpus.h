@@ -25,3 +25,7 @@ std::vector<std::string> CorpusPhotos();
 // Up to perSize crops of each side in sides per variant of the photo (fewer where the photo is smaller).
 std::vector<CleanCrop> CleanCrops(const std::string& photo, const std::vector<std::int32_t>& sides,
                                   std::size_t perSize);
+
+// The whole photo as it is, through a JPEG, as grey stored in colour, and three times as large (smoothly
+// interpolated, then through a JPEG) as a camera's photo of many megapixels reads.
+std::vector<CleanCrop> WholePhotos(const std::string& photo);

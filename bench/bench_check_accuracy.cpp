@@ -118,6 +118,32 @@ void cleanAndRandom(const std::vector<std::string>& photos) {
                 errorSum / static_cast<double>(errorCount), errorCount);
 }
 
+void wholePhotos(const std::vector<std::string>& photos) {
+    Share falseText, falseRate, found5;
+    double errorSum = 0;
+    std::size_t errorCount = 0;
+    unsigned seed = 11;
+    for (const std::string& photo : photos)
+        for (const CleanCrop& whole : WholePhotos(photo)) {
+            const CheckResult clean = CheckPicture(whole.Picture);
+            falseText.Add(clean.Layout.HasText);
+            falseRate.Add(sayReplaced(clean));
+            if (sayReplaced(clean))
+                std::printf("  false alarm: %s, rate %.4f\n", whole.Name.c_str(), clean.Rate);
+            found5.Add(sayReplaced(CheckPicture(WithRandomBits(whole.Picture, 0.05, seed++))));
+            for (const double rate : {0.0, 0.05, 0.1, 0.25, 0.5, 0.75, 1.0}) {
+                errorSum += std::abs(CheckPicture(WithRandomBits(whole.Picture, rate, seed++)).Rate - rate);
+                ++errorCount;
+            }
+        }
+    std::printf("whole photos (as they are, JPEG, grey, three times as large):\n");
+    falseText.Print("false text in Pixtarn's layout");
+    falseRate.Print("false 'replaced bits'");
+    found5.Print("5 % random replacement found");
+    std::printf("  mean absolute error of the rate (0 to 100 %%, 7 rates):            %.4f over %zu\n",
+                errorSum / static_cast<double>(errorCount), errorCount);
+}
+
 void sequential(const std::vector<std::string>& photos) {
     Share found, near;
     double worst = 0;
@@ -258,6 +284,7 @@ int main(int argc, char** argv) {
             std::printf(" %s", photo.c_str());
         std::printf("\n");
         cleanAndRandom(*photos);
+        wholePhotos(*photos);
         sequential(*photos);
         ownTexts(*photos);
         greyPictures(*photos);
