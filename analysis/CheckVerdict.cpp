@@ -40,6 +40,10 @@ std::string VerdictText(const CheckResult& check) {
         return "Dieses Bild trägt wahrscheinlich einen versteckten Text von etwa " +
                GermanThousands(check.Layout.Characters) + " Zeichen.";
     case Verdict::SealedBlock:
+        if (check.Layout.SealCut)
+            return "Dieses Bild trägt den Anfang eines mit einer Passphrase verschlüsselten Blocks, etwa " +
+                   GermanThousands(check.Layout.Characters) +
+                   " Zeichen ohne seine END-Zeile: der Block ist abgeschnitten und lässt sich nicht entschlüsseln.";
         return "Dieses Bild trägt einen mit einer Passphrase verschlüsselten Block von " +
                GermanThousands(check.Layout.Characters) + " Zeichen.";
     case Verdict::ReplacedBits:

@@ -201,13 +201,16 @@ bool base64Line(unsigned char c) {
     return std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n';
 }
 
+bool sealBegins(std::string_view text) {
+    return text.substr(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0).starts_with(kSealBegin);
+}
+
 // A whole sealed block at the start of the walk: a byte-order mark an editor may have put first, its BEGIN
 // line, Base64 lines and END line with its line break. Its length, or 0.
 std::size_t sealedBlock(std::string_view text) {
-    std::size_t at = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    if (!text.substr(at).starts_with(kSealBegin))
+    if (!sealBegins(text))
         return 0;
-    at += kSealBegin.size();
+    std::size_t at = (text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) + kSealBegin.size();
     while (at < text.size() && base64Line(static_cast<unsigned char>(text[at])))
         ++at;
     if (text[at - 1] != '\n' || !text.substr(at).starts_with(kSealEnd))
@@ -305,6 +308,11 @@ Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
         return finding;
     finding.HasText = true;
     finding.TextKind = kindIndex == 0 ? Kind::Prose : kindIndex == 1 ? Kind::KeyCipher : Kind::Base64;
+    // A sealed block's BEGIN line without its END line: the block was cut where the picture was full.
+    if (finding.TextKind == Kind::Base64 && sealBegins(walkText)) {
+        finding.TextKind = Kind::Sealed;
+        finding.SealCut = true;
+    }
     finding.Characters = characters;
     finding.EndMark = mark != std::string_view::npos;
     return finding;

@@ -18,6 +18,7 @@ struct Finding {
     Kind TextKind = Kind::None;
     std::uint64_t Characters = 0; // estimated length of the hidden text, 0 when none
     bool EndMark = false;         // a byte 0 stands right behind it
+    bool SealCut = false;         // a sealed block without its END line: cut off where the picture was full
     double EvidenceBits = 0;      // log2 of how much better a text explains the beginning than the picture's bits
     double FalseAlarm = 1;        // chance that a picture without a text shows this much evidence
     double Confidence = 0;        // 0..1: the chance that the text is real, from FalseAlarm

@@ -55,8 +55,8 @@ std::string scientific(double value) {
     return std::string(text, result.ptr);
 }
 
-std::string layoutKind(LayoutText::Kind kind) {
-    switch (kind) {
+std::string layoutKind(const LayoutText::Finding& layout) {
+    switch (layout.TextKind) {
     case LayoutText::Kind::Prose:
         return "\"prose\"";
     case LayoutText::Kind::KeyCipher:
@@ -64,7 +64,7 @@ std::string layoutKind(LayoutText::Kind kind) {
     case LayoutText::Kind::Base64:
         return "\"base64\"";
     case LayoutText::Kind::Sealed:
-        return "\"sealed\"";
+        return layout.SealCut ? "\"sealed_cut\"" : "\"sealed\"";
     case LayoutText::Kind::None:
         break;
     }
@@ -89,8 +89,7 @@ std::string checkJsonLine(const std::string& file, const CheckResult& check) {
            ",\"rate_spa\":[" + threeRates(check.RateSpa, ",") + "],\"rate_rs\":[" + threeRates(check.RateRs, ",") +
            "],\"rate_ws\":[" + threeRates(check.RateWs, ",") +
            "],\"chi_square_end\":" + (check.ChiSquareEnd ? std::to_string(*check.ChiSquareEnd) : std::string("null")) +
-           ",\"verdict\":\"" + VerdictKey(VerdictOf(check)) +
-           "\",\"layout_kind\":" + layoutKind(check.Layout.TextKind) +
+           ",\"verdict\":\"" + VerdictKey(VerdictOf(check)) + "\",\"layout_kind\":" + layoutKind(check.Layout) +
            ",\"layout_false_alarm\":" + scientific(check.Layout.FalseAlarm) +
            ",\"rate_threshold\":" + decimal(check.RateThreshold, 4) +
            ",\"judgeable\":" + (check.Judgeable ? "true" : "false") + ",\"not_judgeable_reason\":" +

@@ -44,6 +44,10 @@ QString chance(double share) {
 QString layoutLine(const LayoutText::Finding& layout) {
     if (!layout.HasText)
         return QStringLiteral("Pixtarns Anordnung: kein Text gefunden");
+    if (layout.TextKind == LayoutText::Kind::Sealed && layout.SealCut)
+        return QStringLiteral("Pixtarns Anordnung: Anfang eines mit Passphrase verschlüsselten Blocks, etwa %1 "
+                              "Zeichen, ohne END-Zeile")
+            .arg(germanNumber(layout.Characters));
     if (layout.TextKind == LayoutText::Kind::Sealed)
         return QStringLiteral("Pixtarns Anordnung: ein mit Passphrase verschlüsselter Block von %1 Zeichen, %2")
             .arg(germanNumber(layout.Characters),

@@ -235,6 +235,16 @@ TEST(CheckVerdict, LayoutTextsAndSealedBlocksWithTheirLength) {
                 }
                 EXPECT_LE(check.Layout.FalseAlarm, 1e-4);
             }
+    // Cut off where the crop is full, a sealed block is told as the beginning of one.
+    TBitmap full = FixturePhoto("coffee-160x160.png");
+    const std::string longBlock = sealed(7000);
+    ASSERT_GT(longBlock.size(), HidingCodec::Capacity(full));
+    HidingCodec::HideText(full, longBlock, [] {});
+    const CheckResult cut = CheckPicture(full);
+    EXPECT_EQ(VerdictOf(cut), Verdict::SealedBlock);
+    EXPECT_TRUE(cut.Layout.SealCut);
+    EXPECT_NEAR(static_cast<double>(cut.Layout.Characters), static_cast<double>(HidingCodec::Capacity(full)), 10);
+    EXPECT_THAT(VerdictText(cut), ::testing::HasSubstr("der Block ist abgeschnitten"));
     CheckResult check;
     check.Layout = {true, LayoutText::Kind::Sealed, 1234, true};
     EXPECT_EQ(VerdictText(check),
