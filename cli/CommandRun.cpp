@@ -2,9 +2,9 @@
 
 #include "cipher/PassphraseStrength.h"
 #include "cli/CliErrors.h"
-#include "cli/StreamInput.h"
 #include "platform/AtomicFile.h"
 
+#include <map>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -39,17 +39,32 @@ std::vector<NamedInput> inputsOf(const FileRoles& roles, const CliArguments& arg
     return inputs;
 }
 
-// A stream gives its bytes once: read for two inputs, the second would get nothing.
+// Standard input and each pipe or FIFO, told apart by device and inode; nothing for a plain file.
+std::optional<std::pair<dev_t, ino_t>> streamOf(const std::string& name) {
+    if (name == kStandardStream)
+        return std::pair<dev_t, ino_t>{0, 0};
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode))
+        return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
+}
+
+// A stream gives its bytes once: read for two inputs, the second would get nothing. One look at each input, so
+// a check of thousands of pictures costs no more than reading their names.
 void refuseStreamReadTwice(const std::vector<NamedInput>& inputs) {
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        for (std::size_t j = i + 1; j < inputs.size(); ++j) {
-            const bool bothStandard = inputs[i].Name == kStandardStream && inputs[j].Name == kStandardStream;
-            if (!bothStandard && !(IsNamedStream(inputs[i].Name) && sameFile(inputs[i].Name, inputs[j].Name)))
-                continue;
-            const std::string stream = bothStandard ? "Die Standardeingabe („-“)" : "„" + inputs[i].Name + "“";
-            throw UsageError(stream + " kann nur einmal gelesen werden, soll hier aber " + inputs[i].What + " und " +
-                             inputs[j].What + " liefern");
-        }
+    std::map<std::pair<dev_t, ino_t>, const NamedInput*> seen;
+    for (const NamedInput& input : inputs) {
+        const auto stream = streamOf(input.Name);
+        if (!stream)
+            continue;
+        const auto [earlier, first] = seen.emplace(*stream, &input);
+        if (first)
+            continue;
+        const std::string named =
+            input.Name == kStandardStream ? "Die Standardeingabe („-“)" : "„" + earlier->second->Name + "“";
+        throw UsageError(named + " kann nur einmal gelesen werden, soll hier aber " + earlier->second->What + " und " +
+                         input.What + " liefern");
+    }
 }
 
 void checkOutput(const std::string& output, const std::vector<NamedInput>& inputs, bool force) {
