@@ -6,7 +6,10 @@
 # Where steghide is installed, hiding 10 KB against its embed of the same file, each followed by sync.
 # Where Pillow is installed for /usr/bin/python3, a 12-megapixel photo (a shared photograph mirrored tile by tile):
 # check against reveal --all of the same BMP, convert to PNG against Pillow's save at its default level, reveal
-# from that PNG against Pillow's decode of it, each a whole process.
+# from that PNG against Pillow's decode of it, each a whole process; check of eight copies of the photo against
+# eight single checks divided by the cores free. Where bench_mainwindow is built beside pixtarn-cli, the
+# window's rows: saving and opening that PNG against the PNG writer and reader, reading all of a 1 MB text
+# against the engine's run.
 # With "scaling" as third argument, reveal and hide at 1, 12, 48 and 200 megapixels: time and peak memory
 # per pixel (needs some 2 GB of memory and 3 GB of temporary space); then check, convert to PNG and reveal from
 # PNG of a square, a one-column and a one-row picture of the same 2^28 pixels (SHAPE_PIXELS), time and peak
@@ -44,7 +47,9 @@ for y in range(0, 3000, tile.height):
 photo.save(sys.argv[2])
 PYTHON
     "$cli" convert photo.bmp photo.png
+    for copy in 1 2 3 4 5 6 7 8; do cp photo.bmp "many$copy.bmp"; done
 fi
+cores=$(nproc)
 
 # The command line writes 24 bits only, so the 32-bit picture (bottom-up, 40-byte header) is put together here.
 littleEndian() {
@@ -75,7 +80,7 @@ milliseconds() {
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(($# / 2 + 1))p"; }
 
 declare -a cat reveal copy hide small capacity grey24 grey32 hide10k steg
-declare -a photoReveal photoCheck convertPng pillowSave pillowFast revealPng pillowLoad
+declare -a photoReveal photoCheck convertPng pillowSave pillowFast revealPng pillowLoad checkMany
 steghide=$(command -v steghide || true)
 # The commands take turns in every round, so a busy machine slows them alike.
 for ((round = 0; round < rounds; ++round)); do
@@ -96,6 +101,8 @@ for ((round = 0; round < rounds; ++round)); do
             'from PIL import Image; Image.open("photo.bmp").save("pillow1.png", compress_level=1)')")
         revealPng+=("$(milliseconds sh -c '"$1" reveal photo.png - --all | wc -c' - "$cli")")
         pillowLoad+=("$(milliseconds "$pillow" -c 'from PIL import Image; Image.open("photo.png").load()')")
+        checkMany+=("$(milliseconds "$cli" check many1.bmp many2.bmp many3.bmp many4.bmp many5.bmp many6.bmp \
+            many7.bmp many8.bmp)")
     fi
     if [ -n "$steghide" ]; then
         hide10k+=("$(milliseconds sh -c '"$1" hide picture.bmp small.txt out10k.bmp && sync out10k.bmp' - "$cli")")
@@ -126,15 +133,36 @@ if [ -n "$pillow" ]; then
     ratio "check of the photo" photoReveal "${photoCheck[@]}"
     ratio "convert photo BMP -> PNG" pillowSave "${convertPng[@]}"
     ratio "reveal --all from the photo PNG" pillowLoad "${revealPng[@]}"
+    # The baseline of many checks: eight single ones shared out over the cores.
+    declare -a singlesPerCore=()
+    for ms in "${photoCheck[@]}"; do singlesPerCore+=($((8 * ms / cores))); done
+    ratio "check of 8 photos at once" singlesPerCore "${checkMany[@]}"
     awk -v own="$(stat -c %s converted.png)" -v pil="$(stat -c %s pillow.png)" -v fast="$(stat -c %s pillow1.png)" \
         -v fastMs="$(median "${pillowFast[@]}")" \
         'BEGIN { printf "PNG size: %d bytes = %.3f x Pillow default (%d); Pillow level 1: %d ms, %d bytes\n",
                  own, own / pil, pil, fastMs, fast }'
     echo "photoReveal = reveal --all of the photo BMP; pillowSave = python3 Pillow open + save at its default level"
-    echo "           (zlib 6); pillowLoad = python3 Pillow open + load of the PNG that convert wrote; whole processes"
+    echo "           (zlib 6); pillowLoad = python3 Pillow open + load of the PNG that convert wrote; whole processes;"
+    echo "           singlesPerCore = 8 x check of the photo / $cores cores"
 fi
 echo "baselines: cat = cat hidden.bmp | wc -c; copy = cp + sync of the picture; small = capacity of 10 x 10;"
 echo "           grey24 = grey of the 24-bit picture of the same size"
+
+windowBench=$(dirname "$cli")/../bench/bench_mainwindow
+if [ -n "$pillow" ] && [ -x "$windowBench" ]; then
+    # Google Benchmark's own rows: the subject's time per run, the baseline's and their ratio, measured side by side.
+    QT_QPA_PLATFORM=offscreen "$windowBench" --benchmark_filter='BM_PngFromTheWindow|BM_WindowAgainstTheEngine/1' \
+        2>/dev/null | awk '/^BM_/ {
+            name = "window: read all of 1 MB text"; against = "engine"
+            if ($1 ~ /PngFromTheWindow\/0/) { name = "window: save as PNG"; against = "writer" }
+            if ($1 ~ /PngFromTheWindow\/1/) { name = "window: open PNG"; against = "reader" }
+            for (i = 1; i <= NF; ++i) {
+                if ($i ~ /^baseline_ms=/) base = substr($i, 13)
+                if ($i ~ /^ratio=/) r = substr($i, 7)
+            }
+            printf "%-32s %6d ms   %-9s %6d ms   ratio %.2f\n", name, $2, against, base, r }'
+    echo "writer, reader = SavePngFile, LoadPngFile of the same 12-megapixel picture; engine = the engine's reading"
+fi
 
 # Peak resident memory in kilobytes, the page cache of a mapped input included.
 peak() {

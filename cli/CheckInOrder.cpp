@@ -18,15 +18,10 @@ struct Slot {
     bool Ready = false;
 };
 
-Slot checked(const std::function<TBitmap(std::size_t)>& read, std::size_t index, std::mutex& reading) {
+Slot checked(const std::function<TBitmap(std::size_t)>& read, std::size_t index) {
     Slot slot;
     try {
-        TBitmap picture;
-        {
-            const std::lock_guard lock(reading);
-            picture = read(index);
-        }
-        slot.Outcome.Check = CheckPicture(picture);
+        slot.Outcome.Check = CheckPicture(read(index));
     } catch (const UsageError&) {
         slot.Failure = std::current_exception();
     } catch (const PixtarnError& error) {
@@ -44,7 +39,7 @@ void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t ind
                   const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take) {
     const std::size_t threads = std::min<std::size_t>(count, CoresFree());
     std::vector<Slot> slots(count);
-    std::mutex mutex, reading;
+    std::mutex mutex;
     std::condition_variable changed;
     std::size_t next = 0, taken = 0;
     bool stop = false;
@@ -57,7 +52,7 @@ void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t ind
                 return;
             const std::size_t index = next++;
             lock.unlock();
-            Slot slot = checked(read, index, reading);
+            Slot slot = checked(read, index);
             lock.lock();
             slots[index] = std::move(slot);
             changed.notify_all();

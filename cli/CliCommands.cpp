@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -127,20 +128,25 @@ void printCapacity(const CommandRun& run) {
 void checkPictures(const CommandRun& run) {
     std::size_t refused = 0;
     const std::vector<std::string>& names = run.Args.Arguments;
-    CheckInOrder(
-        names.size(), [&](std::size_t index) { return run.Files.ReadPicture(names[index]); },
-        [&](std::size_t index, const PictureOutcome& outcome) {
-            const std::string& name = names[index];
-            if (outcome.Check) {
-                run.Console.WriteOutput(run.Args.Has("--json") ? checkJsonLine(name, *outcome.Check)
-                                                               : checkTextLine(name, *outcome.Check));
-                return;
-            }
-            // Among many pictures each message must say which one it is about.
-            const bool named = outcome.Refusal.find(name) != std::string::npos;
-            run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + WithFullStop(outcome.Refusal) + "\n");
-            ++refused;
-        });
+    std::mutex streamReading;
+    const auto read = [&](std::size_t index) {
+        if (!CliFiles::ReadsStream(names[index]))
+            return run.Files.ReadPictureFileAlone(names[index]);
+        const std::lock_guard lock(streamReading);
+        return run.Files.ReadPicture(names[index]);
+    };
+    CheckInOrder(names.size(), read, [&](std::size_t index, const PictureOutcome& outcome) {
+        const std::string& name = names[index];
+        if (outcome.Check) {
+            run.Console.WriteOutput(run.Args.Has("--json") ? checkJsonLine(name, *outcome.Check)
+                                                           : checkTextLine(name, *outcome.Check));
+            return;
+        }
+        // Among many pictures each message must say which one it is about.
+        const bool named = outcome.Refusal.find(name) != std::string::npos;
+        run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + WithFullStop(outcome.Refusal) + "\n");
+        ++refused;
+    });
     if (refused > 0)
         throw PixtarnError(std::to_string(refused) + " von " + std::to_string(run.Args.Arguments.size()) +
                            (run.Args.Arguments.size() == 1 ? " Bild" : " Bildern") + " konnte" +

@@ -87,6 +87,10 @@ TBitmap CliFiles::keep(PictureFileContent content) {
     return keepPng({std::move(content.Picture), std::move(content.Chunks)});
 }
 
+TBitmap CliFiles::ReadPictureFileAlone(const std::string& name) const {
+    return readPng([&] { return LoadPictureFile(name, FConversion); }).Picture;
+}
+
 TBitmap CliFiles::ReadPicture(const std::string& name, FourthByte fourth) {
     if (!readsStream(name))
         return keep(readPng([&] { return LoadPictureFile(name, FConversion, fourth); }));

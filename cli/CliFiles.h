@@ -24,6 +24,10 @@ public:
     // A PNG by its signature, else a BMP behind the window's bit-depth gate with its message. FourthByte::Drop
     // reads a 32-bit picture as a 24-bit one of its colours, for work that never reads the fourth byte.
     TBitmap ReadPicture(const std::string& name, FourthByte fourth = FourthByte::Keep);
+    // For work that writes no picture: a file's pixels without keeping its format, so several threads may read
+    // files at once. A stream is read by ReadPicture, one at a time.
+    TBitmap ReadPictureFileAlone(const std::string& name) const;
+    static bool ReadsStream(const std::string& name) { return readsStream(name); }
     // For work that only reads the pixels: a named BMP's rows are read where its mapping holds them, no
     // picture is made unless the file's colour masks need the channels put in order; a PNG is decoded.
     // A file cut short while it was read is refused after the work.
