@@ -1,5 +1,7 @@
 #include "analysis/ChannelRows.h"
 
+#include <algorithm>
+
 namespace {
 
 template <int BytesPerPixel>
@@ -13,13 +15,27 @@ void split(const std::uint8_t* pixel, std::int32_t width, std::uint8_t* red, std
 
 } // namespace
 
-ChannelRows::ChannelRows(const TBitmap& picture) : FPicture(picture) {
-    for (auto& row : FRows)
-        row.resize(static_cast<std::size_t>(picture.Width()));
+ChannelRows::ChannelRows(const TBitmap& picture, std::array<bool, 3> channels) : FPicture(picture) {
+    const auto rows = static_cast<std::size_t>(std::min(picture.Height(), 3));
+    for (std::size_t row = 0; row < rows; ++row)
+        for (const Channel channel : {kRed, kGreen, kBlue})
+            if (channels[channel])
+                FRows[row * 3 + channel].resize(static_cast<std::size_t>(picture.Width()));
 }
 
 void ChannelRows::Load(std::int32_t y) {
     const std::size_t slot = static_cast<std::size_t>(y % 3) * 3;
+    const bool all = !FRows[slot + kRed].empty() && !FRows[slot + kGreen].empty() && !FRows[slot + kBlue].empty();
+    if (!all) {
+        const int step = FPicture.BytesPerPixel();
+        for (const Channel channel : {kRed, kGreen, kBlue}) {
+            std::uint8_t* to = FRows[slot + channel].data();
+            const std::uint8_t* from = FPicture.Row(y) + (2 - channel);
+            for (std::size_t x = 0; x < FRows[slot + channel].size(); ++x, from += step)
+                to[x] = *from;
+        }
+        return;
+    }
     std::uint8_t* red = FRows[slot + kRed].data();
     std::uint8_t* green = FRows[slot + kGreen].data();
     std::uint8_t* blue = FRows[slot + kBlue].data();

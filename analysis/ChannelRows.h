@@ -12,7 +12,9 @@ enum Channel { kRed = 0, kGreen = 1, kBlue = 2 };
 
 class ChannelRows {
 public:
-    explicit ChannelRows(const TBitmap& picture);
+    // Only the channels asked for are split; a picture of one or two rows keeps only those, so a single row of
+    // millions of pixels is held once per channel.
+    explicit ChannelRows(const TBitmap& picture, std::array<bool, 3> channels = {true, true, true});
 
     // Splits row y; rows y - 1 and y - 2 stay readable.
     void Load(std::int32_t y);

@@ -115,6 +115,11 @@ void judge(const TBitmap& picture, const PictureTraits& traits, CheckResult& che
         check.Judgeable = true;
 }
 
+// Green guides red and blue, red guides green: the pairs whose texture agrees most in photos.
+Channel guideOf(Channel channel) {
+    return channel == kGreen ? kRed : kGreen;
+}
+
 // Feeds one channel's weighted estimate with row y - 1 from column first on, count values (the columns
 // around them must exist).
 void addWeighted(WeightedStego::WsSums& sums, const ChannelRows& rows, Channel channel, std::int32_t y, bool grey,
@@ -127,9 +132,7 @@ void addWeighted(WeightedStego::WsSums& sums, const ChannelRows& rows, Channel c
         sums.AddGreyRow(around(channel), rows.Row(Channel((channel + 1) % 3), y - 1) + at,
                         rows.Row(Channel((channel + 2) % 3), y - 1) + at, count + 2);
     } else {
-        // Green guides red and blue, red guides green: the pairs whose texture agrees most in photos.
-        const Channel guide = channel == kGreen ? kRed : kGreen;
-        sums.AddRow(around(channel), around(guide), count + 2);
+        sums.AddRow(around(channel), around(guideOf(channel)), count + 2);
     }
 }
 
@@ -188,13 +191,17 @@ std::optional<std::uint64_t> rateStepEnd(const TBitmap& picture, bool grey) {
 // Feeds one channel's three estimators in one pass over the rows, in the order a single pass takes them.
 void feedChannel(const TBitmap& picture, Channel channel, bool grey, ChannelEstimators& estimator,
                  const std::function<void(std::int32_t y)>& rowDone) {
-    ChannelRows rows(picture);
+    // The channel and its guide, or for a grey picture the two others that predict it.
+    std::array<bool, 3> needed{grey, grey, grey};
+    needed[channel] = needed[guideOf(channel)] = true;
+    ChannelRows rows(picture, needed);
     const std::int32_t width = picture.Width();
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         rows.Load(y);
         estimator.Pairs.AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
         estimator.Groups.AddRow(rows.Row(channel, y), width);
-        if (y >= 2)
+        // A row of one or two pixels has no inner values, which would add nothing.
+        if (y >= 2 && width > 2)
             addWeighted(estimator.Weighted, rows, channel, y, grey, 1, width - 2);
         if (rowDone)
             rowDone(y);
@@ -206,7 +213,15 @@ void feedChannel(const TBitmap& picture, Channel channel, bool grey, ChannelEsti
 void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& steps) {
     std::array<ChannelEstimators, 3> estimators;
     std::array<std::exception_ptr, 3> failures;
-    {
+    // A picture of a few very long rows would hold its rows once per thread: there the channels take turns.
+    constexpr std::int32_t kRowsForThreads = 64;
+    if (picture.Height() < kRowsForThreads) {
+        const auto rows = static_cast<std::uint64_t>(picture.Height());
+        for (const Channel channel : {kRed, kGreen, kBlue})
+            feedChannel(picture, channel, check.GreyAsColour, estimators[channel], [&](std::int32_t y) {
+                steps.Report(kLayoutDone, kRatesDone, channel * rows + static_cast<std::uint64_t>(y) + 1, 3 * rows);
+            });
+    } else {
         std::vector<std::jthread> helpers;
         for (const Channel channel : {kRed, kBlue})
             helpers.emplace_back([&, channel] {

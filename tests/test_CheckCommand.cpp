@@ -135,7 +135,8 @@ TEST_F(CheckCommandTest, JsonIsValidUtf8WithoutNegativeZeroWhateverTheFileName) 
         const ProcessResult result = cli({"check", "--json", path(row.name)});
         ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
         EXPECT_NE(result.Output.find("{\"file\":\"" + path(row.quoted) + "\","), std::string::npos) << result.Output;
-        EXPECT_EQ(result.Output.find("-0"), std::string::npos) << result.Output;
+        // Behind the name: the scratch folder's random name may hold "-0" itself.
+        EXPECT_EQ(result.Output.find("-0", result.Output.find("\"layout_text\"")), std::string::npos) << result.Output;
         EXPECT_NE(result.Output.find("\"rate\":0.0000,"), std::string::npos) << result.Output;
     }
 }
