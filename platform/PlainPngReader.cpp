@@ -99,6 +99,13 @@ public:
         while (count > 0) {
             if (FY == FPicture.Height())
                 return false;
+            if (FRowBytes == FStep && !FFilterRead) {
+                const std::size_t used = FStep == 3 ? takeColumn<3>(bytes, count) : takeColumn<4>(bytes, count);
+                if (used == kBrokenRows)
+                    return false;
+                bytes += used;
+                count -= used;
+            }
             // Whole rows go through without the bookkeeping for parts, which counts where a row is a pixel or two.
             while (!FFilterRead && count > FRowBytes && FY < FPicture.Height()) {
                 if (*bytes > 4)
@@ -138,6 +145,35 @@ public:
     std::int32_t RowsDone() const { return FY; }
 
 private:
+    static constexpr std::size_t kBrokenRows = ~std::size_t{0};
+
+    // Whole rows of one pixel in a tight loop: with nothing to the left, Sub adds nothing, Paeth and Up add the
+    // value above, Average half of it. Returns the bytes used, or kBrokenRows for a filter type beyond 4.
+    template <int Step> std::size_t takeColumn(const std::uint8_t* bytes, std::size_t count) {
+        constexpr std::array<std::size_t, 4> kFileChannel{2, 1, 0, 3};
+        const std::size_t rows = std::min(count / (Step + 1), static_cast<std::size_t>(FPicture.Height() - FY));
+        const std::size_t stride = FPicture.Stride();
+        std::uint8_t* row = FPicture.Row(FY);
+        std::array<std::uint8_t, Step> up{};
+        if (FY > 0)
+            std::memcpy(up.data(), row - stride, Step);
+        for (std::size_t r = 0; r < rows; ++r, bytes += Step + 1, row += stride) {
+            const std::uint8_t filter = bytes[0];
+            if (filter > 4)
+                return kBrokenRows;
+            const bool fromAbove = FY + static_cast<std::int32_t>(r) > 0;
+            for (std::size_t k = 0; k < Step; ++k) {
+                const int above = fromAbove ? up[k] : 0;
+                const int predicted = filter == 2 || filter == 4 ? above : filter == 3 ? above / 2 : 0;
+                up[k] = static_cast<std::uint8_t>(bytes[1 + kFileChannel[k]] + predicted);
+            }
+            std::memcpy(row, up.data(), Step);
+            std::memset(row + Step, 0, stride - Step);
+        }
+        FY += static_cast<std::int32_t>(rows);
+        return rows * (Step + 1);
+    }
+
     // Pixels up to `pixels` of the current row now hold the file's bytes.
     void unfilterPixels(std::uint8_t* row, std::size_t pixels) {
         // Above the first row all is zero: Up reads as None, Paeth as Sub, Average as half the left.

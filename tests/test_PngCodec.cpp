@@ -559,21 +559,26 @@ TEST(PngCodec, OurRowReaderAndLibspngAgreeOnEveryFileAndDamage) {
         expectReadersAgree(withChunkBefore(good, {"tEXt", {'a', 0, 'b'}}, "IEND"));
         expectReadersAgree(withChunkBefore(good, {"tEXt", {'a', 0, 'b'}}, "IDAT"));
     }
-    const PngHeader rgb{5, 4, 8, 2, 0};
-    for (const std::uint8_t filter : {0, 1, 2, 3, 4, 5, 255}) {
-        SCOPED_TRACE("filter " + std::to_string(filter));
-        std::vector<std::uint8_t> rows;
-        for (std::uint32_t y = 0; y < rgb.Height; ++y) {
-            rows.push_back(filter);
-            for (std::uint32_t i = 0; i < rgb.Width * 3; ++i)
-                rows.push_back(static_cast<std::uint8_t>(y * 71 + i * 13));
+    // Rows of five pixels and of one (read in a loop of their own), in colour and with alpha; one filter type
+    // throughout, then all of them mixed.
+    for (const PngHeader header : {PngHeader{5, 4, 8, 2, 0}, PngHeader{1, 9, 8, 2, 0}, PngHeader{1, 9, 8, 6, 0}}) {
+        const std::uint32_t rowBytes = header.Width * (header.ColourType == 6 ? 4 : 3);
+        for (const int filter : {0, 1, 2, 3, 4, 5, 255, -1}) {
+            SCOPED_TRACE(std::to_string(header.Width) + " wide, colour type " + std::to_string(header.ColourType) +
+                         ", filter " + std::to_string(filter));
+            std::vector<std::uint8_t> rows;
+            for (std::uint32_t y = 0; y < header.Height; ++y) {
+                rows.push_back(static_cast<std::uint8_t>(filter >= 0 ? filter : y % 5));
+                for (std::uint32_t i = 0; i < rowBytes; ++i)
+                    rows.push_back(static_cast<std::uint8_t>(y * 71 + i * 13));
+            }
+            expectReadersAgree(MakePng(header, rows));
+            expectReadersAgree(MakePngFromStream(header, DenseZlib(rows)));
+            std::vector<std::uint8_t> longer = rows;
+            longer.insert(longer.end(), {0, 1, 2, 3});
+            expectReadersAgree(MakePng(header, longer));
+            expectReadersAgree(MakePng(header, std::vector<std::uint8_t>(rows.begin(), rows.end() - 1)));
         }
-        expectReadersAgree(MakePng(rgb, rows));
-        expectReadersAgree(MakePngFromStream(rgb, DenseZlib(rows)));
-        std::vector<std::uint8_t> longer = rows;
-        longer.insert(longer.end(), {0, 1, 2, 3});
-        expectReadersAgree(MakePng(rgb, longer));
-        expectReadersAgree(MakePng(rgb, std::vector<std::uint8_t>(rows.begin(), rows.end() - 1)));
     }
 }
 
