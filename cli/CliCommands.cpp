@@ -95,7 +95,7 @@ void hideText(const CommandRun& run) {
         hideRowByRow(run);
         return;
     }
-    TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
+    TBitmap picture = run.Files.ReadPictureFor(run.Args.Arguments[0], run.Args.Arguments[2], false);
     const std::uint64_t capacity = KManage::Capacity(&picture);
     std::string text = textToHide(run, capacity);
     KManage manage;

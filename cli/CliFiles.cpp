@@ -100,6 +100,12 @@ TBitmap CliFiles::ReadPicture(const std::string& name, FourthByte fourth) {
     return keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion, fourth); }));
 }
 
+TBitmap CliFiles::ReadPictureFor(const std::string& input, const std::string& output, bool converting) {
+    const bool inputIsBmp = !readsStream(input) && !IsPngFile(input);
+    const bool outputIsPng = writesPng(output, converting && inputIsBmp);
+    return ReadPicture(input, outputIsPng ? FourthByte::KeepAlpha : FourthByte::Keep);
+}
+
 void CliFiles::ReadPictureRows(const std::string& name, const RowsWork& work) {
     const auto readInPlace = [&](std::span<const std::uint8_t> bytes) {
         if (HasPngSignature(bytes)) {

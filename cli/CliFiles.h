@@ -24,6 +24,10 @@ public:
     // A PNG by its signature, else a BMP behind the window's bit-depth gate with its message. FourthByte::Drop
     // reads a 32-bit picture as a 24-bit one of its colours, for work that never reads the fourth byte.
     TBitmap ReadPicture(const std::string& name, FourthByte fourth = FourthByte::Keep);
+    // The picture read for a picture written to output: a fourth byte that is no alpha would stay out of a PNG
+    // anyway, so where output is surely a PNG it is not read at all. converting: output takes the other format
+    // than the input's where nothing else decides.
+    TBitmap ReadPictureFor(const std::string& input, const std::string& output, bool converting);
     // For work that writes no picture: a file's pixels without keeping its format, so several threads may read
     // files at once. A stream is read by ReadPicture, one at a time.
     TBitmap ReadPictureFileAlone(const std::string& name) const;

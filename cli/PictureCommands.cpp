@@ -86,5 +86,6 @@ void GradientCommand(const CommandRun& run) {
 }
 
 void ConvertCommand(const CommandRun& run) {
-    run.Files.WritePictureConverted(run.Files.ReadPicture(run.Args.Arguments[0]), run.Args.Arguments[1]);
+    const std::string& output = run.Args.Arguments[1];
+    run.Files.WritePictureConverted(run.Files.ReadPictureFor(run.Args.Arguments[0], output, true), output);
 }

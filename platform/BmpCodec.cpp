@@ -215,7 +215,8 @@ TBitmap decodeColours(const BmpLayout& layout, const BlockReader& read) {
 }
 
 TBitmap decode(const BmpLayout& layout, const BlockReader& read, FourthByte fourth) {
-    if (layout.format == TPixelFormat::pf32bit && fourth == FourthByte::Drop)
+    if (layout.format == TPixelFormat::pf32bit &&
+        (fourth == FourthByte::Drop || (fourth == FourthByte::KeepAlpha && !layout.alpha)))
         return decodeColours(layout, read);
     TBitmap picture = TBitmap::Uninitialised(layout.width, layout.height, layout.format);
     picture.SetHasAlpha(layout.alpha);

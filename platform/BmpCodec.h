@@ -18,7 +18,8 @@
 // claim is checked against the real size before memory is requested. Throws PixtarnError. A 32-bit picture
 // has alpha (TBitmap::HasAlpha) only where the file declares it: an alpha mask in a V3, V4 or V5 header or
 // after the short header with BI_ALPHABITFIELDS.
-// With FourthByte::Drop a 32-bit file opens as a 24-bit picture of its blue, green and red.
+// With FourthByte::Drop a 32-bit file opens as a 24-bit picture of its blue, green and red; with KeepAlpha
+// so does one whose fourth byte is not declared as alpha.
 TBitmap DecodeBmp(std::span<const std::uint8_t> bytes, FourthByte fourth = FourthByte::Keep);
 TBitmap LoadBmpFile(const std::string& path, FourthByte fourth = FourthByte::Keep);
 

@@ -446,7 +446,7 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileByt
     const bool hasTransparency = spng_get_trns(context.get(), &transparency) == 0;
     // libspng decodes any kind to RGB8 as well as to RGBA8, with the same colours.
     const bool alpha =
-        fourth == FourthByte::Keep && (hasTransparency || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+        fourth != FourthByte::Drop && (hasTransparency || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
                                        header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA);
     PngPicture result{{}, colourChunks(context.get()), convert};
     const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;

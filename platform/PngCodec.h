@@ -59,7 +59,8 @@ bool HasPngSignature(std::span<const std::uint8_t> fileHead);
 // transparent colour (tRNS) opens as 32 bits with that colour's alpha 0. Other kinds throw EPngNeedsConversion
 // unless conversion is asked for: 16-bit samples keep their high byte, palette and grey become colour, and
 // alpha (or tRNS) is kept as the fourth byte. Sizes are checked before memory is requested. Throws PixtarnError.
-// With FourthByte::Drop every kind opens as a 24-bit picture of its colours: alpha is not decoded.
+// With FourthByte::Drop every kind opens as a 24-bit picture of its colours: alpha is not decoded. KeepAlpha
+// reads as Keep: a PNG's fourth byte is always alpha.
 PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversion = PngConversion::Refuse,
                      FourthByte fourth = FourthByte::Keep);
 // Which reader fills the rows: the fastest that takes the file, or libspng alone, for tests that compare them.

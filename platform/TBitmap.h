@@ -16,8 +16,9 @@ constexpr int BytesPerPixelOf(TPixelFormat format) {
 }
 
 // What a reader keeps of a 32-bit file: every byte, or for work that never reads the fourth byte only blue,
-// green and red, in a 24-bit picture a quarter smaller.
-enum class FourthByte { Keep, Drop };
+// green and red, in a 24-bit picture a quarter smaller; or the fourth byte only where the file declares it as
+// alpha, for work whose result would leave an unused one out anyway (a PNG written).
+enum class FourthByte { Keep, Drop, KeepAlpha };
 
 // Largest picture the program takes on: far beyond real photographs, small enough to stay in memory.
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 28;

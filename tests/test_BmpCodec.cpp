@@ -161,6 +161,13 @@ TEST(BmpCodec, TheFourthByteIsAlphaOnlyWhereTheFileDeclaresIt) {
         const TBitmap decoded = DecodeBmp(row.bytes);
         EXPECT_EQ(decoded.HasAlpha(), row.alpha);
         EXPECT_TRUE(decoded.SamePixels(plain));
+        // Work that leaves an unused fourth byte out does not read it.
+        const TBitmap alphaOnly = DecodeBmp(row.bytes, FourthByte::KeepAlpha);
+        TBitmap expected = plain;
+        if (!row.alpha)
+            expected.ConvertTo24Bit();
+        EXPECT_TRUE(alphaOnly.SamePixels(expected));
+        EXPECT_EQ(alphaOnly.HasAlpha(), row.alpha);
     }
     ASSERT_EQ(v4.size(), 14u + 108 + 3 * 20);
     EXPECT_EQ(v4[10], 14 + 108) << "the pixels follow the V4 header";
