@@ -116,11 +116,11 @@ public:
     explicit NullBits(const LayoutText::PictureBytes* bytes) : FBytes(bytes) {}
 
     float At(std::size_t index, unsigned char c) {
-        if (!FBytes || FBytes->Blocks.empty())
+        if (!FBytes || FBytes->BlockCount() == 0)
             return 0;
-        const std::size_t block = std::min(index / LayoutText::kNullBlock, FBytes->Blocks.size() - 1);
+        const std::size_t block = std::min(index / LayoutText::kNullBlock, FBytes->BlockCount() - 1);
         if (block != FBlock) {
-            fill(FBytes->Blocks[block]);
+            fill(FBytes->Block(block));
             FBlock = block;
         }
         return FBits[c];
@@ -234,39 +234,39 @@ void reckonConfidence(LayoutText::Finding& finding) {
 
 namespace LayoutText {
 
-PictureBytes OffLayoutBytes(const TBitmap& picture) {
-    PictureBytes bytes;
-    const std::int32_t width = picture.Width(), height = picture.Height();
-    if (width <= 0 || height < 3)
-        return bytes;
-    const auto walk = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    bytes.Blocks.resize(static_cast<std::size_t>((walk / 3 + kNullBlock - 1) / kNullBlock), {});
-    // Each pixel's three low bits, red first, for the row and the two above it.
-    std::array<std::vector<std::uint8_t>, 3> triples;
-    for (auto& row : triples)
-        row.resize(static_cast<std::size_t>(width));
-    const int step = picture.BytesPerPixel();
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* pixel = picture.Row(y);
-        std::uint8_t* here = triples[static_cast<std::size_t>(y % 3)].data();
-        for (std::int32_t x = 0; x < width; ++x, pixel += step)
-            here[x] = static_cast<std::uint8_t>((pixel[2] & 1) << 2 | (pixel[1] & 1) << 1 | (pixel[0] & 1));
-        if (y < 2)
+PictureBytes::PictureBytes(const TBitmap& picture) : FPicture(picture) {
+    if (picture.Width() <= 0 || picture.Height() < 3)
+        return;
+    const auto walk = static_cast<std::uint64_t>(picture.Width()) * static_cast<std::uint64_t>(picture.Height());
+    const auto blocks = static_cast<std::size_t>((walk / 3 + kNullBlock - 1) / kNullBlock);
+    FBlocks.resize(blocks);
+    FCounted.resize(blocks, false);
+}
+
+const std::array<std::uint32_t, 256>& PictureBytes::Block(std::size_t block) const {
+    std::array<std::uint32_t, 256>& counts = FBlocks[block];
+    if (FCounted[block])
+        return counts;
+    FCounted[block] = true;
+    const auto height = static_cast<std::uint64_t>(FPicture.Height());
+    const std::uint64_t walk = static_cast<std::uint64_t>(FPicture.Width()) * height;
+    const int step = FPicture.BytesPerPixel();
+    // Each pixel's three low bits, red first.
+    const auto triple = [&](std::uint64_t at) {
+        const std::uint8_t* pixel =
+            FPicture.Row(static_cast<std::int32_t>(at % height)) + static_cast<std::size_t>(at / height) * step;
+        return (pixel[2] & 1) << 2 | (pixel[1] & 1) << 1 | (pixel[0] & 1);
+    };
+    // The characters that would start at these walk positions, were the layout off by one or two pixels; the
+    // last block takes the walk's rest. Three pixels of one column only.
+    const std::uint64_t first = 3 * kNullBlock * block;
+    const std::uint64_t end = block + 1 == FBlocks.size() ? walk : std::min(walk, first + 3 * kNullBlock);
+    for (std::uint64_t start = first; start + 2 < end + 2 && start + 2 < walk; ++start) {
+        if (start % 3 == 0 || start % height + 2 >= height)
             continue;
-        const std::uint8_t* first = triples[static_cast<std::size_t>((y - 2) % 3)].data();
-        const std::uint8_t* second = triples[static_cast<std::size_t>((y - 1) % 3)].data();
-        for (std::int32_t x = 0; x < width; ++x) {
-            // The character that would start two pixels up this column, were the layout off by its place.
-            const std::uint64_t start =
-                static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(height) + static_cast<std::uint64_t>(y) - 2;
-            if (start % 3 == 0)
-                continue;
-            const auto c = static_cast<std::uint8_t>(first[x] << 5 | second[x] << 2 | here[x] >> 1);
-            ++bytes.Blocks[std::min<std::size_t>(static_cast<std::size_t>(start / 3 / kNullBlock),
-                                                 bytes.Blocks.size() - 1)][c];
-        }
+        counts[static_cast<std::size_t>(triple(start) << 5 | triple(start + 1) << 2 | triple(start + 2) >> 1)]++;
     }
-    return bytes;
+    return counts;
 }
 
 Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {

@@ -29,12 +29,19 @@ inline constexpr std::size_t kNullBlock = 4096;
 
 // What the picture's own low bits spell where no text is: the characters read one and two pixels off the
 // layout, counted per block of kNullBlock characters of the walk. A clean picture spells the same there as in
-// the layout; a hidden text only in the layout.
-struct PictureBytes {
-    std::vector<std::array<std::uint32_t, 256>> Blocks;
-};
+// the layout; a hidden text only in the layout. A block is counted when first asked for: the search for a text
+// reads only the walk's beginning.
+class PictureBytes {
+public:
+    explicit PictureBytes(const TBitmap& picture);
+    std::size_t BlockCount() const { return FCounted.size(); }
+    const std::array<std::uint32_t, 256>& Block(std::size_t block) const;
 
-PictureBytes OffLayoutBytes(const TBitmap& picture);
+private:
+    const TBitmap& FPicture;
+    mutable std::vector<std::array<std::uint32_t, 256>> FBlocks;
+    mutable std::vector<bool> FCounted;
+};
 
 // walkText: the characters in walk order, as the engine reads them (one per three pixels). Without
 // pictureBytes the beginning is weighed against random bytes.

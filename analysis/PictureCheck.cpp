@@ -57,40 +57,61 @@ struct PictureTraits {
     bool GreyAsColour = false;
 };
 
+struct TraitSums {
+    double Sum = 0, Squares = 0, Products = 0, Pairs = 0;
+    std::uint64_t Usable = 0, Values = 0, Colourful = 0;
+};
+
+// One row's sums, in loops the compiler vectorises: this pass runs beside none of the estimators.
+template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, TraitSums& sums) {
+    if (width <= 0)
+        return;
+    std::int64_t sum = 0, squares = 0, products = 0;
+    std::uint32_t usable = 0, colourful = 0;
+    const auto count = [&](const std::uint8_t* pixel) {
+        for (int c = 0; c < 3; ++c)
+            usable += static_cast<std::uint8_t>(pixel[c] - 2) < 252 ? 1 : 0;
+        colourful += ((pixel[0] ^ pixel[1]) | (pixel[1] ^ pixel[2])) > 1 ? 1 : 0;
+    };
+#pragma omp simd reduction(+ : sum, squares, products, usable, colourful)
+    for (std::int32_t x = 0; x < width - 1; ++x) {
+        const std::uint8_t* pixel = row + x * Step;
+        for (int c = 0; c < 3; ++c) {
+            const int v = pixel[c] >> 1;
+            sum += v;
+            squares += v * v;
+            products += v * (pixel[c + Step] >> 1);
+        }
+        count(pixel);
+    }
+    count(row + (width - 1) * Step);
+    sums.Sum += static_cast<double>(sum);
+    sums.Squares += static_cast<double>(squares);
+    sums.Products += static_cast<double>(products);
+    sums.Pairs += 3.0 * (width - 1);
+    sums.Usable += usable;
+    sums.Colourful += colourful;
+    sums.Values += 3 * static_cast<std::uint64_t>(width);
+}
+
 PictureTraits traitsOf(const TBitmap& picture) {
     PictureTraits traits;
-    const int step = picture.BytesPerPixel();
-    double sum = 0, squares = 0, products = 0, pairs = 0;
-    std::uint64_t usable = 0, values = 0, colourful = 0;
+    TraitSums sums;
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
-        const std::uint8_t* pixel = picture.Row(y);
-        std::int64_t rowSum = 0, rowSquares = 0, rowProducts = 0;
-        for (std::int32_t x = 0; x < picture.Width(); ++x, pixel += step) {
-            for (int c = 0; c < 3; ++c) {
-                const int v = pixel[c] >> 1;
-                usable += pixel[c] > 1 && pixel[c] < 254 ? 1 : 0;
-                if (x + 1 < picture.Width()) {
-                    rowSum += v;
-                    rowSquares += v * v;
-                    rowProducts += v * (pixel[c + step] >> 1);
-                }
-            }
-            colourful += ((pixel[0] ^ pixel[1]) | (pixel[1] ^ pixel[2])) > 1 ? 1 : 0;
-        }
-        sum += static_cast<double>(rowSum);
-        squares += static_cast<double>(rowSquares);
-        products += static_cast<double>(rowProducts);
-        pairs += 3.0 * (picture.Width() - 1);
-        values += 3 * static_cast<std::uint64_t>(picture.Width());
+        if (picture.BytesPerPixel() == 4)
+            addTraits<4>(picture.Row(y), picture.Width(), sums);
+        else
+            addTraits<3>(picture.Row(y), picture.Width(), sums);
     }
-    if (pairs > 0) {
+    if (sums.Pairs > 0) {
         // The neighbour's mean and spread taken as the value's own: they differ only by one column.
-        const double mean = sum / pairs, variance = squares / pairs - mean * mean;
-        traits.NeighbourCorrelation = variance > 1e-9 ? (products / pairs - mean * mean) / variance : 1.0;
+        const double mean = sums.Sum / sums.Pairs, variance = sums.Squares / sums.Pairs - mean * mean;
+        traits.NeighbourCorrelation = variance > 1e-9 ? (sums.Products / sums.Pairs - mean * mean) / variance : 1.0;
     }
-    traits.UsableShare = values > 0 ? static_cast<double>(usable) / static_cast<double>(values) : 0;
+    const auto values = static_cast<double>(sums.Values);
+    traits.UsableShare = sums.Values > 0 ? static_cast<double>(sums.Usable) / values : 0;
     // A few coloured pixels, such as a signature drawn in, leave the prediction's cancelling in place.
-    traits.GreyAsColour = values > 0 && colourful * 1000 <= values / 3;
+    traits.GreyAsColour = sums.Values > 0 && sums.Colourful * 1000 <= sums.Values / 3;
     return traits;
 }
 
@@ -267,7 +288,7 @@ CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) 
     std::uint64_t columns = 0;
     const auto columnRead = [&] { steps.Report(0, kLayoutDone, ++columns, picture.Width()); };
     std::string walk = HidingCodec::RevealText(picture, columnRead);
-    const LayoutText::PictureBytes offLayout = LayoutText::OffLayoutBytes(picture);
+    const LayoutText::PictureBytes offLayout(picture);
     check.Layout = LayoutText::Find(walk, &offLayout);
     if (check.Layout.HasText) {
         walk.resize(std::min<std::uint64_t>(check.Layout.Characters, walk.size()));
