@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -261,7 +261,7 @@ const std::array<std::uint32_t, 256>& PictureBytes::Block(std::size_t block) con
     // last block takes the walk's rest. Three pixels of one column only.
     const std::uint64_t first = 3 * kNullBlock * block;
     const std::uint64_t end = block + 1 == FBlocks.size() ? walk : std::min(walk, first + 3 * kNullBlock);
-    for (std::uint64_t start = first; start + 2 < end + 2 && start + 2 < walk; ++start) {
+    for (std::uint64_t start = first; start < end && start + 2 < walk; ++start) {
         if (start % 3 == 0 || start % height + 2 >= height)
             continue;
         counts[static_cast<std::size_t>(triple(start) << 5 | triple(start + 1) << 2 | triple(start + 2) >> 1)]++;

@@ -62,7 +62,7 @@ struct TraitSums {
     std::uint64_t Usable = 0, Values = 0, Colourful = 0;
 };
 
-// One row's sums, in loops the compiler vectorises: this pass runs beside none of the estimators.
+// One row's sums, in a loop the compiler vectorises.
 template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, TraitSums& sums) {
     if (width <= 0)
         return;
