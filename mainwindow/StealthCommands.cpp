@@ -34,10 +34,12 @@ KManage::StealthProgress TFmStegano::stealthGauge() {
 }
 
 // The pane's text goes into a copy of the view's picture, which replaces the view's once the work is done; a
-// text beyond what hides unnoticed is refused before the passphrase is asked for.
+// text beyond what hides unnoticed is refused before the passphrase is asked for. The text is the command's own:
+// a command that comes in meanwhile lets go of the pane's bytes, which the work still reads.
 void TFmStegano::CmdStealthHide() {
     const TBitmap& shown = pictureToWorkOn();
-    const std::string& text = paneBytes();
+    std::string text = takePaneBytes();
+    const WipeOnExit textWiped(text);
     KManage::CheckStealthFits(shown.Width(), shown.Height(), text.size());
     const std::optional<SecretBytes> passphrase = askPassphrase(true, kHideTitle);
     if (!passphrase)
@@ -64,7 +66,8 @@ void TFmStegano::CmdStealthReveal() {
     if (!passphrase)
         return;
     const EngineRun run(FRuns);
-    const TBitmap& picture = ImCutOut->CurrentPicture();
+    // A copy, which shares the pixels: a command that comes in meanwhile may replace the view's picture.
+    const TBitmap picture = ImCutOut->CurrentPicture();
     const SealSettings settings = FSealSettings;
     const KManage::StealthProgress progress = stealthGauge();
     std::string text;

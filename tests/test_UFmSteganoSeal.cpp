@@ -4,7 +4,9 @@
 
 #include "cipher/StrongCipher.h"
 #include "dialogs/PassphraseDialog.h"
+#include "engine/HidingCodec.h"
 #include "mainwindow/TextPaneCodec.h"
+#include "tests/DeepCopy.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -370,6 +372,63 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
             EXPECT_TRUE(view().CurrentPicture().SamePixels(*row.picture));
         }
         expectRefusalShown(row.title, row.message);
+    }
+}
+
+// The work beside the window drops input, but the window still takes its other events, and a menu item may
+// still be triggered (the desktop's own menu bar, accessibility): such a command must neither find the run's
+// text or picture gone nor hand the run its own.
+TEST_F(SealWindowTest, CommandsStartedDuringAStealthRunDisturbNeitherRun) {
+    // A derivation that takes a while, so the command surely comes while the work runs.
+    SealSettings slow = cheap();
+    slow.MemLimitKiB = 32 * 1024;
+    window().SetSealSettings(slow);
+    const std::string text(300, 'a');
+    const SecretBytes passphrase(std::string_view("richtig"));
+    TBitmap cover = SmoothPicture(90, 80);
+    HidingCodec::HideText(cover, std::string("alt\0", 4), [] {});
+    TBitmap carrier = cover;
+    KManage::HideStealthText(carrier, text, passphrase, slow);
+    const struct {
+        const char* label;
+        bool hiding;
+        const char* during; // the item triggered while the work runs
+        std::function<void(SealWindowTest&)> check;
+    } rows[] = {
+        {"a text read into the pane during hiding", true, "BildzuText1",
+         [&](SealWindowTest& t) {
+             EXPECT_EQ(t.pane().Bytes(), "alt");
+             EXPECT_EQ(KManage::RevealStealthText(t.view().CurrentPicture(), passphrase, slow), text)
+                 << "the text hidden is the one the pane held when the command started";
+         }},
+        {"the picture made grey during reading", false, "Graustufen1",
+         [&](SealWindowTest& t) {
+             EXPECT_EQ(t.pane().Bytes(), text) << "the run read the picture it started on";
+             const TColor pixel = t.view().CurrentPicture().Pixel(3, 3);
+             EXPECT_TRUE(GetRValue(pixel) == GetGValue(pixel) && GetGValue(pixel) == GetBValue(pixel));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MessageBox::resetRecord();
+        // The only holder of its pixels, as a picture opened from a file is.
+        view().SetPicture(deepCopy(row.hiding ? cover : carrier));
+        setPaneText(row.hiding ? text : "vorher");
+        int ran = 0;
+        QTimer whileBusy;
+        QObject::connect(&whileBusy, &QTimer::timeout, [&] {
+            if (QApplication::overrideCursor() == nullptr || QApplication::activeModalWidget() != nullptr)
+                return;
+            whileBusy.stop();
+            ++ran;
+            item(row.during).trigger();
+        });
+        whileBusy.start(1);
+        answerPassphrase(QStringLiteral("richtig"), row.hiding);
+        press(row.hiding ? Qt::Key_F3 : Qt::Key_F2, Qt::ShiftModifier);
+        EXPECT_EQ(ran, 1) << "the command came while the work ran";
+        EXPECT_FALSE(lastBox().has_value()) << lastBox().value_or(MessageBox::Shown{}).text.toStdString();
+        row.check(*this);
     }
 }
 
