@@ -24,8 +24,8 @@ struct ChannelEstimators {
     WeightedStego::WsSums Weighted;
 };
 
-// Shares of the whole check, in thousandths, from timing a 12-megapixel photo: the rates take most of it.
-constexpr std::uint32_t kLayoutDone = 140;
+// Shares of the whole check, in thousandths, from timing a 12-megapixel photo: the rates take most of it (the
+// walk's text is read meanwhile).
 constexpr std::uint32_t kRatesDone = 940;
 
 // Reports at most every 1/1000 of the way, so a gauge is fed without a call per row of a tall picture.
@@ -212,9 +212,12 @@ std::optional<std::uint64_t> rateStepEnd(const TBitmap& picture, bool grey) {
 // Feeds one channel's three estimators in one pass over the rows, in the order a single pass takes them.
 void feedChannel(const TBitmap& picture, Channel channel, bool grey, ChannelEstimators& estimator,
                  const std::function<void(std::int32_t y)>& rowDone) {
-    // The channel and its guide, or for a grey picture the two others that predict it.
-    std::array<bool, 3> needed{grey, grey, grey};
-    needed[channel] = needed[guideOf(channel)] = true;
+    // The channel and its guide, or for a grey picture the two others that predict it; the weighted estimate,
+    // which alone looks at other channels, needs three rows.
+    const bool weighted = picture.Height() >= 3;
+    std::array<bool, 3> needed{grey && weighted, grey && weighted, grey && weighted};
+    needed[channel] = true;
+    needed[guideOf(channel)] = needed[guideOf(channel)] || weighted;
     ChannelRows rows(picture, needed);
     const std::int32_t width = picture.Width();
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
@@ -240,7 +243,7 @@ void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& st
         const auto rows = static_cast<std::uint64_t>(picture.Height());
         for (const Channel channel : {kRed, kGreen, kBlue})
             feedChannel(picture, channel, check.GreyAsColour, estimators[channel], [&](std::int32_t y) {
-                steps.Report(kLayoutDone, kRatesDone, channel * rows + static_cast<std::uint64_t>(y) + 1, 3 * rows);
+                steps.Report(0, kRatesDone, channel * rows + static_cast<std::uint64_t>(y) + 1, 3 * rows);
             });
     } else {
         std::vector<std::jthread> helpers;
@@ -253,7 +256,7 @@ void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& st
                 }
             });
         feedChannel(picture, kGreen, check.GreyAsColour, estimators[kGreen], [&](std::int32_t y) {
-            steps.Report(kLayoutDone, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
+            steps.Report(0, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
         });
     }
     for (const std::exception_ptr& failure : failures)
@@ -285,20 +288,30 @@ double RateThresholdFor(std::int64_t pixels) {
 CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) {
     ProgressSteps steps(progress);
     CheckResult check;
-    std::uint64_t columns = 0;
-    const auto columnRead = [&] { steps.Report(0, kLayoutDone, ++columns, picture.Width()); };
-    std::string walk = HidingCodec::RevealText(picture, columnRead);
-    const LayoutText::PictureBytes offLayout(picture);
-    check.Layout = LayoutText::Find(walk, &offLayout);
-    if (check.Layout.HasText) {
-        walk.resize(std::min<std::uint64_t>(check.Layout.Characters, walk.size()));
-        check.LayoutCharacters = std::move(walk);
-    }
+    // The text along the walk shares nothing with the rates: it is read on a thread of its own meanwhile, and
+    // the rates report the progress from the calling thread.
+    std::exception_ptr layoutFailure;
+    std::jthread layout([&] {
+        try {
+            std::string walk = HidingCodec::RevealText(picture, [] {});
+            const LayoutText::PictureBytes offLayout(picture);
+            check.Layout = LayoutText::Find(walk, &offLayout);
+            if (check.Layout.HasText) {
+                walk.resize(std::min<std::uint64_t>(check.Layout.Characters, walk.size()));
+                check.LayoutCharacters = std::move(walk);
+            }
+        } catch (...) {
+            layoutFailure = std::current_exception();
+        }
+    });
     const PictureTraits traits = traitsOf(picture);
     check.GreyAsColour = traits.GreyAsColour;
     judge(picture, traits, check);
     check.RateThreshold = RateThresholdFor(std::int64_t{picture.Width()} * picture.Height());
     estimateRates(picture, check, steps);
+    layout.join();
+    if (layoutFailure)
+        std::rethrow_exception(layoutFailure);
     // A stretch of evened-out pairs at the start is an embedding only where the rate also shows replaced bits:
     // smooth clean histograms pass the chi-square test over a stretch now and then.
     if (check.Judgeable && check.Rate >= check.RateThreshold) {
