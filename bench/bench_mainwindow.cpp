@@ -2,12 +2,15 @@
 // Hiding 15 MB from the window against the engine's own run of the same work, with and without typing; hiding
 // 1 MB into and reading all of a 12-megapixel picture from the window against the engine. The pane's memory
 // over many texts set. Saving and opening a 12-megapixel PNG from the window against the PNG writer and reader.
+// A megabyte of a script the code page lacks, read from a file and pasted, against as many characters of German.
 #include "bench/BenchRatio.h"
 #include "engine/UKManage.h"
 #include "mainwindow/FileChooser.h"
 #include "mainwindow/ImageView.h"
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/TextPane.h"
+#include "mainwindow/TextPaneCodec.h"
+#include "platform/Cp1252Reading.h"
 #include "platform/MemoryReuse.h"
 #include "platform/PngCodec.h"
 
@@ -255,11 +258,34 @@ void BM_PaneMemoryOverManyTexts(benchmark::State& state) {
     }
 }
 
+// Baseline: German with umlauts, every character in the code page; subject: the same number of characters, drawn
+// from 20,000 the code page lacks, each of which the notice names once.
+void BM_ForeignScriptText(benchmark::State& state) {
+    constexpr int kCount = 350'000;
+    QString german;
+    QString foreign;
+    std::uint32_t seed = 1;
+    for (int at = 0; at < kCount; ++at) {
+        german += QStringLiteral("Grüße aus Köln ").at(at % 15);
+        seed = seed * 1103515245u + 12345u;
+        foreign += QChar(static_cast<char16_t>(0x4E00 + (seed >> 8) % 20'000));
+    }
+    const std::string germanFile = german.toStdString();
+    const std::string foreignFile = foreign.toStdString();
+    const auto readAndPaste = [](const std::string& file, const QString& pasted) {
+        benchmark::DoNotOptimize(ReadUtf8AsCp1252(file));
+        benchmark::DoNotOptimize(TextPaneCodec::SplitRepresentable(pasted));
+    };
+    RunAgainstBaseline(
+        state, [&] { readAndPaste(germanFile, german); }, [&] { readAndPaste(foreignFile, foreign); });
+}
+
 BENCHMARK(BM_PaneMemoryOverManyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowAgainstTheEngine)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HideFromTheWindow)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PngFromTheWindow)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FillPane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ForeignScriptText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeOneCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

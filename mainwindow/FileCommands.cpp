@@ -147,14 +147,22 @@ void TFmStegano::showRefusedCharacters(const QString& characters) {
                                 listedCharacters(characters));
 }
 
+// A text in another script lacks thousands of characters: the first few are named and the rest counted, so the
+// notice fits the screen with its button.
 QString TFmStegano::listedCharacters(const QString& characters) {
+    constexpr qsizetype kNamedAtMost = 30;
     QStringList each;
+    qsizetype more = 0;
     for (qsizetype at = 0; at < characters.size(); ++at) {
         const bool pair = characters.at(at).isHighSurrogate() && at + 1 < characters.size();
-        each << characters.mid(at, pair ? 2 : 1);
+        if (each.size() < kNamedAtMost)
+            each << characters.mid(at, pair ? 2 : 1);
+        else
+            ++more;
         at += pair ? 1 : 0;
     }
-    return each.join(QStringLiteral(", "));
+    const QString named = each.join(QStringLiteral(", "));
+    return more == 0 ? named : named + QStringLiteral(" und %1 weitere").arg(more);
 }
 
 void TFmStegano::SaveText() {

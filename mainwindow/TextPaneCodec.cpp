@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <utility>
 
 namespace TextPaneCodec {
@@ -150,6 +151,8 @@ QString Sanitise(QStringView text) {
 
 Representable SplitRepresentable(QStringView text) {
     Representable split;
+    // Each character once, found without searching the list: a paste in another script lacks thousands.
+    std::unordered_set<char32_t> missing;
     for (qsizetype index = 0; index < text.size(); ++index) {
         const char16_t unit = text[index].unicode();
         const bool pair = QChar::isHighSurrogate(unit) && index + 1 < text.size() && text[index + 1].isLowSurrogate();
@@ -158,7 +161,7 @@ Representable SplitRepresentable(QStringView text) {
         const bool held = !pair && (unit == 0 || isLineBreak(unit) || byteOf(unit) != kReplacement || unit == u'?');
         if (held)
             split.kept += character;
-        else if (!split.missing.contains(character))
+        else if (missing.insert(pair ? QChar::surrogateToUcs4(unit, text[index].unicode()) : unit).second)
             split.missing += character;
     }
     return split;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -46,6 +47,9 @@ std::optional<char32_t> decodeOne(std::string_view text, std::size_t& position) 
 Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8) {
     Cp1252Reading reading;
     reading.Bytes.reserve(utf8.size());
+    // A text in another script lacks thousands of distinct characters; searching the list for each would take
+    // minutes for a few megabytes.
+    std::unordered_set<char32_t> missing;
     std::size_t position = 0;
     while (position < utf8.size()) {
         const std::size_t start = position;
@@ -60,9 +64,8 @@ Cp1252Reading ReadUtf8AsCp1252(std::string_view utf8) {
             continue;
         }
         reading.Bytes += '?';
-        if (const auto character = utf8.substr(start, position - start);
-            reading.Missing.find(character) == std::string::npos)
-            reading.Missing += character;
+        if (missing.insert(*codePoint).second)
+            reading.Missing += utf8.substr(start, position - start);
     }
     reading.ValidUtf8 = true;
     return reading;

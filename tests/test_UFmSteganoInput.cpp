@@ -285,6 +285,61 @@ TEST_F(WindowInputTest, Utf8TextFilesAreConvertedAndMissingCharactersNamed) {
     }
 }
 
+// A text in a script the code page lacks holds thousands of distinct characters: the notice names the first few
+// and counts the rest, so it fits the screen with its button, for a file opened and for a paste alike.
+TEST_F(WindowInputTest, ANoticeOfManyMissingCharactersFitsOnTheScreen) {
+    QString foreign;
+    for (char16_t code = 0x4E00; code < 0x4E00 + 2000; ++code)
+        foreign += QChar(code);
+    QStringList first;
+    for (qsizetype at = 0; at < 30; ++at)
+        first << foreign.mid(at, 1);
+    const QString named = first.join(QStringLiteral(", "));
+    const struct {
+        const char* label;
+        std::function<void(WindowInputTest&)> enter;
+        QString notice;
+    } rows[] = {
+        {"a text file in UTF-8",
+         [&](WindowInputTest& t) {
+             const QString path = t.inFolder(QStringLiteral("chinesisch.txt"));
+             WriteFileBytes(path, foreign.toStdString());
+             t.openText(path);
+         },
+         QStringLiteral("Die Textdatei ist in UTF-8 geschrieben und wurde in die Codepage 1252 des Textfelds "
+                        "umgewandelt. Diese Zeichen gibt es darin nicht; sie stehen als „?“ im Text: ") +
+             named + QStringLiteral(" und 1970 weitere")},
+        {"pasted",
+         [&](WindowInputTest& t) {
+             QApplication::clipboard()->setText(foreign);
+             t.focusPane(true);
+             t.press(Qt::Key_V, Qt::ControlModifier);
+         },
+         QStringLiteral(
+             "Diese Zeichen gibt es in der Codepage 1252 des Textfelds nicht; sie wurden nicht übernommen: ") +
+             named + QStringLiteral(" und 1970 weitere")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        setPaneText("");
+        MessageBox::resetRecord();
+        QRect shown;
+        QRect screen;
+        WhenModalShown<QMessageBox>([&](QMessageBox* box) {
+            shown = box->frameGeometry();
+            screen = box->screen()->availableGeometry();
+            box->accept();
+        });
+        row.enter(*this);
+        QApplication::processEvents();
+        (void)QTest::qWaitFor([&] { return !shown.isNull(); }, 3000);
+        ASSERT_TRUE(lastBox().has_value());
+        EXPECT_EQ(lastBox()->text, row.notice);
+        EXPECT_TRUE(screen.contains(shown))
+            << "the box " << shown.height() << " pixels high on a screen of " << screen.height();
+    }
+}
+
 // Separators are plain lines, and an item without a picture sits in a row as high as one with a picture.
 TEST_F(WindowInputTest, MenuRowsAreEvenAndSeparatorsCarryNoText) {
     QList<QMenu*> menus = window().menuBar()->findChildren<QMenu*>();
