@@ -1,5 +1,7 @@
 #include "cipher/UKTxtVerschluesseln.h"
 
+#include "cipher/SecretBytes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -183,7 +185,9 @@ void KTxtVerschluesseln::DecryptText(std::string& text, const std::string& key) 
 }
 
 RoundTripCheck KTxtVerschluesseln::CheckRoundTrip(const std::string& text, const std::string& key) {
+    // Decrypted again, the copy is the text itself.
     std::string back = text;
+    const WipeOnExit backWiped(back);
     EncryptText(back, key);
     RoundTripCheck check;
     check.HoldsZeroByte = back.find('\0') != std::string::npos;

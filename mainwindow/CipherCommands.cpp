@@ -75,6 +75,7 @@ void TFmStegano::cipherCommand(bool encrypting) {
     if (key.empty())
         return;
     std::string text = paneBytes();
+    const WipeOnExit textWiped(text);
     if (encrypting && !confirmLossyEncryption(text, key))
         return;
     if (encrypting)
@@ -178,7 +179,9 @@ std::string TFmStegano::runBesideTheWindow(const std::function<std::string()>& w
 
 // The result replaces the pane's text as one step that Ctrl+Z takes back; a refusal changes nothing.
 void TFmStegano::sealCommand(bool sealing) {
-    const std::string text = paneBytes();
+    // A copy: a command that comes in during the work lets go of the pane's bytes. When sealing it is the secret.
+    std::string text = paneBytes();
+    const WipeOnExit textWiped(text);
     if (sealing && text.empty())
         return;
     // A pane without a sealed block is refused before anyone is asked for a passphrase.

@@ -1,12 +1,40 @@
 #include "tests/AllocationProbe.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
 std::atomic<std::size_t> largest{0};
+
+struct Pattern {
+    char Bytes[64] = {};
+    std::size_t Size = 0;
+};
+
+Pattern patterns[2];
+std::atomic<bool> watching{false};
+std::atomic<int> found{0};
+
+void setPattern(Pattern& pattern, std::string_view bytes) {
+    pattern.Size = std::min(bytes.size(), sizeof pattern.Bytes);
+    std::memcpy(pattern.Bytes, bytes.data(), pattern.Size);
+}
+
+void release(void* block) noexcept {
+    if (block != nullptr && watching.load(std::memory_order_relaxed)) {
+        const std::size_t size = malloc_usable_size(block);
+        for (const Pattern& pattern : patterns)
+            if (pattern.Size > 0 && memmem(block, size, pattern.Bytes, pattern.Size) != nullptr)
+                ++found;
+    }
+    std::free(block);
+}
 
 void* allocate(std::size_t size) noexcept {
     std::size_t seen = largest.load();
@@ -34,6 +62,18 @@ std::size_t LargestRequest() {
     return largest.load();
 }
 
+void WatchFreedBlocks(std::string_view first, std::string_view second) {
+    setPattern(patterns[0], first);
+    setPattern(patterns[1], second);
+    found = 0;
+    watching = true;
+}
+
+int StopWatchingFreedBlocks() {
+    watching = false;
+    return found.load();
+}
+
 } // namespace AllocationProbe
 
 void* operator new(std::size_t size) {
@@ -49,20 +89,20 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return allocate(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }

@@ -3,7 +3,7 @@ pixtarn_add_test(test_mainwindow_pane GUI
     LIBS pixtarn_mainwindow)
 pixtarn_add_test(test_mainwindow GUI
     SOURCES test_UFmStegano.cpp test_UFmSteganoPictures.cpp test_UFmSteganoSeal.cpp test_UFmSteganoInput.cpp
-        test_TGauge.cpp test_StartArguments.cpp
+        test_TGauge.cpp test_StartArguments.cpp AllocationProbe.cpp
     LIBS pixtarn_mainwindow pixtarn_picturetools)
 # Keys that come from the window system's queue, as a user's do, for input during a key derivation.
 target_link_libraries(test_mainwindow PRIVATE Qt6::GuiPrivate)

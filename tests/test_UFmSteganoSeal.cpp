@@ -3,9 +3,12 @@
 #include "tests/ProgramTestSupport.h"
 
 #include "cipher/StrongCipher.h"
+#include "cipher/UKTxtVerschluesseln.h"
 #include "dialogs/PassphraseDialog.h"
+#include "dialogs/UFmKey.h"
 #include "engine/HidingCodec.h"
 #include "mainwindow/TextPaneCodec.h"
+#include "tests/AllocationProbe.h"
 #include "tests/DeepCopy.h"
 
 #include <QCursor>
@@ -429,6 +432,58 @@ TEST_F(SealWindowTest, CommandsStartedDuringAStealthRunDisturbNeitherRun) {
         EXPECT_EQ(ran, 1) << "the command came while the work ran";
         EXPECT_FALSE(lastBox().has_value()) << lastBox().value_or(MessageBox::Shown{}).text.toStdString();
         row.check(*this);
+    }
+}
+
+// The text a command seals or hides, the one it gives back and the passphrase pass through buffers of the window's
+// own; none of them goes back to the heap unwiped.
+TEST_F(SealWindowTest, NoBufferLetGoOfStillHoldsTheTextOrThePassphrase) {
+    const std::string text = "Klartext, der nach dem Befehl in keinem freigegebenen Speicher mehr steht";
+    const QString passphrase = QStringLiteral("Passphrase, die ebenso verschwindet");
+    const std::string passphraseBytes = passphrase.toStdString();
+    openPicture(writePicture(QStringLiteral("bild.bmp"), 90, 80));
+    TBitmap carrier = view().CurrentPicture();
+    KManage::HideStealthText(carrier, text, SecretBytes(passphraseBytes), cheap());
+    std::string encrypted = text;
+    KTxtVerschluesseln::EncryptText(encrypted, "k");
+    const struct {
+        const char* label;
+        std::string pane;
+        std::optional<TBitmap> picture;
+        Qt::Key key;
+        bool withKey; // the text cipher's key dialog instead of the passphrase dialog
+        bool sealing;
+        std::string after;
+    } rows[] = {
+        {"sealing", text, std::nullopt, Qt::Key_F4, false, true, ""},
+        {"unsealing", sealed(text, passphraseBytes), std::nullopt, Qt::Key_F5, false, false, text},
+        {"hiding unnoticed", text, std::nullopt, Qt::Key_F3, false, true, text},
+        {"reading unnoticed", "vorher", carrier, Qt::Key_F2, false, false, text},
+        {"encrypting with a key", text, std::nullopt, Qt::Key_F4, true, true, ""},
+        {"decrypting with a key", encrypted, std::nullopt, Qt::Key_F5, true, false, text},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.picture)
+            view().SetPicture(*row.picture);
+        setPaneText(row.pane);
+        if (row.withKey) {
+            WhenModalShown<TFmKey>([](TFmKey* dialog) {
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("EdKey"));
+                ASSERT_NE(edit, nullptr);
+                TypeText(edit, QStringLiteral("k"));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+        } else {
+            answerPassphrase(passphrase, row.sealing);
+        }
+        AllocationProbe::WatchFreedBlocks(text, passphraseBytes);
+        press(row.key, row.withKey ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(AllocationProbe::StopWatchingFreedBlocks(), 0);
+        EXPECT_FALSE(lastBox().has_value());
+        if (!row.after.empty()) {
+            EXPECT_EQ(pane().Bytes(), row.after);
+        }
     }
 }
 
