@@ -3,6 +3,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/MemoryFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/Cp1252Reading.h"
 #include "platform/PixtarnError.h"
 #include "platform/TextFile.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +49,33 @@ void checkNormalised(std::string_view text) {
     FUZZ_CHECK(withoutBreaks(normal) == withoutBreaks(text));
     FUZZ_CHECK(breaksIn(normal) == breaksIn(text));
     FUZZ_CHECK(NormaliseLineBreaks(normal) == normal);
+}
+
+// A file in valid UTF-8 that holds more than ASCII, or carries the byte-order mark, is turned into code page 1252
+// character by character, each character the code page lacks named once; any other file stays as it is.
+void checkDecoded(const std::string& raw) {
+    const TextFileContent content = DecodeTextFile(raw);
+    const bool marked = raw.starts_with(kUtf8ByteOrderMark);
+    const std::string_view body = std::string_view(raw).substr(marked ? kUtf8ByteOrderMark.size() : 0);
+    std::string bytes, missing;
+    bool valid = true;
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t length = WellFormedUtf8Length(body, at);
+        if (length == 0) {
+            valid = false;
+            break;
+        }
+        const std::string_view character = body.substr(at, length);
+        const std::optional<std::string> byte = Utf8ToCp1252(character);
+        bytes += byte ? *byte : "?";
+        if (!byte && missing.find(character) == std::string::npos)
+            missing += character;
+        at += length;
+    }
+    const bool beyondAscii = std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; });
+    FUZZ_CHECK(content.FromUtf8 == (valid && (marked || beyondAscii)));
+    FUZZ_CHECK(content.Bytes == (content.FromUtf8 ? bytes : raw));
+    FUZZ_CHECK(content.Missing == (content.FromUtf8 ? missing : std::string()));
 }
 
 // A folder of its own in memory when the system has one, since every save ends in fsync.
@@ -96,6 +125,7 @@ void CheckTextFile(FuzzInput input) {
     FUZZ_CHECK(loaded == std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));
 
     checkNormalised(loaded);
+    checkDecoded(loaded);
     if (!input.empty())
         checkSave(std::string_view(loaded).substr(1), input[0]);
 }

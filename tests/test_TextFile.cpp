@@ -1,6 +1,10 @@
 #include "platform/TextFile.h"
 
+#include "platform/CodePage1252.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -45,6 +49,39 @@ TEST(TextFileTest, Utf8FilesAreConvertedAndOthersTakenByteForByte) {
         EXPECT_EQ(content.FromUtf8, c.fromUtf8);
         EXPECT_EQ(content.Missing, c.missing);
     }
+}
+
+// Every character there is, each twice: each one the code page lacks is named once, in the file's order, and
+// every other becomes its byte.
+TEST(TextFileTest, AUtf8FileOfEveryCharacterNamesEachMissingOneOnce) {
+    std::string file, bytes, missing;
+    const auto utf8 = [](char32_t c) {
+        if (c < 0x80)
+            return std::string(1, static_cast<char>(c));
+        if (c < 0x800)
+            return std::string{static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        if (c < 0x10000)
+            return std::string{static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                               static_cast<char>(0x80 | (c & 0x3F))};
+        return std::string{static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                           static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    };
+    for (int round = 0; round < 2; ++round)
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            file += utf8(c);
+            const auto byte = CodePage1252::ByteOf(c);
+            bytes += byte ? static_cast<char>(*byte) : '?';
+            if (!byte && round == 0)
+                missing += utf8(c);
+        }
+    const TextFileContent content = DecodeTextFile(file);
+    EXPECT_TRUE(content.FromUtf8);
+    EXPECT_EQ(content.Bytes.size(), bytes.size());
+    EXPECT_TRUE(content.Bytes == bytes);
+    EXPECT_EQ(content.Missing.size(), missing.size());
+    EXPECT_TRUE(content.Missing == missing);
 }
 
 } // namespace
