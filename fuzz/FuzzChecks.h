@@ -11,9 +11,13 @@ void CheckBmpReader(FuzzInput input);
 // Arbitrary bytes through the PNG reader, as they are and converted, from memory and from a file; what it accepts
 // is written and read back unchanged, pixels and colour chunks alike.
 void CheckPngReader(FuzzInput input);
+// PNG files made around arbitrary rows, their check sums right: our row reader decides as libspng does and a
+// well-formed file opens; a picture of the input's bytes is written and read back exactly by either reader.
+void CheckPngRows(FuzzInput input);
 // The bit-depth gate answers alike from memory and from a file, or refuses input too short to hold the field.
 void CheckBmpGate(FuzzInput input);
-// A text file is loaded exactly, its line breaks made uniform, and it is saved whole or not at all.
+// A text file is loaded exactly, decoded from UTF-8 where it is in UTF-8, its line breaks made uniform, and it is
+// saved whole or not at all.
 void CheckTextFile(FuzzInput input);
 // Encrypting and decrypting never change the length and match a plain character-by-character walk.
 void CheckCipher(FuzzInput input);

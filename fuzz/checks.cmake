@@ -6,12 +6,14 @@ if(NOT TARGET pixtarn_fuzz_checks)
         ${CMAKE_CURRENT_LIST_DIR}/BmpReaderChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BmpGateChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PngReaderChecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PngRowsChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TextFileChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CipherChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SealedTextChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HidingCodecChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StealthCodecChecks.cpp)
-    target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine pixtarn_cipher PRIVATE pixtarn_warnings)
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(pixtarn_fuzz_checks PUBLIC pixtarn_engine pixtarn_cipher PRIVATE ZLIB::ZLIB pixtarn_warnings)
 endif()
 if(TARGET pixtarn_mainwindow AND NOT TARGET pixtarn_fuzz_pane_checks)
     find_package(Qt6 REQUIRED COMPONENTS Test)

@@ -14,7 +14,7 @@ build=$root/build-fuzz
 corpus=${PIXTARN_CORPUS:-$(cd .. && pwd)/shared/testdata}
 shared_bmp=$corpus/bmp
 shared_png=$corpus/png
-all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_sealed_text fuzz_hiding_codec fuzz_stealth_codec fuzz_text_pane fuzz_cli)
+all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_png_rows fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_sealed_text fuzz_hiding_codec fuzz_stealth_codec fuzz_text_pane fuzz_cli)
 read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
 
 cmake --preset fuzz >/dev/null
@@ -25,6 +25,7 @@ seeds_for() {
     case "$1" in
         fuzz_bmp_reader | fuzz_bmp_gate) echo "$shared_bmp $root/tests/data/bmp $root/tests/data/crashers" ;;
         fuzz_png_reader) echo "$shared_png $root/tests/data/png $root/tests/data/crashers/png_reader" ;;
+        fuzz_png_rows) echo "$root/tests/data/crashers/png_rows" ;;
         fuzz_cli) echo "$root/tests/data/crashers/cli" ;;
         fuzz_sealed_text) echo "$root/tests/data/sealed $root/tests/data/crashers/sealed_text" ;;
         fuzz_stealth_codec) echo "$root/tests/data/crashers/stealth_codec" ;;
@@ -35,7 +36,7 @@ options_for() {
     case "$1" in
         fuzz_bmp_reader | fuzz_bmp_gate) echo "-dict=$root/fuzz/bmp.dict -max_len=100000" ;;
         fuzz_png_reader) echo "-dict=$root/fuzz/png.dict -max_len=100000" ;;
-        fuzz_cipher) echo "-max_len=20000" ;;
+        fuzz_cipher | fuzz_png_rows) echo "-max_len=20000" ;;
         fuzz_text_pane) echo "-max_len=2048" ;;
         fuzz_cli) echo "-dict=$root/fuzz/cli.dict -max_len=4096" ;;
         fuzz_sealed_text) echo "-dict=$root/fuzz/sealed.dict -max_len=4096" ;;

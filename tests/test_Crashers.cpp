@@ -71,6 +71,7 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
         {"bmp_reader", CheckBmpReader},
         {"bmp_gate", CheckBmpGate},
         {"png_reader", CheckPngReader},
+        {"png_rows", CheckPngRows},
         {"text_file", CheckTextFile},
         {"cipher", CheckCipher},
         {"hiding_codec", CheckHidingCodec},
