@@ -108,12 +108,17 @@ std::map<std::string, std::string> folderContent() {
     return content;
 }
 
+// Beside the data files and the key file: a link to a, a write-protected copy and a folder, for the checks of
+// outputs that are inputs, that may not be written or cannot be files.
 void resetFolder(const std::string& data) {
     for (const auto& entry : fs::directory_iterator(scratchFolder()))
         fs::remove_all(entry.path());
-    for (const char* name : {"a", "t"})
+    for (const char* name : {"a", "t", "r"})
         std::ofstream(scratchFolder() / name, std::ios::binary) << data;
     std::ofstream(scratchFolder() / "k", std::ios::binary) << "Schlüssel\n";
+    fs::permissions(scratchFolder() / "r", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink("a", scratchFolder() / "l");
+    fs::create_directory(scratchFolder() / "d");
 }
 
 } // namespace

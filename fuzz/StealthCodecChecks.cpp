@@ -1,11 +1,13 @@
 #include "fuzz/FuzzChecks.h"
 
+#include "engine/StealthCodec.h"
 #include "engine/UKManage.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/PixtarnError.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -61,4 +63,16 @@ void CheckStealthCodec(FuzzInput input) {
             FUZZ_CHECK(change >= -1 && change <= 1);
             FUZZ_CHECK(change == 0 || picture.BytesPerPixel() == 3 || i % 4 != 3);
         }
+    // A carrier changed in a few values, its length's bits among them, gives the text or nothing.
+    const std::size_t changes = 1 + input[2] / 2 % 4;
+    for (std::size_t k = 0; k < changes && 5 + 2 * k < input.size(); ++k) {
+        const std::size_t at = (std::size_t{input[4 + 2 * k]} << 8 | input[5 + 2 * k]) % carrier.ByteCount();
+        carrier.Bits()[at] ^= 1;
+    }
+    std::optional<std::string> found;
+    try {
+        found = KManage::RevealStealthText(carrier, passphrase, lowLimits());
+    } catch (const StealthNotFoundError&) {
+    }
+    FUZZ_CHECK(!found || *found == text);
 }
