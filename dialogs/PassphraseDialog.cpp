@@ -144,9 +144,11 @@ QString PassphraseDialog::TakePassphrase() {
     return taken;
 }
 
+// clear() is a step of the edit's history, which Ctrl+Z in the next run would take back, passphrase and all;
+// setting the text lets go of the history.
 void PassphraseDialog::clearEdits() {
     for (QLineEdit* edit : {EdPassphrase, EdRepeat})
-        edit->clear();
+        edit->setText(QString());
 }
 
 void PassphraseDialog::reject() {

@@ -190,4 +190,36 @@ TEST(PassphraseDialog, RefusesCharactersTheCodePageLacks) {
     }
 }
 
+// The dialog lives for the whole run; Ctrl+Z in its edits gives nothing of the passphrase typed the last time,
+// whether it was accepted or the dialog cancelled, even with the letters shown.
+TEST(PassphraseDialog, UndoInTheNextRunGivesNothingOfTheLastPassphrase) {
+    const struct {
+        const char* label;
+        Qt::Key ending;
+    } rows[] = {{"accepted", Qt::Key_Return}, {"cancelled", Qt::Key_Escape}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        PassphraseDialog dialog;
+        dialog.SetSealing(true);
+        RunModal(dialog, [&] {
+            TypeIntoFocus(QStringLiteral("Sommerregen7"));
+            PressKey(Qt::Key_Tab);
+            TypeIntoFocus(QStringLiteral("Sommerregen7"));
+            PressKey(row.ending);
+        });
+        (void)dialog.TakePassphrase();
+        Component<QCheckBox>(dialog, "CbShowLetters")->click();
+        dialog.SetSealing(true);
+        QStringList afterUndo;
+        RunModal(dialog, [&] {
+            for (const char* name : {"EdPassphrase", "EdRepeat"}) {
+                QTest::keyClick(edit(dialog, name), Qt::Key_Z, Qt::ControlModifier);
+                afterUndo << edit(dialog, name)->text();
+            }
+            PressKey(Qt::Key_Escape);
+        });
+        EXPECT_EQ(afterUndo, (QStringList{QString(), QString()}));
+    }
+}
+
 } // namespace
