@@ -6,8 +6,9 @@ std::vector<std::string> LossyEncryptionReasons(const RoundTripCheck& check, Cip
     std::vector<std::string> reasons{std::string("Der verschlüsselte Text lässt sich mit diesem ") +
                                      (window ? "Key" : "Schlüssel") + " nicht genau wieder entschlüsseln:"};
     if (check.ChangedCharacters > 0) {
-        std::string changed =
-            std::to_string(check.ChangedCharacters) + " Zeichen kämen beim Entschlüsseln verändert zurück";
+        std::string changed = std::to_string(check.ChangedCharacters) + " Zeichen " +
+                              (check.ChangedCharacters == 1 ? "käme" : "kämen") +
+                              " beim Entschlüsseln verändert zurück";
         if (!changedNames.empty())
             changed += ": " + std::string(changedNames);
         reasons.push_back(changed + ".");

@@ -314,7 +314,7 @@ TEST_F(CliCommandsTest, EdgesOfTheCommandLineAreRefusedOrHandled) {
         {"LF line breaks that do not decrypt back",
          {"encrypt", "--key-file", path("key"), path("text"), path("out")},
          kExitRefused,
-         "kämen beim Entschlüsseln verändert zurück. Die Ursache sind Zeilenumbrüche ohne CR; --crlf"},
+         "1 Zeichen käme beim Entschlüsseln verändert zurück. Die Ursache sind Zeilenumbrüche ohne CR; --crlf"},
         {"a byte 0 in the encryption",
          {"encrypt", "--key-file", path("ff"), path("e0"), path("out")},
          kExitRefused,

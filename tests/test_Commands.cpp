@@ -561,7 +561,7 @@ TEST_F(CommandsTest, EncryptingAsksFirstWhenDecryptingCouldNotGiveTheTextBack) {
          "gr\xFC\xDF"
          "e",
          QStringLiteral("Key"), "2 Zeichen kämen beim Entschlüsseln verändert zurück: ü, ß."},
-        {"a tab", "a\tb", QStringLiteral("Key"), "1 Zeichen kämen beim Entschlüsseln verändert zurück: Tabulator."},
+        {"a tab", "a\tb", QStringLiteral("Key"), "1 Zeichen käme beim Entschlüsseln verändert zurück: Tabulator."},
         {"an encrypted byte 0", "\xFFz", QString::fromUtf8("\xC3\xA0"), "Code 0"},
     };
     for (const auto& entry : cases) {
