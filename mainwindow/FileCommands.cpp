@@ -117,9 +117,12 @@ void TFmStegano::SavePicture() {
         SaDia->SelectedFilter() == FileChooser::kPngFilter ? PictureFormat::Png : PictureFormat::Bmp;
     // A copy: the events processed for the gauge may replace the shown picture.
     const TBitmap picture = ImCutOut->CurrentPicture();
+    const std::uint64_t revision = FPictureRevision;
     QString saved;
     runFileWork([&](const FileProgress& progress) { saved = FDocument.Save(picture, path, chosen, progress); });
-    FPictureName = QFileInfo(saved).fileName();
+    // A picture opened or changed meanwhile is not the one in the file.
+    if (revision == FPictureRevision)
+        FPictureName = QFileInfo(saved).fileName();
 }
 
 void TFmStegano::OpenText() {

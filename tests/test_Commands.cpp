@@ -391,6 +391,32 @@ TEST_F(CommandsTest, ALargePngIsSavedAndOpenedWithTheBusyCursorAndTheGauge) {
     EXPECT_EQ(view().CurrentPicture().Width(), 1200);
 }
 
+// A save processes events while it packs the picture, so another file may be opened meanwhile: the check then names
+// that file, not the one the older picture was saved to.
+TEST_F(CommandsTest, APictureOpenedDuringASaveIsTheOneTheCheckNames) {
+    openPicture(writePicture(QStringLiteral("gross.bmp"), 1200, 1000));
+    const QString other = writePicture(QStringLiteral("anderes.bmp"), 30, 20);
+    window().SetEventInterval(0);
+    int opened = 0;
+    QTimer whileBusy;
+    QObject::connect(&whileBusy, &QTimer::timeout, [&] {
+        if (QApplication::overrideCursor() == nullptr)
+            return;
+        whileBusy.stop();
+        ++opened;
+        openPicture(other);
+    });
+    whileBusy.start(0);
+    savePicture(folder.filePath(QStringLiteral("gross.png")));
+    ASSERT_EQ(opened, 1) << "the file was opened during the save";
+    ASSERT_EQ(view().CurrentPicture().Width(), 30);
+    press(Qt::Key_P, Qt::ControlModifier);
+    auto* checked = window().findChild<QLabel*>(QStringLiteral("LChecked"));
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->text().toStdString(), "Geprüft: anderes.bmp");
+    EXPECT_EQ(MessageBox::shownCount(), 0);
+}
+
 TEST_F(CommandsTest, ThePictureCheckMovesTheGaugeOnlyForwardAndShowsItsRunTime) {
     openPicture(writePicture(QStringLiteral("pruefen.bmp"), 200, 150));
     window().SetEventInterval(0);
