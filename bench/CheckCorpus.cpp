@@ -11,8 +11,43 @@
 
 namespace {
 
-// The picture through a JPEG of the given quality and back, as a photo straight from a camera reads.
-TBitmap throughJpeg(const TBitmap& picture, int quality) {
+TBitmap greyAsColour(TBitmap picture) {
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* p = picture.Row(y);
+        for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3)
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2] + 128) >> 8);
+    }
+    return picture;
+}
+
+// Each new pixel interpolated between the four nearest old ones.
+TBitmap enlarged(const TBitmap& picture, int factor) {
+    TBitmap large(picture.Width() * factor, picture.Height() * factor);
+    for (std::int32_t y = 0; y < large.Height(); ++y) {
+        const double fy = std::max(0.0, (y + 0.5) / factor - 0.5);
+        const auto y0 = std::min(static_cast<std::int32_t>(fy), picture.Height() - 1);
+        const std::int32_t y1 = std::min(y0 + 1, picture.Height() - 1);
+        const double wy = fy - y0;
+        std::uint8_t* to = large.Row(y);
+        for (std::int32_t x = 0; x < large.Width(); ++x) {
+            const double fx = std::max(0.0, (x + 0.5) / factor - 0.5);
+            const auto x0 = std::min(static_cast<std::int32_t>(fx), picture.Width() - 1);
+            const std::int32_t x1 = std::min(x0 + 1, picture.Width() - 1);
+            const double wx = fx - x0;
+            for (int c = 0; c < 3; ++c) {
+                const auto at = [&](std::int32_t px, std::int32_t py) { return picture.Row(py)[px * 3 + c]; };
+                const double v = (1 - wy) * ((1 - wx) * at(x0, y0) + wx * at(x1, y0)) +
+                                 wy * ((1 - wx) * at(x0, y1) + wx * at(x1, y1));
+                to[x * 3 + c] = static_cast<std::uint8_t>(std::lround(v));
+            }
+        }
+    }
+    return large;
+}
+
+} // namespace
+
+TBitmap ThroughJpeg(const TBitmap& picture, int quality) {
     jpeg_compress_struct encoder{};
     jpeg_error_mgr errors{};
     encoder.err = jpeg_std_error(&errors);
@@ -66,17 +101,7 @@ TBitmap throughJpeg(const TBitmap& picture, int quality) {
     return decoded;
 }
 
-TBitmap greyAsColour(TBitmap picture) {
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
-        std::uint8_t* p = picture.Row(y);
-        for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3)
-            p[0] = p[1] = p[2] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2] + 128) >> 8);
-    }
-    return picture;
-}
-
-// Each pixel the rounded mean of a square of four, as a picture made smaller.
-TBitmap halved(const TBitmap& picture) {
+TBitmap Halved(const TBitmap& picture) {
     TBitmap small(picture.Width() / 2, picture.Height() / 2);
     for (std::int32_t y = 0; y < small.Height(); ++y) {
         const std::uint8_t* a = picture.Row(2 * y);
@@ -89,33 +114,6 @@ TBitmap halved(const TBitmap& picture) {
     }
     return small;
 }
-
-// Each new pixel interpolated between the four nearest old ones.
-TBitmap enlarged(const TBitmap& picture, int factor) {
-    TBitmap large(picture.Width() * factor, picture.Height() * factor);
-    for (std::int32_t y = 0; y < large.Height(); ++y) {
-        const double fy = std::max(0.0, (y + 0.5) / factor - 0.5);
-        const auto y0 = std::min(static_cast<std::int32_t>(fy), picture.Height() - 1);
-        const std::int32_t y1 = std::min(y0 + 1, picture.Height() - 1);
-        const double wy = fy - y0;
-        std::uint8_t* to = large.Row(y);
-        for (std::int32_t x = 0; x < large.Width(); ++x) {
-            const double fx = std::max(0.0, (x + 0.5) / factor - 0.5);
-            const auto x0 = std::min(static_cast<std::int32_t>(fx), picture.Width() - 1);
-            const std::int32_t x1 = std::min(x0 + 1, picture.Width() - 1);
-            const double wx = fx - x0;
-            for (int c = 0; c < 3; ++c) {
-                const auto at = [&](std::int32_t px, std::int32_t py) { return picture.Row(py)[px * 3 + c]; };
-                const double v = (1 - wy) * ((1 - wx) * at(x0, y0) + wx * at(x1, y0)) +
-                                 wy * ((1 - wx) * at(x0, y1) + wx * at(x1, y1));
-                to[x * 3 + c] = static_cast<std::uint8_t>(std::lround(v));
-            }
-        }
-    }
-    return large;
-}
-
-} // namespace
 
 std::string CorpusPhotoFolder() {
     return CorpusPath("photos").string();
@@ -137,10 +135,10 @@ std::vector<CleanCrop> CleanCrops(const std::string& photo, const std::vector<st
                                   std::size_t perSize) {
     const TBitmap original = ReadPhoto(CorpusPhotoFolder() + "/" + photo);
     const std::pair<const char*, TBitmap> variants[] = {{"png", original},
-                                                        {"jpeg90", throughJpeg(original, 90)},
-                                                        {"jpeg75", throughJpeg(original, 75)},
+                                                        {"jpeg90", ThroughJpeg(original, 90)},
+                                                        {"jpeg75", ThroughJpeg(original, 75)},
                                                         {"grey", greyAsColour(original)},
-                                                        {"half", halved(original)}};
+                                                        {"half", Halved(original)}};
     std::vector<CleanCrop> crops;
     for (const auto& [variant, picture] : variants)
         for (const std::int32_t side : sides) {
@@ -174,8 +172,8 @@ std::vector<CleanCrop> WholePhotos(const std::string& photo) {
         photos.push_back({photo, variant, side, photo + " " + variant + " ganz", std::move(picture)});
     };
     add("png", original);
-    add("jpeg75", throughJpeg(original, 75));
+    add("jpeg75", ThroughJpeg(original, 75));
     add("grey", greyAsColour(original));
-    add("large", throughJpeg(enlarged(original, 3), 90));
+    add("large", ThroughJpeg(enlarged(original, 3), 90));
     return photos;
 }

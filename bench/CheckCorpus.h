@@ -16,6 +16,12 @@ struct CleanCrop {
     TBitmap Picture;
 };
 
+// The picture through a JPEG of the given quality and back, as a photo straight from a camera reads.
+TBitmap ThroughJpeg(const TBitmap& picture, int quality);
+
+// Each pixel the rounded mean of a square of four, as a picture made smaller.
+TBitmap Halved(const TBitmap& picture);
+
 // The folder of the corpus photos: $PIXTARN_CORPUS/photos when set, else the shared corpus beside the repository.
 std::string CorpusPhotoFolder();
 

@@ -1,7 +1,7 @@
 // Stealth hiding: its speed against sealing the same text, its peak memory, and how well it hides, measured with
-// the picture check (its verdict, and its rate as a detector of its own) and with a feature detector (second-order
-// SPAM features, Fisher linear discriminant) next to plain low-bit replacement and uncoded changes of one at the
-// same payload.
+// the picture check (its verdict, and its rate as a detector of its own) and with feature detectors (second-order
+// SPAM, alone, with the check's estimates, and with the channels' co-occurrence, each with a Fisher linear
+// discriminant) next to plain low-bit replacement and uncoded changes of one at the same payload.
 #include "analysis/CheckVerdict.h"
 #include "analysis/PictureCheck.h"
 #include "bench/BenchRatio.h"
@@ -9,6 +9,7 @@
 #include "cipher/StrongCipher.h"
 #include "engine/StealthCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
+#include "platform/Parallel.h"
 #include "platform/PictureFile.h"
 #include "platform/RandomGenerator.h"
 #include "tests/PhotoFile.h"
@@ -23,10 +24,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -148,46 +151,95 @@ BENCHMARK(PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgName("ca
 constexpr int kTruncation = 3;
 constexpr int kSide = 2 * kTruncation + 1;
 constexpr int kCells = kSide * kSide * kSide;
-constexpr int kFeatures = 2 * kCells;
-using Features = std::array<double, kFeatures>;
+constexpr int kSpamFeatures = 2 * kCells;
+using Features = std::vector<double>;
+// The four straight directions, then the four diagonal ones.
+constexpr int kDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
 
-// Second-order SPAM features (Pevný, Bas, Fridrich 2010): the Markov transition probabilities of neighbouring
-// differences, truncated to +-3, averaged over the straight and over the diagonal directions and over the channels.
+// Adds one direction's co-occurrence counts as a distribution, weighted, to the straight or the diagonal half.
+void addDistribution(Features& features, int direction, const std::vector<double>& counts, double weight) {
+    const double total = std::accumulate(counts.begin(), counts.end(), 0.0);
+    const std::size_t half = direction < 4 ? 0 : kCells;
+    if (total > 0)
+        for (std::size_t cell = 0; cell < kCells; ++cell)
+            features[half + cell] += counts[cell] / total * weight;
+}
+
+// Second-order SPAM features (Pevný, Bas, Fridrich 2010), T = 3, 686 of them, the way their authors' later code
+// computes them: differences of neighbouring values clamped to +-3 (not left out), the joint distribution of three
+// successive differences in each of the eight directions (steadier than the paper's transition probabilities where
+// a pair of differences is rare, as it is in crops of 128 pixels), averaged over the four straight and over the four
+// diagonal directions, then over the three channels.
 Features spam(const TBitmap& picture) {
-    Features features{};
+    Features features(kSpamFeatures);
     const std::int32_t width = picture.Width();
     const std::int32_t height = picture.Height();
-    const int directions[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
+    std::vector<int> plane(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<double> counts(kCells);
     for (int channel = 0; channel < 3; ++channel) {
-        auto value = [&](std::int32_t x, std::int32_t y) {
-            return static_cast<int>(picture.Row(y)[x * picture.BytesPerPixel() + channel]);
-        };
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x)
+                plane[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    picture.Row(y)[x * picture.BytesPerPixel() + channel];
         for (int d = 0; d < 8; ++d) {
-            const int dx = directions[d][0];
-            const int dy = directions[d][1];
-            std::vector<double> triples(kCells), pairs(kSide * kSide);
-            for (std::int32_t y = 0; y < height; ++y) {
-                for (std::int32_t x = 0; x < width; ++x) {
-                    const std::int32_t x3 = x + 3 * dx, y3 = y + 3 * dy;
-                    if (x3 < 0 || x3 >= width || y3 < 0 || y3 >= height)
-                        continue;
-                    int diff[3];
+            const int dx = kDirections[d][0];
+            const int dy = kDirections[d][1];
+            const std::ptrdiff_t step = std::ptrdiff_t{dy} * width + dx;
+            std::fill(counts.begin(), counts.end(), 0.0);
+            for (std::int32_t y = std::max(0, -3 * dy); y < std::min(height, height - 3 * dy); ++y)
+                for (std::int32_t x = std::max(0, -3 * dx); x < std::min(width, width - 3 * dx); ++x) {
+                    const int* at = plane.data() + std::ptrdiff_t{y} * width + x;
+                    int cell = 0;
                     for (int k = 0; k < 3; ++k)
-                        diff[k] = std::clamp(value(x + k * dx, y + k * dy) - value(x + (k + 1) * dx, y + (k + 1) * dy),
-                                             -kTruncation, kTruncation) +
-                                  kTruncation;
-                    triples[(diff[0] * kSide + diff[1]) * kSide + diff[2]] += 1;
-                    pairs[diff[0] * kSide + diff[1]] += 1;
+                        cell = cell * kSide + std::clamp(at[k * step] - at[(k + 1) * step], -kTruncation, kTruncation) +
+                               kTruncation;
+                    counts[static_cast<std::size_t>(cell)] += 1;
                 }
-            }
-            const int half = d < 4 ? 0 : kCells;
-            for (int cell = 0; cell < kCells; ++cell) {
-                const double given = pairs[cell / kSide];
-                if (given > 0)
-                    features[half + cell] += triples[cell] / given / 12.0;
-            }
+            addDistribution(features, d, counts, 1.0 / 12);
         }
     }
+    return features;
+}
+
+// The same co-occurrence taken across the channels: the differences of blue, green and red to the neighbour in one
+// direction, at the same pixel, clamped to +-3 (as in colour SPAM, Abdulrahman et al. 2016). In a photograph the
+// channels' noise is correlated, through the camera's interpolation of colours and a JPEG's shared blocks; changes
+// made to each channel on its own loosen that.
+Features colourSpam(const TBitmap& picture) {
+    Features features(kSpamFeatures);
+    const std::int32_t width = picture.Width();
+    const std::int32_t height = picture.Height();
+    const int bytes = picture.BytesPerPixel();
+    std::vector<double> counts(kCells);
+    for (int d = 0; d < 8; ++d) {
+        const int dx = kDirections[d][0];
+        const int dy = kDirections[d][1];
+        std::fill(counts.begin(), counts.end(), 0.0);
+        for (std::int32_t y = std::max(0, -dy); y < std::min(height, height - dy); ++y) {
+            const std::uint8_t* at = picture.Row(y);
+            const std::uint8_t* next = picture.Row(y + dy);
+            for (std::int32_t x = std::max(0, -dx); x < std::min(width, width - dx); ++x) {
+                int cell = 0;
+                for (int c = 0; c < 3; ++c)
+                    cell = cell * kSide +
+                           std::clamp(at[x * bytes + c] - next[(x + dx) * bytes + c], -kTruncation, kTruncation) +
+                           kTruncation;
+                counts[static_cast<std::size_t>(cell)] += 1;
+            }
+        }
+        addDistribution(features, d, counts, 1.0 / 4);
+    }
+    return features;
+}
+
+// The check's estimates of the replaced share: sample pairs, RS and weighted stego per channel, and its rate. They
+// answer the one question SPAM hardly sees at low rates: are values and their neighbours with the lowest bit flipped
+// as often as pairs of values differing by one would make them?
+Features checkFeatures(const CheckResult& check) {
+    Features features;
+    for (const std::array<double, 3>* rates : {&check.RateSpa, &check.RateRs, &check.RateWs})
+        features.insert(features.end(), rates->begin(), rates->end());
+    features.push_back(check.Rate);
     return features;
 }
 
@@ -208,91 +260,218 @@ double leastError(std::vector<std::pair<double, int>> scores) {
     return best;
 }
 
-// Fisher's linear discriminant on the training pairs, then the least detection error on the testing pairs.
-double detectionError(const std::vector<Features>& covers, const std::vector<Features>& stegos,
-                      const std::vector<bool>& training) {
-    std::vector<std::size_t> train, test;
+// Features of each crop as a cover (row 2 i) and with the payload (row 2 i + 1), standardised to mean 0 and
+// deviation 1 over the training rows, so that the regulariser weighs every feature alike.
+struct FeatureRows {
+    std::size_t Dimensions = 0;
+    std::vector<double> Values;
+    const double* Row(std::size_t row) const { return Values.data() + row * Dimensions; }
+};
+
+FeatureRows standardised(const std::vector<Features>& covers, const std::vector<Features>& stegos,
+                         const std::vector<std::size_t>& train) {
+    FeatureRows rows;
+    rows.Dimensions = covers.front().size();
+    const std::size_t dims = rows.Dimensions;
+    std::vector<double> mean(dims), deviation(dims);
+    for (std::size_t i : train)
+        for (std::size_t f = 0; f < dims; ++f)
+            mean[f] += (covers[i][f] + stegos[i][f]) / static_cast<double>(2 * train.size());
+    for (std::size_t i : train)
+        for (std::size_t f = 0; f < dims; ++f)
+            deviation[f] += ((covers[i][f] - mean[f]) * (covers[i][f] - mean[f]) +
+                             (stegos[i][f] - mean[f]) * (stegos[i][f] - mean[f])) /
+                            static_cast<double>(2 * train.size());
+    rows.Values.resize(2 * covers.size() * dims);
     for (std::size_t i = 0; i < covers.size(); ++i)
-        (training[i] ? train : test).push_back(i);
-    std::vector<double> meanCover(kFeatures), meanStego(kFeatures);
-    for (std::size_t i : train)
-        for (int f = 0; f < kFeatures; ++f) {
-            meanCover[f] += covers[i][f] / static_cast<double>(train.size());
-            meanStego[f] += stegos[i][f] / static_cast<double>(train.size());
+        for (std::size_t f = 0; f < dims; ++f) {
+            // A feature constant over the training rows says nothing; it is left at 0.
+            const double scale = deviation[f] > 0 ? 1 / std::sqrt(deviation[f]) : 0;
+            rows.Values[2 * i * dims + f] = (covers[i][f] - mean[f]) * scale;
+            rows.Values[(2 * i + 1) * dims + f] = (stegos[i][f] - mean[f]) * scale;
         }
-    std::vector<double> scatter(kFeatures * kFeatures);
-    for (std::size_t i : train)
-        for (const auto* sample : {&covers[i], &stegos[i]}) {
-            const std::vector<double>& mean = sample == &covers[i] ? meanCover : meanStego;
-            for (int a = 0; a < kFeatures; ++a) {
-                const double da = (*sample)[a] - mean[a];
-                for (int b = 0; b < kFeatures; ++b)
-                    scatter[a * kFeatures + b] += da * ((*sample)[b] - mean[b]);
+    return rows;
+}
+
+// The within-class scatter of some crops (the upper triangle; covers about the covers' mean, stegos about theirs)
+// and the two means.
+struct Scatter {
+    std::size_t Dimensions = 0;
+    double Crops = 0;
+    std::vector<double> Sum, CoverMean, StegoMean;
+};
+
+Scatter scatterOf(const FeatureRows& rows, const std::vector<std::size_t>& crops) {
+    const std::size_t dims = rows.Dimensions;
+    Scatter scatter{dims, static_cast<double>(crops.size()), std::vector<double>(dims * dims),
+                    std::vector<double>(dims), std::vector<double>(dims)};
+    for (std::size_t i : crops)
+        for (std::size_t f = 0; f < dims; ++f) {
+            scatter.CoverMean[f] += rows.Row(2 * i)[f] / scatter.Crops;
+            scatter.StegoMean[f] += rows.Row(2 * i + 1)[f] / scatter.Crops;
+        }
+    std::vector<double> centred(dims);
+    for (std::size_t i : crops)
+        for (int kind = 0; kind < 2; ++kind) {
+            const double* row = rows.Row(2 * i + static_cast<std::size_t>(kind));
+            const std::vector<double>& mean = kind == 0 ? scatter.CoverMean : scatter.StegoMean;
+            for (std::size_t f = 0; f < dims; ++f)
+                centred[f] = row[f] - mean[f];
+            for (std::size_t a = 0; a < dims; ++a) {
+                double* to = scatter.Sum.data() + a * dims;
+                const double da = centred[a];
+                for (std::size_t b = a; b < dims; ++b)
+                    to[b] += da * centred[b];
             }
         }
+    return scatter;
+}
+
+// The scatter of two disjoint sets of crops together: the sum of theirs and what their means' distance from the
+// joint means adds.
+Scatter joined(const Scatter& one, const Scatter& other) {
+    const std::size_t dims = one.Dimensions;
+    Scatter both{dims, one.Crops + other.Crops, one.Sum, std::vector<double>(dims), std::vector<double>(dims)};
+    for (std::size_t k = 0; k < both.Sum.size(); ++k)
+        both.Sum[k] += other.Sum[k];
+    for (std::size_t f = 0; f < dims; ++f) {
+        both.CoverMean[f] = (one.CoverMean[f] * one.Crops + other.CoverMean[f] * other.Crops) / both.Crops;
+        both.StegoMean[f] = (one.StegoMean[f] * one.Crops + other.StegoMean[f] * other.Crops) / both.Crops;
+    }
+    std::vector<double> shift(dims);
+    for (const Scatter* part : {&one, &other})
+        for (const auto& [partMean, jointMean] :
+             {std::pair{&part->CoverMean, &both.CoverMean}, std::pair{&part->StegoMean, &both.StegoMean}}) {
+            for (std::size_t f = 0; f < dims; ++f)
+                shift[f] = (*partMean)[f] - (*jointMean)[f];
+            for (std::size_t a = 0; a < dims; ++a)
+                for (std::size_t b = a; b < dims; ++b)
+                    both.Sum[a * dims + b] += part->Crops * shift[a] * shift[b];
+        }
+    return both;
+}
+
+// Fisher's linear discriminant w = (S_W + lambda I)^-1 (stego mean - cover mean), solved by Cholesky; lambda is
+// ridge times the scatter's mean diagonal.
+std::vector<double> discriminant(const Scatter& scatter, double ridge) {
+    const std::size_t dims = scatter.Dimensions;
     double trace = 0;
-    for (int a = 0; a < kFeatures; ++a)
-        trace += scatter[a * kFeatures + a];
-    for (int a = 0; a < kFeatures; ++a)
-        scatter[a * kFeatures + a] += 1e-3 * trace / kFeatures + 1e-12;
-    std::vector<double> weights(kFeatures);
-    for (int a = 0; a < kFeatures; ++a)
-        weights[a] = meanStego[a] - meanCover[a];
-    // Gaussian elimination; the regularised scatter matrix is symmetric positive definite.
-    for (int k = 0; k < kFeatures; ++k) {
-        const double pivot = scatter[k * kFeatures + k];
-        for (int r = k + 1; r < kFeatures; ++r) {
-            const double factor = scatter[r * kFeatures + k] / pivot;
-            if (factor == 0)
-                continue;
-            for (int c = k; c < kFeatures; ++c)
-                scatter[r * kFeatures + c] -= factor * scatter[k * kFeatures + c];
-            weights[r] -= factor * weights[k];
+    for (std::size_t a = 0; a < dims; ++a)
+        trace += scatter.Sum[a * dims + a];
+    const double lambda = ridge * trace / static_cast<double>(dims) + 1e-12;
+    std::vector<double> lower(dims * dims);
+    for (std::size_t a = 0; a < dims; ++a)
+        for (std::size_t b = 0; b <= a; ++b) {
+            double sum = scatter.Sum[b * dims + a] + (a == b ? lambda : 0);
+            for (std::size_t k = 0; k < b; ++k)
+                sum -= lower[a * dims + k] * lower[b * dims + k];
+            lower[a * dims + b] = a == b ? std::sqrt(sum) : sum / lower[b * dims + b];
         }
+    std::vector<double> weights(dims);
+    for (std::size_t a = 0; a < dims; ++a) {
+        double sum = scatter.StegoMean[a] - scatter.CoverMean[a];
+        for (std::size_t k = 0; k < a; ++k)
+            sum -= lower[a * dims + k] * weights[k];
+        weights[a] = sum / lower[a * dims + a];
     }
-    for (int k = kFeatures - 1; k >= 0; --k) {
-        double sum = weights[k];
-        for (int c = k + 1; c < kFeatures; ++c)
-            sum -= scatter[k * kFeatures + c] * weights[c];
-        weights[k] = sum / scatter[k * kFeatures + k];
+    for (std::size_t a = dims; a-- > 0;) {
+        double sum = weights[a];
+        for (std::size_t k = a + 1; k < dims; ++k)
+            sum -= lower[k * dims + a] * weights[k];
+        weights[a] = sum / lower[a * dims + a];
     }
+    return weights;
+}
+
+double errorOn(const FeatureRows& rows, const std::vector<double>& weights, const std::vector<std::size_t>& crops) {
     std::vector<std::pair<double, int>> scores;
-    for (std::size_t i : test) {
-        double cover = 0, stego = 0;
-        for (int f = 0; f < kFeatures; ++f) {
-            cover += weights[f] * covers[i][f];
-            stego += weights[f] * stegos[i][f];
+    for (std::size_t i : crops)
+        for (int kind = 0; kind < 2; ++kind) {
+            const double* row = rows.Row(2 * i + static_cast<std::size_t>(kind));
+            scores.emplace_back(std::inner_product(weights.begin(), weights.end(), row, 0.0), kind);
         }
-        scores.emplace_back(cover, 0);
-        scores.emplace_back(stego, 1);
-    }
     return leastError(scores);
+}
+
+constexpr const char* kVariants[] = {"png", "jpeg90", "jpeg75", "half"};
+constexpr std::size_t kVariantCount = std::size(kVariants);
+
+struct Detection {
+    double Error = 0.5;                                 // P_E on the testing crops
+    double Ridge = 0;                                   // the regulariser the training crops chose
+    std::array<double, kVariantCount> ErrorOfVariant{}; // P_E on the testing crops of each variant
+};
+
+// Fisher's linear discriminant trained on the training crops' covers and stegos and tested on the others. The
+// regulariser is chosen on the training crops alone: trained on one fold of their regions and tested on the other,
+// both ways round.
+Detection detect(const std::vector<Features>& covers, const std::vector<Features>& stegos,
+                 const std::vector<bool>& training, const std::vector<int>& fold,
+                 const std::vector<std::size_t>& variant) {
+    std::vector<std::size_t> train, test, folds[2];
+    for (std::size_t i = 0; i < covers.size(); ++i) {
+        (training[i] ? train : test).push_back(i);
+        if (training[i])
+            folds[fold[i]].push_back(i);
+    }
+    const FeatureRows rows = standardised(covers, stegos, train);
+    const Scatter scatters[2] = {scatterOf(rows, folds[0]), scatterOf(rows, folds[1])};
+    Detection best{1, 0};
+    for (const double ridge : {1e-4, 1e-3, 1e-2, 1e-1, 1.0, 10.0, 100.0}) {
+        const double error = (errorOn(rows, discriminant(scatters[0], ridge), folds[1]) +
+                              errorOn(rows, discriminant(scatters[1], ridge), folds[0])) /
+                             2;
+        if (error < best.Error)
+            best = {error, ridge, {}};
+    }
+    const std::vector<double> weights = discriminant(joined(scatters[0], scatters[1]), best.Ridge);
+    best.Error = errorOn(rows, weights, test);
+    for (std::size_t v = 0; v < kVariantCount; ++v) {
+        std::vector<std::size_t> ofVariant;
+        std::copy_if(test.begin(), test.end(), std::back_inserter(ofVariant),
+                     [&](std::size_t i) { return variant[i] == v; });
+        best.ErrorOfVariant[v] = ofVariant.empty() ? 0.5 : errorOn(rows, weights, ofVariant);
+    }
+    return best;
 }
 
 struct Crop {
     TBitmap Picture;
-    bool Training;
+    std::string Photo;
+    std::size_t Variant = 0; // in kVariants
+    bool Training = false;
+    int Fold = 0; // of the training crops, for choosing the regulariser
 };
 
-// Crops of side x side, step apart, from every shared photograph. Each photograph is cut in two halves across
-// its longer side; the crops of the first half train the detector and those of the second test it, so no
-// tested crop shares a pixel with a trained one (crops across the cut are left out).
-std::vector<Crop> photoCrops(std::int32_t side, std::int32_t step) {
+// Crops of side x side, step apart, of every shared photograph as it is, through a JPEG of quality 90 and of 75, and
+// halved. Each photograph is cut into regions of about regionSide, given alternately to training and testing like
+// the squares of a chessboard, and every crop lies within one region in every variant, so no tested crop shares a
+// pixel of the scene with a trained one. Mirrored or turned copies would add nothing: SPAM averages over opposite
+// directions.
+std::vector<Crop> photoCrops(std::int32_t side, std::int32_t step, std::int32_t regionSide) {
     std::vector<Crop> crops;
+    int photoNumber = 0, trainingRegions = 0;
     for (const std::string& name : CorpusPhotos()) {
         const TBitmap photo = ReadPhoto(CorpusPhotoFolder() + "/" + name);
-        const bool across = photo.Width() >= photo.Height();
-        const std::int32_t cut = (across ? photo.Width() : photo.Height()) / 2;
-        for (std::int32_t top = 0; top + side <= photo.Height(); top += step)
-            for (std::int32_t left = 0; left + side <= photo.Width(); left += step) {
-                const std::int32_t start = across ? left : top;
-                if (start < cut && start + side > cut)
-                    continue;
-                TBitmap crop(side, side);
-                for (std::int32_t y = 0; y < side; ++y)
-                    std::copy_n(photo.Row(top + y) + left * photo.BytesPerPixel(), side * 3, crop.Row(y));
-                crops.push_back({crop, start < cut});
+        const std::int32_t columns = std::max(1, photo.Width() / regionSide);
+        const std::int32_t rows = std::max(1, photo.Height() / regionSide);
+        const std::tuple<std::size_t, std::int32_t, TBitmap> variants[] = {
+            {0, 1, photo}, {1, 1, ThroughJpeg(photo, 90)}, {2, 1, ThroughJpeg(photo, 75)}, {3, 2, Halved(photo)}};
+        for (std::int32_t row = 0; row < rows; ++row)
+            for (std::int32_t column = 0; column < columns; ++column) {
+                const bool training = (row + column + photoNumber) % 2 == 0;
+                const int fold = training ? trainingRegions++ % 2 : 0;
+                for (const auto& [variant, scale, picture] : variants) {
+                    const std::int32_t left = (column * photo.Width() / columns + scale - 1) / scale;
+                    const std::int32_t right = (column + 1) * photo.Width() / columns / scale;
+                    const std::int32_t top = (row * photo.Height() / rows + scale - 1) / scale;
+                    const std::int32_t bottom = (row + 1) * photo.Height() / rows / scale;
+                    for (std::int32_t y = top; y + side <= bottom; y += step)
+                        for (std::int32_t x = left; x + side <= right; x += step)
+                            crops.push_back({CutSquare(picture, x, y, side, false), name, variant, training, fold});
+                }
             }
+        ++photoNumber;
     }
     return crops;
 }
@@ -300,6 +479,7 @@ std::vector<Crop> photoCrops(std::int32_t side, std::int32_t step) {
 enum class Method { Stealth, Replacement, PlusMinusOne };
 constexpr const char* kMethodNames[] = {"stealth (STC, HILL costs)", "low-bit replacement",
                                         "random-order +-1, no costs"};
+constexpr const char* kMethodKeys[] = {"stealth", "lsbr", "pm1"};
 
 // Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
 std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std::mt19937& rng) {
@@ -313,6 +493,8 @@ std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std
     return values;
 }
 
+// The same payload for every method: rate bits per colour value after the stealth mode's length, random bits for
+// the two plain methods, an encrypted text of as many bits for the stealth mode.
 TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rng) {
     TBitmap picture = cover;
     const std::uint64_t values = StealthCodec::ColourValues(cover.Width(), cover.Height());
@@ -344,98 +526,185 @@ bool checkSaysClean(const CheckResult& check) {
     return verdict == Verdict::NoSign || verdict == Verdict::NotJudgeable;
 }
 
-// The share of the values above the given one.
-double shareAbove(const std::vector<double>& values, double limit) {
-    return static_cast<double>(std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; })) /
-           static_cast<double>(values.size());
+// What the detectors see of a set of pictures.
+struct Measured {
+    // SPAM; SPAM with the check's estimates; SPAM, its colour counterpart and the check's estimates.
+    std::vector<Features> Spam, WithCheck, All;
+    std::vector<double> Rates;
+    std::vector<bool> Clean, Text;
+};
+
+// Each crop's picture as made by make (called with the crop's number), measured on the cores free.
+Measured measure(const std::vector<Crop>& crops, const std::function<TBitmap(std::size_t)>& make, bool features) {
+    Measured measured;
+    const std::size_t count = crops.size();
+    measured.Spam.resize(features ? count : 0);
+    measured.WithCheck.resize(features ? count : 0);
+    measured.All.resize(features ? count : 0);
+    measured.Rates.resize(count);
+    std::vector<char> clean(count), text(count);
+    ForEachRange(count, 4, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const TBitmap picture = make(i);
+            const CheckResult check = CheckPicture(picture);
+            measured.Rates[i] = check.Rate;
+            clean[i] = checkSaysClean(check);
+            text[i] = check.Layout.HasText;
+            if (features) {
+                measured.Spam[i] = spam(picture);
+                const Features estimates = checkFeatures(check);
+                const Features colour = colourSpam(picture);
+                measured.WithCheck[i] = measured.Spam[i];
+                measured.WithCheck[i].insert(measured.WithCheck[i].end(), estimates.begin(), estimates.end());
+                measured.All[i] = measured.WithCheck[i];
+                measured.All[i].insert(measured.All[i].end(), colour.begin(), colour.end());
+            }
+        }
+    });
+    measured.Clean.assign(clean.begin(), clean.end());
+    measured.Text.assign(text.begin(), text.end());
+    return measured;
 }
 
-// The detector is trained twice: on the first halves of the photographs and tested on the second (no tested crop
-// shares a pixel with a trained one), and on every other crop and tested on the rest, where each tested crop has
-// trained neighbours that share most of its pixels: a detector that knows the covers' content almost exactly,
-// stronger than any real one.
-void Detectability(benchmark::State& state) {
-    constexpr std::int32_t kCropSide = 256;
-    const std::vector<Crop> crops = photoCrops(kCropSide, 32);
-    std::vector<bool> halves, interleaved;
-    for (const Crop& crop : crops) {
-        halves.push_back(crop.Training);
-        interleaved.push_back(interleaved.size() % 2 == 0);
+double share(const std::vector<bool>& flags) {
+    return static_cast<double>(std::count(flags.begin(), flags.end(), true)) / static_cast<double>(flags.size());
+}
+
+constexpr double kRates[] = {0.05, 0.1, 0.2};
+constexpr Method kMethods[] = {Method::Stealth, Method::Replacement, Method::PlusMinusOne};
+
+// Every crop with the payload, each from a random generator of its own, so the cores may take them in any order.
+Measured measureStegos(const std::vector<Crop>& crops, Method method, double rate, bool features) {
+    return measure(
+        crops,
+        [&](std::size_t i) {
+            std::mt19937 rng(static_cast<std::uint32_t>(i * 31 + static_cast<std::size_t>(method) * 7 +
+                                                        static_cast<std::size_t>(std::lround(rate * 100))));
+            return embed(crops[i].Picture, method, rate, rng);
+        },
+        features);
+}
+
+std::string counterKey(Method method, double rate) {
+    return std::string(kMethodKeys[static_cast<int>(method)]) + "_" +
+           std::to_string(static_cast<int>(std::lround(rate * 100)));
+}
+
+// The covers' verdicts per photograph and variant, where the false alarms come from.
+void printCoverVerdicts(const std::vector<Crop>& crops, const Measured& covers) {
+    std::map<std::string, std::pair<std::size_t, std::size_t>> flagged;
+    for (std::size_t i = 0; i < crops.size(); ++i) {
+        auto& [alarms, all] = flagged[crops[i].Photo + " " + kVariants[crops[i].Variant]];
+        alarms += covers.Clean[i] ? 0 : 1;
+        ++all;
     }
-    const auto trained = static_cast<std::size_t>(std::count(halves.begin(), halves.end(), true));
+    std::printf("covers with a verdict other than no sign:");
+    for (const auto& [what, counts] : flagged)
+        if (counts.first > 0)
+            std::printf(" %s %zu of %zu;", what.c_str(), counts.first, counts.second);
+    std::printf("\n");
+}
+
+// Crops of 128 x 128, 32 apart, of every photograph and its variants, for the detectors: SPAM with Fisher's linear
+// discriminant, the same with the check's estimates among the features, and the check's rate alone at its best
+// threshold, all tested on the crops of regions no detector was trained on.
+void Detectability(benchmark::State& state) {
+    const std::vector<Crop> crops = photoCrops(128, 32, 256);
+    std::vector<bool> training;
+    std::vector<int> fold;
+    std::vector<std::size_t> variant;
+    for (const Crop& crop : crops) {
+        training.push_back(crop.Training);
+        fold.push_back(crop.Fold);
+        variant.push_back(crop.Variant);
+    }
+    const auto trained = static_cast<std::size_t>(std::count(training.begin(), training.end(), true));
     if (trained < 4 || crops.size() - trained < 4) {
-        state.SkipWithError(("no photographs in " + CorpusPhotoFolder()).c_str());
+        state.SkipWithError(
+            ("no photographs in " + CorpusPhotoFolder() + " (PIXTARN_CORPUS names the corpus)").c_str());
         return;
     }
     for (auto _ : state) {
-        std::vector<Features> coverFeatures;
-        std::vector<double> coverRates;
-        std::size_t coversClean = 0;
-        for (const Crop& crop : crops) {
-            coverFeatures.push_back(spam(crop.Picture));
-            const CheckResult check = CheckPicture(crop.Picture);
-            coversClean += checkSaysClean(check);
-            coverRates.push_back(check.Rate);
-        }
-        std::map<std::string, std::size_t> coverVerdicts;
-        for (const Crop& crop : crops)
-            ++coverVerdicts[VerdictKey(VerdictOf(CheckPicture(crop.Picture)))];
-        std::vector<double> sortedRates = coverRates;
-        std::sort(sortedRates.begin(), sortedRates.end());
-        const double rateLimit = sortedRates[sortedRates.size() * 95 / 100];
+        const Measured covers = measure(
+            crops, [&](std::size_t i) { return crops[i].Picture; }, true);
         const double count = static_cast<double>(crops.size());
-        std::printf("\n%zu crops of %d x %d from the shared photographs; detector trained on %zu crops of the first "
-                    "halves and tested on %zu of the second (P_E halves), or on every other crop (P_E interleaved)\n",
-                    crops.size(), kCropSide, kCropSide, trained, crops.size() - trained);
-        std::printf("covers: the check's verdict is no sign in %.1f %%; mean rate %.3f, 95th percentile %.3f\n",
-                    100.0 * static_cast<double>(coversClean) / count,
-                    std::accumulate(coverRates.begin(), coverRates.end(), 0.0) / count, rateLimit);
-        std::printf("covers' verdicts:");
-        for (const auto& [verdict, times] : coverVerdicts)
-            std::printf(" %s %zu", verdict.c_str(), times);
-        std::printf("\n\n");
-        std::printf("%-30s %5s %8s %8s %10s %11s %9s %10s %14s\n", "method", "bpc", "clean %", "found %", "mean rate",
-                    "rate>p95 %", "P_E rate", "P_E halves", "P_E interleaved");
-        std::mt19937 rng(2010);
-        for (const double rate : {0.05, 0.1, 0.2}) {
-            for (const Method method : {Method::Stealth, Method::Replacement, Method::PlusMinusOne}) {
-                std::vector<Features> stegoFeatures;
-                std::vector<double> rates;
-                std::size_t clean = 0;
-                for (const Crop& crop : crops) {
-                    const TBitmap stego = embed(crop.Picture, method, rate, rng);
-                    stegoFeatures.push_back(spam(stego));
-                    const CheckResult check = CheckPicture(stego);
-                    clean += checkSaysClean(check);
-                    rates.push_back(check.Rate);
-                }
+        std::printf("\n%zu crops of 128 x 128 (as they are, through JPEG 90 and 75, halved) from the shared "
+                    "photographs; the detectors are trained on the %zu crops of half the regions of each photograph "
+                    "and tested on the %zu of the others\n",
+                    crops.size(), trained, crops.size() - trained);
+        std::printf("covers: the check's verdict is no sign in %.1f %%, a text in %.1f %%; mean rate %.3f\n",
+                    100 * share(covers.Clean), 100 * share(covers.Text),
+                    std::accumulate(covers.Rates.begin(), covers.Rates.end(), 0.0) / count);
+        printCoverVerdicts(crops, covers);
+        std::printf("\n%-28s %5s %8s %7s %10s %9s %9s %7s %11s %7s %9s %7s\n", "method", "bpc", "clean %", "text %",
+                    "mean rate", "P_E rate", "P_E SPAM", "ridge", "P_E S+check", "ridge", "P_E all", "ridge");
+        for (const double rate : kRates)
+            for (const Method method : kMethods) {
+                const Measured stegos = measureStegos(crops, method, rate, true);
                 std::vector<std::pair<double, int>> rateScores;
-                for (std::size_t i = 0; i < crops.size(); ++i) {
-                    rateScores.emplace_back(coverRates[i], 0);
-                    rateScores.emplace_back(rates[i], 1);
-                }
+                for (std::size_t i = 0; i < crops.size(); ++i)
+                    if (!training[i]) {
+                        rateScores.emplace_back(covers.Rates[i], 0);
+                        rateScores.emplace_back(stegos.Rates[i], 1);
+                    }
                 const double errorRate = leastError(rateScores);
-                const double errorHalves = detectionError(coverFeatures, stegoFeatures, halves);
-                const double errorInterleaved = detectionError(coverFeatures, stegoFeatures, interleaved);
-                std::printf("%-30s %5.2f %8.1f %8.1f %10.3f %11.1f %9.3f %10.3f %14.3f\n",
-                            kMethodNames[static_cast<int>(method)], rate, 100.0 * static_cast<double>(clean) / count,
-                            100.0 * static_cast<double>(crops.size() - clean) / count,
-                            std::accumulate(rates.begin(), rates.end(), 0.0) / count,
-                            100.0 * shareAbove(rates, rateLimit), errorRate, errorHalves, errorInterleaved);
-                const std::string key = std::string(method == Method::Stealth       ? "stealth"
-                                                    : method == Method::Replacement ? "lsbr"
-                                                                                    : "pm1") +
-                                        "_" + std::to_string(static_cast<int>(std::lround(rate * 100)));
+                const Detection bySpam = detect(covers.Spam, stegos.Spam, training, fold, variant);
+                const Detection byBoth = detect(covers.WithCheck, stegos.WithCheck, training, fold, variant);
+                const Detection byAll = detect(covers.All, stegos.All, training, fold, variant);
+                std::printf("%-28s %5.2f %8.1f %7.1f %10.3f %9.3f %9.3f %7.0e %11.3f %7.0e %9.3f %7.0e\n",
+                            kMethodNames[static_cast<int>(method)], rate, 100 * share(stegos.Clean),
+                            100 * share(stegos.Text),
+                            std::accumulate(stegos.Rates.begin(), stegos.Rates.end(), 0.0) / count, errorRate,
+                            bySpam.Error, bySpam.Ridge, byBoth.Error, byBoth.Ridge, byAll.Error, byAll.Ridge);
+                std::printf(
+                    "%-28s %5s P_E all of the tested crops as they are %.3f, through JPEG 90 %.3f, JPEG 75 %.3f, "
+                    "halved %.3f\n",
+                    "", "", byAll.ErrorOfVariant[0], byAll.ErrorOfVariant[1], byAll.ErrorOfVariant[2],
+                    byAll.ErrorOfVariant[3]);
+                std::fflush(stdout);
+                const std::string key = counterKey(method, rate);
+                state.counters[key + "_clean"] = share(stegos.Clean);
                 state.counters[key + "_PE_rate"] = errorRate;
-                state.counters[key + "_PE_halves"] = errorHalves;
-                state.counters[key + "_PE_interleaved"] = errorInterleaved;
-                state.counters[key + "_clean"] = static_cast<double>(clean) / count;
+                state.counters[key + "_PE_spam"] = bySpam.Error;
+                state.counters[key + "_PE_spam_check"] = byBoth.Error;
+                state.counters[key + "_PE_all"] = byAll.Error;
             }
-        }
+    }
+}
+
+// The check's verdicts on larger pictures: crops of 256 x 256, 32 apart, of the photographs as they are.
+void CheckVerdicts(benchmark::State& state) {
+    const std::vector<Crop> crops = photoCrops(256, 32, 1 << 30);
+    if (crops.empty()) {
+        state.SkipWithError(
+            ("no photographs in " + CorpusPhotoFolder() + " (PIXTARN_CORPUS names the corpus)").c_str());
+        return;
+    }
+    std::vector<Crop> asTheyAre;
+    for (const Crop& crop : crops)
+        if (crop.Variant == 0)
+            asTheyAre.push_back(crop);
+    for (auto _ : state) {
+        const Measured covers = measure(
+            asTheyAre, [&](std::size_t i) { return asTheyAre[i].Picture; }, false);
+        std::printf("\n%zu crops of 256 x 256 of the shared photographs as they are: the check's verdict is no sign in "
+                    "%.1f %% of the covers, a text in %.1f %%\n",
+                    asTheyAre.size(), 100 * share(covers.Clean), 100 * share(covers.Text));
+        printCoverVerdicts(asTheyAre, covers);
+        std::printf("%-28s %5s %8s %7s\n", "method", "bpc", "clean %", "text %");
+        for (const double rate : kRates)
+            for (const Method method : kMethods) {
+                const Measured stegos = measureStegos(asTheyAre, method, rate, false);
+                std::printf("%-28s %5.2f %8.1f %7.1f\n", kMethodNames[static_cast<int>(method)], rate,
+                            100 * share(stegos.Clean), 100 * share(stegos.Text));
+                state.counters[counterKey(method, rate) + "_clean"] = share(stegos.Clean);
+            }
+        state.counters["covers_clean"] = share(covers.Clean);
         std::fflush(stdout);
     }
 }
 
 BENCHMARK(Detectability)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(CheckVerdicts)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
