@@ -71,6 +71,17 @@ std::string readLine(int terminal) {
 
 } // namespace
 
+void ProcessConsole::HoldClosedStandardStreams() {
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open() takes the lowest free number, which is this one, as the lower ones are open by now.
+        const int held = ::open("/dev/null", (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (held >= 0 && held != stream)
+            ::close(held);
+    }
+}
+
 std::string ProcessConsole::ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) {
     return ReadStream(STDIN_FILENO, "Die Standardeingabe", maxBytes, headBytes, checkHead);
 }

@@ -200,6 +200,30 @@ TEST_F(CliProcessTest, RefusalsEndWithTheirExitStatusAndLeaveNoOutputFile) {
     EXPECT_EQ(folder.Entries().size(), 3u);
 }
 
+TEST_F(CliProcessTest, AStandardStreamStartedClosedIsTakenByNoFileTheProgramOpens) {
+    WriteBytes(path("in.bmp"), BmpBytes(PatternPicture(30, 20)));
+    WriteBytes(path("text.txt"), "Brief");
+    // The shell starts the program with the named stream closed.
+    const auto closed = [](const std::string& stream, std::vector<std::string> args) {
+        args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + stream + ">&-", kCli});
+        return RunProcess(args);
+    };
+    // The picture's file took number 0, and "-" read the picture's own bytes as the text.
+    const ProcessResult noInput = closed("0", {"hide", "--allow-cut", path("in.bmp"), "-", path("out.bmp")});
+    EXPECT_EQ(noInput.ExitStatus, 2);
+    EXPECT_NE(noInput.Errors.find("Die Standardeingabe kann nicht gelesen werden"), std::string::npos)
+        << noInput.Errors;
+    EXPECT_FALSE(std::filesystem::exists(path("out.bmp")));
+
+    const ProcessResult noOutput = closed("1", {"reveal", path("in.bmp")});
+    EXPECT_EQ(noOutput.ExitStatus, 2);
+    EXPECT_NE(noOutput.Errors.find("Die Standardausgabe kann nicht geschrieben werden"), std::string::npos)
+        << noOutput.Errors;
+
+    ASSERT_EQ(closed("2", {"hide", path("in.bmp"), path("text.txt"), path("out.bmp")}).ExitStatus, 0);
+    EXPECT_EQ(cli({"reveal", path("out.bmp")}).Output, "Brief");
+}
+
 TEST_F(CliProcessTest, KeyFileWithAFinalLineBreakEncryptsAndDecrypts) {
     const std::string text = "Wir treffen uns um 8 Uhr am Brunnen.\r\nBis dann!";
     WriteBytes(path("text"), text);
