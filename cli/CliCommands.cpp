@@ -24,6 +24,13 @@
 
 namespace {
 
+// Every message ends as a sentence, also where it closes with a parenthesis, a number in one or a system message.
+std::string asSentence(std::string message) {
+    if (!message.empty() && message.back() != '.' && message.back() != '!' && message.back() != '?')
+        message += '.';
+    return message;
+}
+
 bool wantsProgress(const CommandRun& run, std::int32_t width, std::int32_t height) {
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     return pixels > kProgressMinimumPixels && run.Console.ErrorIsTerminal();
@@ -144,7 +151,7 @@ void checkPictures(const CommandRun& run) {
         }
         // Among many pictures each message must say which one it is about.
         const bool named = outcome.Refusal.find(name) != std::string::npos;
-        run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + WithFullStop(outcome.Refusal) + "\n");
+        run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + asSentence(outcome.Refusal) + "\n");
         ++refused;
     });
     if (refused > 0)
@@ -293,7 +300,7 @@ std::vector<CommandShape> commandShapes() {
 }
 
 int fail(CliConsole& console, const std::string& message, int status) {
-    console.WriteError("pixtarn-cli: " + WithFullStop(message) + "\n");
+    console.WriteError("pixtarn-cli: " + asSentence(message) + "\n");
     if (status == kExitUsage)
         console.WriteError("Hilfe: pixtarn-cli --help\n");
     return status;

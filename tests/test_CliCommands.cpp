@@ -176,6 +176,30 @@ TEST_F(CliCommandsTest, ATooLongTextIsRefusedUnlessCuttingIsAllowed) {
     EXPECT_EQ(console.Output, "elf Zeiche");
 }
 
+TEST_F(CliCommandsTest, EveryMessageEndsAsASentence) {
+    const std::string input = savePicture("in.bmp", PatternPicture(10, 3));
+    WriteBytes(path("long.txt"), "elf Zeichen");
+    std::string noWidth = BmpBytes(PatternPicture(1, 1));
+    noWidth.replace(18, 4, std::string(4, '\0'));
+    WriteBytes(path("nowidth.bmp"), noWidth);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string ending; // the end of standard error
+    } cases[] = {
+        // These end with a parenthesis, behind which the window's general error display adds no full stop.
+        {"too long", {"hide", input, path("long.txt"), path("out.bmp")}, kExitTextTooLong, "kürzt ihn).\n"},
+        {"no width", {"capacity", path("nowidth.bmp")}, kExitRefused, "ungültig (0).\n"},
+        {"no width among many", {"check", input, path("nowidth.bmp")}, kExitRefused, "ungültig (0).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.args), c.status);
+        EXPECT_THAT(console.Errors, ::testing::HasSubstr(c.ending));
+    }
+}
+
 TEST_F(CliCommandsTest, CapacityCountsOneCharacterPerThreePixels) {
     const struct {
         std::int32_t width, height;
