@@ -86,6 +86,9 @@ void checkOutput(const std::string& output, const std::vector<NamedInput>& input
 
 void CheckFilesBeforeWork(const FileRoles& roles, const CliArguments& args) {
     const std::vector<NamedInput> inputs = inputsOf(roles, args);
+    for (const NamedInput& input : inputs)
+        if (input.Name.empty())
+            throw UsageError("Der Name für " + input.What + " ist leer");
     refuseStreamReadTwice(inputs);
     if (roles.Output && *roles.Output < args.Arguments.size())
         checkOutput(args.Arguments[*roles.Output], inputs, args.Has("--force"));

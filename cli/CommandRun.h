@@ -28,8 +28,8 @@ struct FileRoles {
     std::optional<std::size_t> Output;
 };
 
-// Before any input is read: a stream (standard input, one pipe) named for two inputs and an output that is one
-// of the inputs (links and hard links included; the key file of --key-file too) or has an empty name are wrong
+// Before any input is read: an empty name, a stream (standard input, one pipe) named for two inputs and an
+// output that is one of the inputs (links and hard links included; the key file of --key-file too) are wrong
 // use; a name the file system cannot take, a folder that cannot take a new file and a write-protected output
 // without --force are refused with their cause.
 void CheckFilesBeforeWork(const FileRoles& roles, const CliArguments& args);

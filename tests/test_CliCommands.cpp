@@ -1068,6 +1068,9 @@ TEST_F(CliCommandsTest, OutputsThatCannotBeWrittenAreRefusedBeforeAnyWork) {
          "Eingabedatei liefern"},
         {{"hide", "-", "-", path("out.bmp")}, kExitUsage, "soll hier aber das Bild und die Textdatei liefern"},
         {{"unseal", "--key-file", "-", "-", "-"}, kExitUsage, "kann nur einmal gelesen werden"},
+        {{"hide", "-", "", path("out.bmp")}, kExitUsage, "Der Name für die Textdatei ist leer"},
+        {{"seal", "--key-file=", "-", path("out")}, kExitUsage, "Der Name für die Schlüsseldatei ist leer"},
+        {{"check", "-", ""}, kExitUsage, "Der Name für ein Bild ist leer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
