@@ -8,6 +8,7 @@
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -39,11 +40,15 @@ std::vector<NamedInput> inputsOf(const FileRoles& roles, const CliArguments& arg
     return inputs;
 }
 
-// Standard input and each pipe or FIFO, told apart by device and inode; nothing for a plain file.
+// Standard input and each pipe or FIFO, told apart by device and inode; nothing for a plain file. Standard input
+// that is a pipe is that pipe, so /dev/stdin or /dev/fd/0 beside "-" is the same stream.
 std::optional<std::pair<dev_t, ino_t>> streamOf(const std::string& name) {
-    if (name == kStandardStream)
-        return std::pair<dev_t, ino_t>{0, 0};
     struct stat info {};
+    if (name == kStandardStream) {
+        if (::fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode))
+            return std::pair{info.st_dev, info.st_ino};
+        return std::pair<dev_t, ino_t>{0, 0};
+    }
     if (::stat(name.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode))
         return std::nullopt;
     return std::pair{info.st_dev, info.st_ino};
@@ -60,8 +65,10 @@ void refuseStreamReadTwice(const std::vector<NamedInput>& inputs) {
         const auto [earlier, first] = seen.emplace(*stream, &input);
         if (first)
             continue;
-        const std::string named =
-            input.Name == kStandardStream ? "Die Standardeingabe („-“)" : "„" + earlier->second->Name + "“";
+        const std::string& earlierName = earlier->second->Name;
+        std::string named = input.Name == kStandardStream ? "Die Standardeingabe („-“)" : "„" + input.Name + "“";
+        if (earlierName != input.Name)
+            named = "„" + earlierName + "“ und „" + input.Name + "“ sind derselbe Datenstrom; er";
         throw UsageError(named + " kann nur einmal gelesen werden, soll hier aber " + earlier->second->What + " und " +
                          input.What + " liefern");
     }

@@ -160,6 +160,26 @@ TEST_F(CliProcessTest, PipesAndFifosAreReadAsStreamsLikeStandardInput) {
         EXPECT_NE(twice.Errors.find("kann nur einmal gelesen werden"), std::string::npos) << twice.Errors;
     }
     {
+        // Standard input from a pipe is that pipe under the names /dev/stdin and /dev/fd/0 as well; the text
+        // came out empty.
+        const struct {
+            std::vector<std::string> args;
+            std::string message;
+        } twiceByTwoNames[] = {
+            {{"hide", "-", "/dev/stdin", path("o.bmp")},
+             "„-“ und „/dev/stdin“ sind derselbe Datenstrom; er kann nur einmal gelesen werden, soll hier aber das "
+             "Bild und die Textdatei liefern"},
+            {{"check", "/dev/fd/0", "-"}, "„/dev/fd/0“ und „-“ sind derselbe Datenstrom"},
+        };
+        for (const auto& c : twiceByTwoNames) {
+            SCOPED_TRACE(::testing::PrintToString(c.args));
+            const ProcessResult twice = cli(c.args, ReadBytes(path("in.bmp")));
+            EXPECT_EQ(twice.ExitStatus, 1);
+            EXPECT_NE(twice.Errors.find(c.message), std::string::npos) << twice.Errors;
+            EXPECT_FALSE(std::filesystem::exists(path("o.bmp")));
+        }
+    }
+    {
         const InheritedPipe notAPicture(std::string(100, 'x'));
         const ProcessResult refused = cli({"capacity", notAPicture.Name()});
         EXPECT_EQ(refused.ExitStatus, 2);
