@@ -704,7 +704,56 @@ void CheckVerdicts(benchmark::State& state) {
     }
 }
 
+// Whether red, green and blue differ anywhere: in a grey picture stored in colour, any change made to one channel
+// alone shows.
+bool coloured(const TBitmap& picture) {
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x) {
+            const std::uint8_t* p = picture.Row(y) + x * picture.BytesPerPixel();
+            if (p[0] != p[1] || p[1] != p[2])
+                return true;
+        }
+    return false;
+}
+
+// Grey pictures stored in colour: crops of 256 x 256 of the grey photographs, the check's verdicts and how many
+// show colour.
+void GreyPictures(benchmark::State& state) {
+    std::vector<Crop> crops;
+    for (const std::string& photo : CorpusPhotos())
+        for (CleanCrop& crop : CleanCrops(photo, {256}, 16))
+            if (crop.Variant == "grey")
+                crops.push_back({std::move(crop.Picture), photo, 0, false, 0});
+    if (crops.empty()) {
+        state.SkipWithError(
+            ("no photographs in " + CorpusPhotoFolder() + " (PIXTARN_CORPUS names the corpus)").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const Measured covers = measure(
+            crops, [&](std::size_t i) { return crops[i].Picture; }, false);
+        std::printf("\n%zu grey crops of 256 x 256 stored in colour: the check's verdict is no sign in %.1f %% of "
+                    "the covers\n",
+                    crops.size(), 100 * share(covers.Clean));
+        std::printf("%-28s %5s %8s %10s\n", "method", "bpc", "clean %", "coloured %");
+        for (const double rate : kRates)
+            for (const Method method : kMethods) {
+                const Measured stegos = measureStegos(crops, method, rate, false);
+                std::vector<bool> withColour;
+                for (std::size_t i = 0; i < crops.size(); ++i) {
+                    std::mt19937 rng(static_cast<std::uint32_t>(i));
+                    withColour.push_back(coloured(embed(crops[i].Picture, method, rate, rng)));
+                }
+                std::printf("%-28s %5.2f %8.1f %10.1f\n", kMethodNames[static_cast<int>(method)], rate,
+                            100 * share(stegos.Clean), 100 * share(withColour));
+                state.counters[counterKey(method, rate) + "_clean"] = share(stegos.Clean);
+            }
+        std::fflush(stdout);
+    }
+}
+
 BENCHMARK(Detectability)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(CheckVerdicts)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(GreyPictures)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
