@@ -251,7 +251,7 @@ const std::vector<Command>& commands() {
           {"--stealth", "--allow-cut", "--crlf", "--no-end-mark", "--convert", "--force"},
           {"--key-file", "--format"}},
          hide,
-         {{{0, kPicture}, {1, "die Textdatei"}}, false, 2}},
+         {{{0, kPicture}, {1, "die Textdatei"}}, false, 2, true}},
         {{"reveal", 1, 2, {"--stealth", "--all", "--convert", "--force"}, {"--key-file"}},
          reveal,
          {{{0, kPicture}}, false, 1}},
@@ -265,10 +265,10 @@ const std::vector<Command>& commands() {
         {{"decrypt", 2, 2, {"--force"}, {"--key-file"}}, DecryptCommand, {{{0, kInput}}, false, 1}},
         {{"seal", 2, 2, {"--force"}, {"--key-file"}}, SealCommand, {{{0, kInput}}, false, 1}},
         {{"unseal", 2, 2, {"--force"}, {"--key-file"}}, UnsealCommand, {{{0, kInput}}, false, 1}},
-        {{"grey", 2, 2, {"--convert", "--force"}, {"--format"}}, GreyCommand, {{{0, kPicture}}, false, 1}},
-        {{"random", 3, 3, {"--force"}, {"--seed", "--format"}}, RandomCommand, {{}, false, 2}},
-        {{"gradient", 5, 5, {"--force"}, {"--format"}}, GradientCommand, {{}, false, 4}},
-        {{"convert", 2, 2, {"--convert", "--force"}, {"--format"}}, ConvertCommand, {{{0, kPicture}}, false, 1}},
+        {{"grey", 2, 2, {"--convert", "--force"}, {"--format"}}, GreyCommand, {{{0, kPicture}}, false, 1, true}},
+        {{"random", 3, 3, {"--force"}, {"--seed", "--format"}}, RandomCommand, {{}, false, 2, true}},
+        {{"gradient", 5, 5, {"--force"}, {"--format"}}, GradientCommand, {{}, false, 4, true}},
+        {{"convert", 2, 2, {"--convert", "--force"}, {"--format"}}, ConvertCommand, {{{0, kPicture}}, false, 1, true}},
     };
     return table;
 }

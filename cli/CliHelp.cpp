@@ -71,8 +71,9 @@ Standardausgabe; nur --format oder die Endung .bmp bzw. .png bestimmen es anders
 mindestens 24 Bit pro Pixel. Ausgabedateien werden erst ersetzt, wenn sie vollständig
 geschrieben sind. Vor jeder Arbeit abgelehnt werden: eine Ausgabedatei, die eine der
 Eingaben ist (auch über Links), ein leerer oder zu langer Name, ein Ordner, in dem keine
-Datei angelegt werden kann, und die Standardeingabe für zwei Eingaben. Eine schreibgeschützte
-Datei (ohne Schreibrecht; für root: ohne jedes Schreibbit) wird nur mit --force ersetzt.
+Datei angelegt werden kann, die Standardeingabe für zwei Eingaben und ein Ausgabebild mit
+der Endung .jpg, .jpeg, .webp oder .gif (ohne --format). Eine schreibgeschützte Datei
+(ohne Schreibrecht; für root: ohne jedes Schreibbit) wird nur mit --force ersetzt.
 
 Exit-Status: 0 erfolgreich, 1 falscher Aufruf (auch jede Zahl außerhalb ihres Bereichs, eine
 Ausgabe über einer Eingabe), 2 Eingabe abgelehnt oder nicht lesbar bzw. Ausgabe nicht

@@ -3,6 +3,7 @@
 #include "cipher/PassphraseStrength.h"
 #include "cli/CliErrors.h"
 #include "platform/AtomicFile.h"
+#include "platform/PictureFile.h"
 
 #include <map>
 #include <optional>
@@ -74,7 +75,7 @@ void refuseStreamReadTwice(const std::vector<NamedInput>& inputs) {
     }
 }
 
-void checkOutput(const std::string& output, const std::vector<NamedInput>& inputs, bool force) {
+void checkOutput(const std::string& output, const std::vector<NamedInput>& inputs, bool force, bool picture) {
     if (output.empty())
         throw UsageError("Der Name der Ausgabedatei ist leer");
     if (output == kStandardStream)
@@ -83,6 +84,10 @@ void checkOutput(const std::string& output, const std::vector<NamedInput>& input
     for (const NamedInput& input : inputs)
         if (sameFile(output, input.Name))
             throw UsageError("Die Ausgabedatei „" + output + "“ ist " + input.What + "; sie würde überschrieben");
+    // A name such as x.jpg is refused when the picture is written; that is after the passphrase was asked for
+    // and the work done. --format names the format outright, and then the name does not count.
+    if (picture)
+        SavingFormatOfName(output);
     CheckSaveTarget(output);
     if (!force && IsWriteProtected(output))
         throw PixtarnError("Die Datei „" + output +
@@ -98,7 +103,8 @@ void CheckFilesBeforeWork(const FileRoles& roles, const CliArguments& args) {
             throw UsageError("Der Name für " + input.What + " ist leer");
     refuseStreamReadTwice(inputs);
     if (roles.Output && *roles.Output < args.Arguments.size())
-        checkOutput(args.Arguments[*roles.Output], inputs, args.Has("--force"));
+        checkOutput(args.Arguments[*roles.Output], inputs, args.Has("--force"),
+                    roles.OutputIsAPicture && !args.Option("--format"));
 }
 
 void WriteDeliveredPicture(KManage& manage, CliFiles& files, const std::string& name) {

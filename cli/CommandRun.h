@@ -26,12 +26,13 @@ struct FileRoles {
     std::vector<std::pair<std::size_t, const char*>> Inputs; // argument and what it is, for messages
     bool EveryArgumentIsAPicture = false;
     std::optional<std::size_t> Output;
+    bool OutputIsAPicture = false;
 };
 
 // Before any input is read: an empty name, a stream (standard input, one pipe) named for two inputs and an
 // output that is one of the inputs (links and hard links included; the key file of --key-file too) are wrong
-// use; a name the file system cannot take, a folder that cannot take a new file and a write-protected output
-// without --force are refused with their cause.
+// use; a name the file system cannot take, a folder that cannot take a new file, a write-protected output
+// without --force and a picture output named for a format that destroys hidden text are refused with their cause.
 void CheckFilesBeforeWork(const FileRoles& roles, const CliArguments& args);
 
 // The engine hands its picture over only during the callback, so it is written out right there.

@@ -1071,6 +1071,8 @@ TEST_F(CliCommandsTest, OutputsThatCannotBeWrittenAreRefusedBeforeAnyWork) {
         {{"hide", "-", "", path("out.bmp")}, kExitUsage, "Der Name für die Textdatei ist leer"},
         {{"seal", "--key-file=", "-", path("out")}, kExitUsage, "Der Name für die Schlüsseldatei ist leer"},
         {{"check", "-", ""}, kExitUsage, "Der Name für ein Bild ist leer"},
+        {{"hide", "--stealth", "-", path("text"), path("out.gif")}, kExitRefused, "JPEG, WebP oder GIF"},
+        {{"convert", "-", path("out.JPG")}, kExitRefused, "JPEG, WebP oder GIF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
