@@ -243,21 +243,40 @@ Features checkFeatures(const CheckResult& check) {
     return features;
 }
 
+struct Threshold {
+    double Error = 0.5; // P_E there
+    double At = 0;      // "stego" above it
+};
+
 // The least detection error P_E = min over thresholds of (false alarms + misses) / 2 of scores of as many covers
 // (0) as stegos (1), saying "stego" above the threshold; thresholds lie only between different scores.
-double leastError(std::vector<std::pair<double, int>> scores) {
+Threshold bestThreshold(std::vector<std::pair<double, int>> scores) {
     std::sort(scores.begin(), scores.end());
     const double total = static_cast<double>(scores.size()) / 2;
-    double best = 0.5;
+    Threshold best{0.5, scores.empty() ? 0 : scores.back().first};
     double coversBelow = 0, stegosBelow = 0;
     for (std::size_t i = 0; i < scores.size(); ++i) {
         (scores[i].second == 1 ? stegosBelow : coversBelow) += 1;
         if (i + 1 < scores.size() && scores[i + 1].first == scores[i].first)
             continue;
         // False alarms are the covers above the threshold, misses the stegos at or below it.
-        best = std::min(best, ((total - coversBelow) / total + stegosBelow / total) / 2);
+        const double error = ((total - coversBelow) / total + stegosBelow / total) / 2;
+        if (error < best.Error)
+            best = {error, i + 1 < scores.size() ? (scores[i].first + scores[i + 1].first) / 2 : scores[i].first};
     }
     return best;
+}
+
+double leastError(const std::vector<std::pair<double, int>>& scores) {
+    return bestThreshold(scores).Error;
+}
+
+// The detection error at a threshold fixed beforehand.
+double errorAt(const std::vector<std::pair<double, int>>& scores, double threshold) {
+    double falseAlarms = 0, misses = 0;
+    for (const auto& [score, kind] : scores)
+        (kind == 1 ? misses : falseAlarms) += (kind == 1) == (score <= threshold) ? 1 : 0;
+    return (falseAlarms + misses) / static_cast<double>(scores.size());
 }
 
 // Features of each crop as a cover (row 2 i) and with the payload (row 2 i + 1), standardised to mean 0 and
@@ -383,22 +402,28 @@ std::vector<double> discriminant(const Scatter& scatter, double ridge) {
     return weights;
 }
 
-double errorOn(const FeatureRows& rows, const std::vector<double>& weights, const std::vector<std::size_t>& crops) {
+std::vector<std::pair<double, int>> scoresOf(const FeatureRows& rows, const std::vector<double>& weights,
+                                             const std::vector<std::size_t>& crops) {
     std::vector<std::pair<double, int>> scores;
     for (std::size_t i : crops)
         for (int kind = 0; kind < 2; ++kind) {
             const double* row = rows.Row(2 * i + static_cast<std::size_t>(kind));
             scores.emplace_back(std::inner_product(weights.begin(), weights.end(), row, 0.0), kind);
         }
-    return leastError(scores);
+    return scores;
+}
+
+double errorOn(const FeatureRows& rows, const std::vector<double>& weights, const std::vector<std::size_t>& crops) {
+    return leastError(scoresOf(rows, weights, crops));
 }
 
 constexpr const char* kVariants[] = {"png", "jpeg90", "jpeg75", "half"};
 constexpr std::size_t kVariantCount = std::size(kVariants);
 
 struct Detection {
-    double Error = 0.5;                                 // P_E on the testing crops
-    double Ridge = 0;                                   // the regulariser the training crops chose
+    double Error = 0.5;          // P_E on the testing crops
+    double Ridge = 0;            // the regulariser the training crops chose
+    double ErrorAtTrained = 0.5; // P_E on the testing crops at the threshold best on the training crops
     std::array<double, kVariantCount> ErrorOfVariant{}; // P_E on the testing crops of each variant
 };
 
@@ -426,6 +451,7 @@ Detection detect(const std::vector<Features>& covers, const std::vector<Features
     }
     const std::vector<double> weights = discriminant(joined(scatters[0], scatters[1]), best.Ridge);
     best.Error = errorOn(rows, weights, test);
+    best.ErrorAtTrained = errorAt(scoresOf(rows, weights, test), bestThreshold(scoresOf(rows, weights, train)).At);
     for (std::size_t v = 0; v < kVariantCount; ++v) {
         std::vector<std::size_t> ofVariant;
         std::copy_if(test.begin(), test.end(), std::back_inserter(ofVariant),
@@ -658,9 +684,9 @@ void Detectability(benchmark::State& state) {
                             bySpam.Error, bySpam.Ridge, byBoth.Error, byBoth.Ridge, byAll.Error, byAll.Ridge);
                 std::printf(
                     "%-28s %5s P_E all of the tested crops as they are %.3f, through JPEG 90 %.3f, JPEG 75 %.3f, "
-                    "halved %.3f\n",
+                    "halved %.3f; at the thresholds best on the trained crops SPAM %.3f, SPAM + check %.3f, all %.3f\n",
                     "", "", byAll.ErrorOfVariant[0], byAll.ErrorOfVariant[1], byAll.ErrorOfVariant[2],
-                    byAll.ErrorOfVariant[3]);
+                    byAll.ErrorOfVariant[3], bySpam.ErrorAtTrained, byBoth.ErrorAtTrained, byAll.ErrorAtTrained);
                 std::fflush(stdout);
                 const std::string key = counterKey(method, rate);
                 state.counters[key + "_clean"] = share(stegos.Clean);
