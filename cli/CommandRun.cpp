@@ -70,8 +70,10 @@ void refuseStreamReadTwice(const std::vector<NamedInput>& inputs) {
         std::string named = input.Name == kStandardStream ? "Die Standardeingabe („-“)" : "„" + input.Name + "“";
         if (earlierName != input.Name)
             named = "„" + earlierName + "“ und „" + input.Name + "“ sind derselbe Datenstrom; er";
-        throw UsageError(named + " kann nur einmal gelesen werden, soll hier aber " + earlier->second->What + " und " +
-                         input.What + " liefern");
+        // Only check names one kind of input many times: its pictures.
+        const std::string wanted = earlier->second->What == input.What ? std::string("zwei Bilder")
+                                                                       : earlier->second->What + " und " + input.What;
+        throw UsageError(named + " kann nur einmal gelesen werden, soll hier aber " + wanted + " liefern");
     }
 }
 

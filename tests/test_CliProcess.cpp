@@ -169,7 +169,9 @@ TEST_F(CliProcessTest, PipesAndFifosAreReadAsStreamsLikeStandardInput) {
             {{"hide", "-", "/dev/stdin", path("o.bmp")},
              "„-“ und „/dev/stdin“ sind derselbe Datenstrom; er kann nur einmal gelesen werden, soll hier aber das "
              "Bild und die Textdatei liefern"},
-            {{"check", "/dev/fd/0", "-"}, "„/dev/fd/0“ und „-“ sind derselbe Datenstrom"},
+            {{"check", "/dev/fd/0", "-"},
+             "„/dev/fd/0“ und „-“ sind derselbe Datenstrom; er kann nur einmal gelesen werden, soll hier aber zwei "
+             "Bilder liefern"},
         };
         for (const auto& c : twiceByTwoNames) {
             SCOPED_TRACE(::testing::PrintToString(c.args));
