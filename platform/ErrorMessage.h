@@ -10,6 +10,7 @@ std::string WithFullStop(std::string message);
 enum class ErrorKind {
     Ours,        // a PixtarnError: its message is German text for the user
     OutOfMemory, // std::bad_alloc
+    System,      // a std::system_error of an error number, such as std::thread's: worded by the program
     Foreign,     // another std::exception, such as a library's: its text may be English
     Unknown,     // anything else thrown
 };

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <system_error>
 
 namespace {
 
@@ -36,6 +37,7 @@ public:
     std::string AskedPrompt;
     bool OutputFails = false;
     bool OutputFailsInTheLibrary = false;
+    bool OutputFailsInTheSystem = false; // as std::thread fails where no thread can be started
     bool InputRead = false;
 
     std::string ReadInput(std::uint64_t maxBytes, std::size_t headBytes, const HeadCheck& checkHead) override {
@@ -51,6 +53,8 @@ public:
             throw PixtarnError("Die Standardausgabe kann nicht geschrieben werden");
         if (OutputFailsInTheLibrary)
             throw std::ios_base::failure("write failed");
+        if (OutputFailsInTheSystem)
+            throw std::system_error(EAGAIN, std::generic_category());
         Output.append(bytes);
     }
     void WriteError(std::string_view text) override { Errors.append(text); }
@@ -279,6 +283,13 @@ TEST_F(CliCommandsTest, AnErrorFromOutsideOurCodeEndsWithAGermanMessageInsteadOf
     EXPECT_EQ(RunCli({"reveal", input}, console), kExitRefused);
     EXPECT_EQ(console.Errors.rfind("pixtarn-cli: Unerwarteter Fehler: write failed", 0), 0u) << console.Errors;
     EXPECT_EQ(console.Output, "");
+
+    // The standard library words an error number in English ("Resource temporarily unavailable").
+    console = FakeConsole{};
+    console.OutputFailsInTheSystem = true;
+    EXPECT_EQ(RunCli({"reveal", input}, console), kExitRefused);
+    EXPECT_EQ(console.Errors, "pixtarn-cli: Das System hat eine Anforderung des Programms abgelehnt: Vorübergehend "
+                              "nicht verfügbar, bitte erneut versuchen.\n");
 }
 
 TEST_F(CliCommandsTest, KeyFilesLoseOneFinalLineBreakAndMustNotBeEmpty) {
