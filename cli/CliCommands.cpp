@@ -150,7 +150,7 @@ void checkPictures(const CommandRun& run) {
             return;
         }
         // Among many pictures each message must say which one it is about.
-        const bool named = outcome.Refusal.find(name) != std::string::npos;
+        const bool named = outcome.Refusal.find("„" + name + "“") != std::string::npos;
         run.Console.WriteError("pixtarn-cli: " + (named ? "" : name + ": ") + asSentence(outcome.Refusal) + "\n");
         ++refused;
     });

@@ -204,6 +204,21 @@ TEST_F(CliCommandsTest, EveryMessageEndsAsASentence) {
     }
 }
 
+// A refusal that names no file gets the picture's name in front, also where that name is a word of the message.
+TEST_F(CliCommandsTest, CheckNamesEachPictureItCouldNotRead) {
+    WriteBytes(path("e"), std::string(100, 'x'));
+    WriteBytes(path("BM"), "BMxxxx");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path(""));
+    EXPECT_EQ(run({"check", "e", "BM", "fehlt"}), kExitRefused);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(console.Errors, "pixtarn-cli: e: Die Datei ist keine BMP-Datei: Die Kennung „BM“ fehlt.\n"
+                              "pixtarn-cli: BM: Die Datei ist mit 6 Byte zu kurz für eine BMP-Datei.\n"
+                              "pixtarn-cli: Die Datei „fehlt“ kann nicht geöffnet werden: Datei oder Ordner nicht "
+                              "gefunden.\n"
+                              "pixtarn-cli: 3 von 3 Bildern konnten nicht geprüft werden.\n");
+}
+
 TEST_F(CliCommandsTest, CapacityCountsOneCharacterPerThreePixels) {
     const struct {
         std::int32_t width, height;
