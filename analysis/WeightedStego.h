@@ -16,10 +16,13 @@ struct WsRows {
     const std::uint8_t* Below;
 };
 
+// How a row's sums are worked out; both give the same sums to the last bit. Tests compare them.
+enum class WsWay { OneByOne, Avx2 };
+
 // Fed the inner rows of one channel, each with the same rows of the channel that guides its prediction.
 class WsSums {
 public:
-    void AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width);
+    void AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way = WsWay::Avx2);
     // For a grey picture stored as colour, whose channels differ only in their low bits: a guide's prediction
     // error would cancel this channel's own, but the other two channels' values at the same place predict it
     // better than any neighbours. Not to be mixed with AddRow on one WsSums.

@@ -1,4 +1,5 @@
 #include "analysis/PictureCheck.h"
+#include "analysis/WeightedStego.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
 #include "tests/ReplacedBits.h"
@@ -142,6 +143,37 @@ TEST(RateEstimators, CorpusAccuracyOnWholePhotos) {
     EXPECT_LE(all.best / all.count, 0.05);
     EXPECT_LE(clean.best / clean.count, 0.03);
     EXPECT_LE(clean.mostClean, 0.06);
+}
+
+// The vectorised sums of the weighted estimate against the same sums one value after another: equal to the last
+// bit, on rows of a photo and of random values (ends of the range included), at widths around the 16 lanes.
+TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
+    const TBitmap photo = FixturePhoto("coffee-160x160.png");
+    std::mt19937 random(30);
+    for (const std::int32_t width : {3, 4, 17, 18, 19, 33, 34, 35, 50, 160, 1001}) {
+        for (const bool fromPhoto : {true, false}) {
+            SCOPED_TRACE("width " + std::to_string(width) + (fromPhoto ? " photo" : " random"));
+            // Three rows of a channel and three of its guide; a photo's rows are repeated to the width.
+            std::array<std::vector<std::uint8_t>, 6> rows;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                rows[r].resize(static_cast<std::size_t>(width));
+                for (std::int32_t x = 0; x < width; ++x)
+                    rows[r][static_cast<std::size_t>(x)] =
+                        fromPhoto ? photo.Row(40 + static_cast<std::int32_t>(r % 3))[(x % 160) * 3 + (r < 3 ? 2 : 1)]
+                                  : static_cast<std::uint8_t>(random());
+            }
+            const WeightedStego::WsRows channel{rows[0].data(), rows[1].data(), rows[2].data()};
+            const WeightedStego::WsRows guide{rows[3].data(), rows[4].data(), rows[5].data()};
+            WeightedStego::WsSums oneByOne, vectorised;
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                oneByOne.AddRow(channel, guide, width, WeightedStego::WsWay::OneByOne);
+                vectorised.AddRow(channel, guide, width, WeightedStego::WsWay::Avx2);
+            }
+            EXPECT_EQ(vectorised.Weight(), oneByOne.Weight());
+            EXPECT_EQ(vectorised.EstimateRate(), oneByOne.EstimateRate());
+            EXPECT_GT(oneByOne.Weight(), 0.0);
+        }
+    }
 }
 
 } // namespace
