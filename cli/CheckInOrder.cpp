@@ -1,6 +1,7 @@
 #include "cli/CheckInOrder.h"
 
 #include "cli/CliErrors.h"
+#include "platform/ErrorMessage.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -27,7 +28,12 @@ Slot checked(const std::function<TBitmap(std::size_t)>& read, std::size_t index)
     } catch (const PixtarnError& error) {
         slot.Outcome.Refusal = error.what();
     } catch (...) {
-        slot.Failure = std::current_exception();
+        // One large picture out of memory leaves the others to be checked, as an unreadable one does.
+        const CaughtError error = CurrentError();
+        if (error.Kind == ErrorKind::OutOfMemory || error.Kind == ErrorKind::System)
+            slot.Outcome.Refusal = error.Message;
+        else
+            slot.Failure = std::current_exception();
     }
     slot.Ready = true;
     return slot;

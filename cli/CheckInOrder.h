@@ -17,7 +17,8 @@ struct PictureOutcome {
 
 // `read` gives picture `index`, called on several threads at once; the checks run on as many threads as there
 // are cores, at most that many pictures in memory. `take` gets each outcome on the calling thread in the order of the
-// indices. A PixtarnError is a refusal; any other exception (a UsageError too) ends the work and comes out at
-// its picture's turn, after the outcomes before it.
+// indices. A PixtarnError is a refusal, and so is a picture too large for the memory or threads the system
+// grants; any other exception (a UsageError too) ends the work and comes out at its picture's turn, after the
+// outcomes before it.
 void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t index)>& read,
                   const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take);

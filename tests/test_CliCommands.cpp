@@ -1,4 +1,5 @@
 #include "cipher/StrongCipher.h"
+#include "cli/CheckInOrder.h"
 #include "cli/CliCommands.h"
 #include "engine/HidingCodec.h"
 #include "engine/UKManage.h"
@@ -217,6 +218,21 @@ TEST_F(CliCommandsTest, CheckNamesEachPictureItCouldNotRead) {
                               "pixtarn-cli: Die Datei „fehlt“ kann nicht geöffnet werden: Datei oder Ordner nicht "
                               "gefunden.\n"
                               "pixtarn-cli: 3 von 3 Bildern konnten nicht geprüft werden.\n");
+}
+
+TEST(CheckInOrderTest, APictureTooLargeForTheMemoryIsRefusedAndTheOthersAreChecked) {
+    std::vector<PictureOutcome> outcomes(3);
+    CheckInOrder(
+        3,
+        [](std::size_t index) {
+            if (index == 1)
+                throw std::bad_alloc();
+            return PatternPicture(8, 8);
+        },
+        [&](std::size_t index, const PictureOutcome& outcome) { outcomes[index] = outcome; });
+    EXPECT_TRUE(outcomes[0].Check.has_value());
+    EXPECT_EQ(outcomes[1].Refusal, "Für diesen Befehl reicht der Arbeitsspeicher nicht aus");
+    EXPECT_TRUE(outcomes[2].Check.has_value());
 }
 
 TEST_F(CliCommandsTest, CapacityCountsOneCharacterPerThreePixels) {
