@@ -103,9 +103,11 @@ BmpLayout parseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize
     const std::int32_t width = i32(&head[18]);
     const std::int32_t height = i32(&head[22]);
     if (width <= 0)
-        throw PixtarnError("Die Breite des Bildes ist ungültig (" + std::to_string(width) + ")");
+        throw PixtarnError("Die BMP-Datei ist beschädigt: Sie nennt eine Breite von " + std::to_string(width) +
+                           " Pixeln");
     if (height == 0 || height == INT32_MIN)
-        throw PixtarnError("Die Höhe des Bildes ist ungültig (" + std::to_string(height) + ")");
+        throw PixtarnError("Die BMP-Datei ist beschädigt: Sie nennt eine Höhe von " + std::to_string(height) +
+                           " Pixeln");
     layout.width = width;
     layout.topDown = height < 0;
     layout.height = layout.topDown ? -height : height;

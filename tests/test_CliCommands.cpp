@@ -193,10 +193,10 @@ TEST_F(CliCommandsTest, EveryMessageEndsAsASentence) {
         int status;
         std::string ending; // the end of standard error
     } cases[] = {
-        // These end with a parenthesis, behind which the window's general error display adds no full stop.
+        // The first ends with a parenthesis, behind which the window's general error display adds no full stop.
         {"too long", {"hide", input, path("long.txt"), path("out.bmp")}, kExitTextTooLong, "kürzt ihn).\n"},
-        {"no width", {"capacity", path("nowidth.bmp")}, kExitRefused, "ungültig (0).\n"},
-        {"no width among many", {"check", input, path("nowidth.bmp")}, kExitRefused, "ungültig (0).\n"},
+        {"no width", {"capacity", path("nowidth.bmp")}, kExitRefused, "Breite von 0 Pixeln.\n"},
+        {"no width among many", {"check", input, path("nowidth.bmp")}, kExitRefused, "Breite von 0 Pixeln.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
