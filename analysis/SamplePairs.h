@@ -2,25 +2,23 @@
 // trace sets of neighbouring value pairs (Dumitrescu, Wu, Wang 2003).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace SamplePairs {
 
+// How a row's pairs are counted; both give the same counts. Tests compare them.
+enum class PairWay { OneByOne, Avx2 };
+
 // Fed one channel's rows in order; neighbours to the right and below make the pairs.
 class PairCounter {
 public:
-    void AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, std::int32_t width);
+    void AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, std::int32_t width, PairWay way = PairWay::Avx2);
     // Unclamped; values a little outside 0..1 mean "none" or "all".
-    double EstimateRate();
+    double EstimateRate() const;
 
 private:
-    static constexpr std::size_t kBins = 255 * 4; // trace set -127..127, then the pair's two low bits
-    void flush();
-
-    std::array<std::uint32_t, kBins> FPartial{};
-    std::array<std::uint64_t, kBins> FCounts{};
-    std::uint64_t FPartialPairs = 0;
+    // The estimate's three equations, each summed over the trace sets from 0 upwards, pair by pair.
+    std::int64_t FEqual = 0, FRising = 0, FFalling = 0;
 };
 
 } // namespace SamplePairs

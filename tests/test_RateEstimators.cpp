@@ -1,4 +1,6 @@
 #include "analysis/PictureCheck.h"
+#include "analysis/RateEstimate.h"
+#include "analysis/SamplePairs.h"
 #include "analysis/WeightedStego.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
@@ -172,6 +174,64 @@ TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
             EXPECT_EQ(vectorised.Weight(), oneByOne.Weight());
             EXPECT_EQ(vectorised.EstimateRate(), oneByOne.EstimateRate());
             EXPECT_GT(oneByOne.Weight(), 0.0);
+        }
+    }
+}
+
+// Sample Pairs by its definition: the counts of each trace set and low-bit pattern, each pair in both orders.
+double samplePairsByTraceSets(const std::vector<std::vector<std::uint8_t>>& rows) {
+    std::array<std::uint64_t, 255 * 4> counts{};
+    const auto count = [&](int u, int v) {
+        ++counts[static_cast<std::size_t>(((v >> 1) - (u >> 1) + 127) * 4 + ((u & 1) << 1 | (v & 1)))];
+    };
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (std::size_t x = 0; x < rows[y].size(); ++x) {
+            if (x + 1 < rows[y].size())
+                count(rows[y][x], rows[y][x + 1]);
+            if (y > 0)
+                count(rows[y - 1][x], rows[y][x]);
+        }
+    const auto n = [&](int m, int bits) {
+        const int swapped = (bits >> 1) | ((bits & 1) << 1);
+        return static_cast<double>(counts[static_cast<std::size_t>((m + 127) * 4 + bits)] +
+                                   counts[static_cast<std::size_t>((127 - m) * 4 + swapped)]);
+    };
+    double equal = 0, rising = 0, falling = 0;
+    for (int m = 0; m < 127; ++m) {
+        equal += n(m, 0) + n(m, 3) - n(m + 1, 0) - n(m + 1, 3);
+        rising += n(m, 1) - n(m + 1, 2);
+        falling += n(m, 2) - n(m + 1, 1);
+    }
+    return 2 * RateEstimate::SmallerRoot(equal + rising + falling, -equal - 2 * rising, rising);
+}
+
+// Sample Pairs counts each pair's share of the trace sets' equations directly, vectorised or one by one: the same
+// rate to the last bit as from the counts of every trace set, on photo rows and on random values that hit the
+// ends of the range (0 and 1 beside 254 and 255), at widths around the 32 pairs of a vector step.
+TEST(RateEstimators, SamplePairsCountsAsItsTraceSets) {
+    const TBitmap photo = FixturePhoto("chelsea-160x160.png");
+    std::mt19937 random(31);
+    for (const std::size_t width : {2u, 31u, 32u, 33u, 65u, 160u, 8200u}) {
+        for (const int kind : {0, 1, 2}) {
+            SCOPED_TRACE("width " + std::to_string(width) + " kind " + std::to_string(kind));
+            std::vector<std::vector<std::uint8_t>> rows(5, std::vector<std::uint8_t>(width));
+            for (std::size_t y = 0; y < rows.size(); ++y)
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint8_t ends[] = {0, 1, 254, 255, 2, 253};
+                    rows[y][x] = kind == 0   ? photo.Row(static_cast<std::int32_t>(60 + y))[(x % 160) * 3]
+                                 : kind == 1 ? ends[random() % 6]
+                                             : static_cast<std::uint8_t>(random());
+                }
+            SamplePairs::PairCounter oneByOne, vectorised;
+            for (std::size_t y = 0; y < rows.size(); ++y) {
+                const std::uint8_t* above = y > 0 ? rows[y - 1].data() : nullptr;
+                oneByOne.AddRow(rows[y].data(), above, static_cast<std::int32_t>(width),
+                                SamplePairs::PairWay::OneByOne);
+                vectorised.AddRow(rows[y].data(), above, static_cast<std::int32_t>(width), SamplePairs::PairWay::Avx2);
+            }
+            const double expected = samplePairsByTraceSets(rows);
+            EXPECT_EQ(oneByOne.EstimateRate(), expected);
+            EXPECT_EQ(vectorised.EstimateRate(), expected);
         }
     }
 }
