@@ -15,12 +15,12 @@ void split(const std::uint8_t* pixel, std::int32_t width, std::uint8_t* red, std
 
 } // namespace
 
-ChannelRows::ChannelRows(const TBitmap& picture, std::array<bool, 3> channels) : FPicture(picture) {
-    const auto rows = static_cast<std::size_t>(std::min(picture.Height(), 3));
+ChannelRows::ChannelRows(const PixelRows& picture, std::array<bool, 3> channels) : FPicture(picture) {
+    const auto rows = static_cast<std::size_t>(std::min(picture.Height, 3));
     for (std::size_t row = 0; row < rows; ++row)
         for (const Channel channel : {kRed, kGreen, kBlue})
             if (channels[channel])
-                FRows[row * 3 + channel].resize(static_cast<std::size_t>(picture.Width()));
+                FRows[row * 3 + channel].resize(static_cast<std::size_t>(picture.Width));
 }
 
 void ChannelRows::Load(std::int32_t y) {
@@ -40,7 +40,7 @@ void ChannelRows::Load(std::int32_t y) {
     std::uint8_t* green = FRows[slot + kGreen].data();
     std::uint8_t* blue = FRows[slot + kBlue].data();
     if (FPicture.BytesPerPixel() == 4)
-        split<4>(FPicture.Row(y), FPicture.Width(), red, green, blue);
+        split<4>(FPicture.Row(y), FPicture.Width, red, green, blue);
     else
-        split<3>(FPicture.Row(y), FPicture.Width(), red, green, blue);
+        split<3>(FPicture.Row(y), FPicture.Width, red, green, blue);
 }

@@ -2,7 +2,7 @@
 // each channel as a contiguous row without a copy of the whole picture.
 #pragma once
 
-#include "platform/TBitmap.h"
+#include "platform/PixelRows.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +14,7 @@ class ChannelRows {
 public:
     // Only the channels asked for are split; a picture of one or two rows keeps only those, so a single row of
     // millions of pixels is held once per channel.
-    explicit ChannelRows(const TBitmap& picture, std::array<bool, 3> channels = {true, true, true});
+    explicit ChannelRows(const PixelRows& picture, std::array<bool, 3> channels = {true, true, true});
 
     // Splits row y; rows y - 1 and y - 2 stay readable.
     void Load(std::int32_t y);
@@ -23,6 +23,6 @@ public:
     }
 
 private:
-    const TBitmap& FPicture;
+    PixelRows FPicture;
     std::array<std::vector<std::uint8_t>, 9> FRows; // row y % 3, then channel
 };

@@ -30,12 +30,12 @@ double pValue(const std::array<std::uint64_t, 256>& counts) {
 }
 
 template <int BytesPerPixel>
-void countStretches(const TBitmap& picture, std::int32_t columnsPerStretch, std::vector<Histogram>& stretches) {
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+void countStretches(const PixelRows& picture, std::int32_t columnsPerStretch, std::vector<Histogram>& stretches) {
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
         const std::uint8_t* pixel = picture.Row(y);
-        for (std::int32_t x0 = 0; x0 < picture.Width(); x0 += columnsPerStretch) {
+        for (std::int32_t x0 = 0; x0 < picture.Width; x0 += columnsPerStretch) {
             Histogram& counts = stretches[static_cast<std::size_t>(x0 / columnsPerStretch)];
-            const std::int32_t x1 = std::min(picture.Width(), x0 + columnsPerStretch);
+            const std::int32_t x1 = std::min(picture.Width, x0 + columnsPerStretch);
             for (std::int32_t x = x0; x < x1; ++x, pixel += BytesPerPixel) {
                 ++counts[pixel[0]];
                 ++counts[pixel[1]];
@@ -55,11 +55,11 @@ double ChiSquareUpperTail(double chiSquare, double degreesOfFreedom) {
     return 0.5 * std::erfc(z / std::sqrt(2.0));
 }
 
-ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints) {
+ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints) {
     ChiCurve curve;
-    if (picture.Empty() || maxPoints == 0)
+    if (picture.Width <= 0 || picture.Height <= 0 || maxPoints == 0)
         return curve;
-    const auto width = static_cast<std::size_t>(picture.Width());
+    const auto width = static_cast<std::size_t>(picture.Width);
     const auto columnsPerStretch = static_cast<std::int32_t>((width + maxPoints - 1) / maxPoints);
     const auto stretchCount =
         (width + static_cast<std::size_t>(columnsPerStretch) - 1) / static_cast<std::size_t>(columnsPerStretch);
@@ -81,7 +81,7 @@ ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints) {
         }
         const std::uint64_t columns =
             std::min<std::uint64_t>(width, (i + 1) * static_cast<std::uint64_t>(columnsPerStretch));
-        curve.Ends.push_back(columns * static_cast<std::uint64_t>(picture.Height()));
+        curve.Ends.push_back(columns * static_cast<std::uint64_t>(picture.Height));
         curve.PValues.push_back(pValue(total));
     }
     return curve;

@@ -2,7 +2,7 @@
 // the counts of each value pair 2k, 2k+1, so the test's p-value stays high over a sequentially written part.
 #pragma once
 
-#include "platform/TBitmap.h"
+#include "platform/PixelRows.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,10 @@ struct ChiCurve {
 };
 
 // At most maxPoints stretches of whole columns; red, green and blue values counted together.
-ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints = 256);
+ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints = 256);
+inline ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints = 256) {
+    return Curve(PixelRows::Of(picture), maxPoints);
+}
 
 // Walk position where sequential embedding seems to end, or none when the first two windows show none.
 std::optional<std::uint64_t> EmbeddingEnd(const ChiCurve& curve);

@@ -234,10 +234,10 @@ void reckonConfidence(LayoutText::Finding& finding) {
 
 namespace LayoutText {
 
-PictureBytes::PictureBytes(const TBitmap& picture) : FPicture(picture) {
-    if (picture.Width() <= 0 || picture.Height() < 3)
+PictureBytes::PictureBytes(const PixelRows& picture) : FPicture(picture) {
+    if (picture.Width <= 0 || picture.Height < 3)
         return;
-    const auto walk = static_cast<std::uint64_t>(picture.Width()) * static_cast<std::uint64_t>(picture.Height());
+    const auto walk = static_cast<std::uint64_t>(picture.Width) * static_cast<std::uint64_t>(picture.Height);
     const auto blocks = static_cast<std::size_t>((walk / 3 + kNullBlock - 1) / kNullBlock);
     FBlocks.resize(blocks);
     FCounted.resize(blocks, false);
@@ -248,8 +248,8 @@ const std::array<std::uint32_t, 256>& PictureBytes::Block(std::size_t block) con
     if (FCounted[block])
         return counts;
     FCounted[block] = true;
-    const auto height = static_cast<std::uint64_t>(FPicture.Height());
-    const std::uint64_t walk = static_cast<std::uint64_t>(FPicture.Width()) * height;
+    const auto height = static_cast<std::uint64_t>(FPicture.Height);
+    const std::uint64_t walk = static_cast<std::uint64_t>(FPicture.Width) * height;
     const int step = FPicture.BytesPerPixel();
     // Each pixel's three low bits, red first.
     const auto triple = [&](std::uint64_t at) {

@@ -2,7 +2,7 @@
 // that reads as a text rather than as what the picture's own low bits spell, and where that text ends.
 #pragma once
 
-#include "platform/TBitmap.h"
+#include "platform/PixelRows.h"
 
 #include <array>
 #include <cstdint>
@@ -33,12 +33,13 @@ inline constexpr std::size_t kNullBlock = 4096;
 // reads only the walk's beginning.
 class PictureBytes {
 public:
-    explicit PictureBytes(const TBitmap& picture);
+    explicit PictureBytes(const PixelRows& picture);
+    explicit PictureBytes(const TBitmap& picture) : PictureBytes(PixelRows::Of(picture)) {}
     std::size_t BlockCount() const { return FCounted.size(); }
     const std::array<std::uint32_t, 256>& Block(std::size_t block) const;
 
 private:
-    const TBitmap& FPicture;
+    PixelRows FPicture;
     mutable std::vector<std::array<std::uint32_t, 256>> FBlocks;
     mutable std::vector<bool> FCounted;
 };

@@ -94,14 +94,14 @@ template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, 
     sums.Values += 3 * static_cast<std::uint64_t>(width);
 }
 
-PictureTraits traitsOf(const TBitmap& picture) {
+PictureTraits traitsOf(const PixelRows& picture) {
     PictureTraits traits;
     TraitSums sums;
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
         if (picture.BytesPerPixel() == 4)
-            addTraits<4>(picture.Row(y), picture.Width(), sums);
+            addTraits<4>(picture.Row(y), picture.Width, sums);
         else
-            addTraits<3>(picture.Row(y), picture.Width(), sums);
+            addTraits<3>(picture.Row(y), picture.Width, sums);
     }
     if (sums.Pairs > 0) {
         // The neighbour's mean and spread taken as the value's own: they differ only by one column.
@@ -120,10 +120,10 @@ constexpr double kNoiseCorrelation = 0.15;
 // Below this share of values off the ends of the range the weighted estimate has almost nothing to weigh.
 constexpr double kUsableShareNeeded = 0.25;
 
-void judge(const TBitmap& picture, const PictureTraits& traits, CheckResult& check) {
+void judge(const PixelRows& picture, const PictureTraits& traits, CheckResult& check) {
     check.Judgeable = false;
-    const std::int64_t pixels = std::int64_t{picture.Width()} * picture.Height();
-    if (pixels < kJudgeablePixels || std::min(picture.Width(), picture.Height()) < 16)
+    const std::int64_t pixels = std::int64_t{picture.Width} * picture.Height;
+    if (pixels < kJudgeablePixels || std::min(picture.Width, picture.Height) < 16)
         check.NotJudgeableReason = "Es ist zu klein (weniger als 64 × 64 Pixel), um ersetzte Bits von seinem eigenen "
                                    "Rauschen zu unterscheiden.";
     else if (traits.NeighbourCorrelation < kNoiseCorrelation)
@@ -160,13 +160,13 @@ void addWeighted(WeightedStego::WsSums& sums, const ChannelRows& rows, Channel c
 // Where along the walk a sequential embedding ends: the rate per stretch of columns (the walk goes down each
 // column) falls from high to about none there. Sharper than the chi-square test, whose windows of a smooth
 // clean picture pass as embedded now and then. None when the rates show no such step.
-std::optional<std::uint64_t> rateStepEnd(const TBitmap& picture, bool grey) {
-    const std::int32_t width = picture.Width();
+std::optional<std::uint64_t> rateStepEnd(const PixelRows& picture, bool grey) {
+    const std::int32_t width = picture.Width;
     const std::int32_t perStretch = std::max<std::int32_t>(1, (width + 255) / 256);
     const auto stretches = static_cast<std::size_t>((width + perStretch - 1) / perStretch);
     std::vector<WeightedStego::WsSums> sums(stretches);
     ChannelRows rows(picture);
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
         rows.Load(y);
         if (y < 2)
             continue;
@@ -206,21 +206,21 @@ std::optional<std::uint64_t> rateStepEnd(const TBitmap& picture, bool grey) {
     if (step == stretches || before - after < kStepNeeded || after > kMostBehind)
         return std::nullopt;
     const auto columns = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(step) * perStretch);
-    return columns * static_cast<std::uint64_t>(picture.Height());
+    return columns * static_cast<std::uint64_t>(picture.Height);
 }
 
 // Feeds one channel's three estimators in one pass over the rows, in the order a single pass takes them.
-void feedChannel(const TBitmap& picture, Channel channel, bool grey, ChannelEstimators& estimator,
+void feedChannel(const PixelRows& picture, Channel channel, bool grey, ChannelEstimators& estimator,
                  const std::function<void(std::int32_t y)>& rowDone) {
     // The channel and its guide, or for a grey picture the two others that predict it; the weighted estimate,
     // which alone looks at other channels, needs three rows.
-    const bool weighted = picture.Height() >= 3;
+    const bool weighted = picture.Height >= 3;
     std::array<bool, 3> needed{grey && weighted, grey && weighted, grey && weighted};
     needed[channel] = true;
     needed[guideOf(channel)] = needed[guideOf(channel)] || weighted;
     ChannelRows rows(picture, needed);
-    const std::int32_t width = picture.Width();
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+    const std::int32_t width = picture.Width;
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
         rows.Load(y);
         estimator.Pairs.AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
         estimator.Groups.AddRow(rows.Row(channel, y), width);
@@ -234,13 +234,13 @@ void feedChannel(const TBitmap& picture, Channel channel, bool grey, ChannelEsti
 
 // The channels' estimators share nothing, so red and blue go on threads of their own while green reports the
 // progress: each sum is added in the same order as before, and every number comes out the same.
-void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& steps) {
+void estimateRates(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
     std::array<ChannelEstimators, 3> estimators;
     std::array<std::exception_ptr, 3> failures;
     // A picture of a few very long rows would hold its rows once per thread: there the channels take turns.
     constexpr std::int32_t kRowsForThreads = 64;
-    if (picture.Height() < kRowsForThreads) {
-        const auto rows = static_cast<std::uint64_t>(picture.Height());
+    if (picture.Height < kRowsForThreads) {
+        const auto rows = static_cast<std::uint64_t>(picture.Height);
         for (const Channel channel : {kRed, kGreen, kBlue})
             feedChannel(picture, channel, check.GreyAsColour, estimators[channel], [&](std::int32_t y) {
                 steps.Report(0, kRatesDone, channel * rows + static_cast<std::uint64_t>(y) + 1, 3 * rows);
@@ -256,7 +256,7 @@ void estimateRates(const TBitmap& picture, CheckResult& check, ProgressSteps& st
                 }
             });
         feedChannel(picture, kGreen, check.GreyAsColour, estimators[kGreen], [&](std::int32_t y) {
-            steps.Report(0, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height());
+            steps.Report(0, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height);
         });
     }
     for (const std::exception_ptr& failure : failures)
@@ -286,6 +286,10 @@ double RateThresholdFor(std::int64_t pixels) {
 }
 
 CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) {
+    return CheckPicture(PixelRows::Of(picture), progress);
+}
+
+CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress) {
     ProgressSteps steps(progress);
     CheckResult check;
     // The text along the walk shares nothing with the rates: it is read on a thread of its own meanwhile, and
@@ -307,7 +311,7 @@ CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) 
     const PictureTraits traits = traitsOf(picture);
     check.GreyAsColour = traits.GreyAsColour;
     judge(picture, traits, check);
-    check.RateThreshold = RateThresholdFor(std::int64_t{picture.Width()} * picture.Height());
+    check.RateThreshold = RateThresholdFor(std::int64_t{picture.Width} * picture.Height);
     estimateRates(picture, check, steps);
     layout.join();
     if (layoutFailure)
@@ -321,8 +325,8 @@ CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) 
             if (const auto end = rateStepEnd(picture, check.GreyAsColour))
                 check.ChiSquareEnd = end;
             else if (check.Rate >= 0.5)
-                check.ChiSquareEnd = std::uint64_t{static_cast<std::uint32_t>(picture.Width())} *
-                                     static_cast<std::uint32_t>(picture.Height());
+                check.ChiSquareEnd = std::uint64_t{static_cast<std::uint32_t>(picture.Width)} *
+                                     static_cast<std::uint32_t>(picture.Height);
         }
     }
     steps.Report(1000);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analysis/LayoutText.h"
+#include "platform/PixelRows.h"
 #include "platform/TBitmap.h"
 
 #include <array>
@@ -40,3 +41,5 @@ double RateThresholdFor(std::int64_t pixels);
 using CheckProgress = std::function<void(std::uint32_t permille)>;
 
 CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress = {});
+// The same for rows where they lie, such as a BMP file's mapped into memory.
+CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress = {});

@@ -19,10 +19,10 @@ struct Slot {
     bool Ready = false;
 };
 
-Slot checked(const std::function<TBitmap(std::size_t)>& read, std::size_t index) {
+Slot checked(const std::function<CheckResult(std::size_t)>& check, std::size_t index) {
     Slot slot;
     try {
-        slot.Outcome.Check = CheckPicture(read(index));
+        slot.Outcome.Check = check(index);
     } catch (const UsageError&) {
         slot.Failure = std::current_exception();
     } catch (const PixtarnError& error) {
@@ -41,7 +41,7 @@ Slot checked(const std::function<TBitmap(std::size_t)>& read, std::size_t index)
 
 } // namespace
 
-void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t index)>& read,
+void CheckInOrder(std::size_t count, const std::function<CheckResult(std::size_t index)>& check,
                   const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take) {
     const std::size_t threads = std::min<std::size_t>(count, CoresFree());
     std::vector<Slot> slots(count);
@@ -58,7 +58,7 @@ void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t ind
                 return;
             const std::size_t index = next++;
             lock.unlock();
-            Slot slot = checked(read, index);
+            Slot slot = checked(check, index);
             lock.lock();
             slots[index] = std::move(slot);
             changed.notify_all();

@@ -15,10 +15,10 @@ struct PictureOutcome {
     std::string Refusal;
 };
 
-// `read` gives picture `index`, called on several threads at once; the checks run on as many threads as there
-// are cores, at most that many pictures in memory. `take` gets each outcome on the calling thread in the order of the
+// `check` reads and checks picture `index`, called on as many threads at once as there are cores, so at most that
+// many pictures are in memory. `take` gets each outcome on the calling thread in the order of the
 // indices. A PixtarnError is a refusal, and so is a picture too large for the memory or threads the system
 // grants; any other exception (a UsageError too) ends the work and comes out at its picture's turn, after the
 // outcomes before it.
-void CheckInOrder(std::size_t count, const std::function<TBitmap(std::size_t index)>& read,
+void CheckInOrder(std::size_t count, const std::function<CheckResult(std::size_t index)>& check,
                   const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take);

@@ -136,13 +136,21 @@ void checkPictures(const CommandRun& run) {
     std::size_t refused = 0;
     const std::vector<std::string>& names = run.Args.Arguments;
     std::mutex streamReading;
-    const auto read = [&](std::size_t index) {
-        if (!CliFiles::ReadsStream(names[index]))
-            return run.Files.ReadPictureFileAlone(names[index]);
-        const std::lock_guard lock(streamReading);
-        return run.Files.ReadPicture(names[index]);
+    const auto check = [&](std::size_t index) {
+        CheckResult result;
+        if (!CliFiles::ReadsStream(names[index])) {
+            run.Files.ReadPictureFileRowsAlone(names[index],
+                                               [&result](const PixelRows& rows) { result = CheckPicture(rows); });
+            return result;
+        }
+        TBitmap picture;
+        {
+            const std::lock_guard lock(streamReading);
+            picture = run.Files.ReadPicture(names[index]);
+        }
+        return CheckPicture(picture);
     };
-    CheckInOrder(names.size(), read, [&](std::size_t index, const PictureOutcome& outcome) {
+    CheckInOrder(names.size(), check, [&](std::size_t index, const PictureOutcome& outcome) {
         const std::string& name = names[index];
         if (outcome.Check) {
             run.Console.WriteOutput(run.Args.Has("--json") ? checkJsonLine(name, *outcome.Check)

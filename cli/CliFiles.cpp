@@ -127,6 +127,28 @@ void CliFiles::ReadPictureRows(const std::string& name, const RowsWork& work) {
     file.CheckUnchanged();
 }
 
+void CliFiles::ReadPictureFileRowsAlone(const std::string& name, const RowsWork& work) const {
+    std::optional<MappedFile> file;
+    std::optional<PixelRows> rows;
+    if (!IsPngFile(name)) {
+        try {
+            file.emplace(name);
+            if (PassesBitDepthGate(DeclaredBitCount(file->Bytes())))
+                rows = BmpRowsInPlace(file->Bytes());
+        } catch (const PixtarnError&) {
+            // Refused below as the whole picture's reading refuses it.
+            rows.reset();
+        }
+    }
+    if (!rows) {
+        const TBitmap picture = ReadPictureFileAlone(name);
+        work(PixelRows::Of(picture));
+        return;
+    }
+    work(*rows);
+    file->CheckUnchanged();
+}
+
 void CliFiles::ReadBmpRows(const std::string& name, const std::function<void(const BmpFileRows& rows)>& work) {
     passGate(ReadDeclaredBitCount(name));
     work(BmpFileRows(name));

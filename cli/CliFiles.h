@@ -37,6 +37,10 @@ public:
     // A file cut short while it was read is refused after the work.
     using RowsWork = std::function<void(const PixelRows& rows)>;
     void ReadPictureRows(const std::string& name, const RowsWork& work);
+    // The same for a named file on one of several threads at once, without keeping its format: a BMP whose rows
+    // can be read where they lie is not copied; any other file is read as ReadPictureFileAlone reads it, refusals
+    // and their messages included.
+    void ReadPictureFileRowsAlone(const std::string& name, const RowsWork& work) const;
     // Whether a picture read from input and written to output can go a block of rows at a time: both named
     // files, a BMP in and a BMP out.
     bool CopiesBmpRowByRow(const std::string& input, const std::string& output) const;

@@ -15,6 +15,7 @@ struct PixelRows {
     TPixelFormat Format = TPixelFormat::pf24bit;
 
     const std::uint8_t* Row(std::int32_t y) const { return Top + static_cast<std::ptrdiff_t>(y) * Step; }
+    int BytesPerPixel() const { return BytesPerPixelOf(Format); }
 
     static PixelRows Of(const TBitmap& picture) {
         return {picture.Row(0), static_cast<std::ptrdiff_t>(picture.Stride()), picture.Width(), picture.Height(),

@@ -1,4 +1,6 @@
 #include "engine/HidingCodec.h"
+#include "platform/PngCodec.h"
+#include "tests/Bmp32Bytes.h"
 #include "tests/CliTestSupport.h"
 #include "tests/PhotoFile.h"
 #include "tests/ProcessRunner.h"
@@ -96,6 +98,40 @@ TEST_F(CheckCommandTest, ManyPicturesGiveTheLinesOfSingleRunsInTheOrderGiven) {
         EXPECT_EQ(many.ExitStatus, 2);
         EXPECT_EQ(many.Output, output);
         EXPECT_EQ(many.Errors, errors + "pixtarn-cli: 6 von 24 Bildern konnten nicht geprüft werden.\n");
+    }
+}
+
+// A BMP is checked where its rows lie in the file, bottom-up or top-down, 24 or 32 bits; one whose masks put the
+// channels in another order is read into a picture first, as are a PNG and standard input: the same line each.
+TEST_F(CheckCommandTest, EveryWayOfReadingThePictureGivesTheSameLine) {
+    TBitmap picture = FixturePhoto("coffee-160x160.png");
+    HidingCodec::HideText(picture, GermanText(300, " "), [] {});
+    const auto lineOf = [](const ProcessResult& result, const std::string& name) {
+        EXPECT_EQ(result.ExitStatus, 0) << result.Errors;
+        const std::string start = "{\"file\":\"" + name + "\"";
+        EXPECT_EQ(result.Output.rfind(start, 0), 0u) << result.Output;
+        return result.Output.substr(std::min(start.size(), result.Output.size()));
+    };
+    WriteBytes(path("24.bmp"), BmpBytes(picture));
+    const std::string expected = lineOf(cli({"check", "--json", path("24.bmp")}), path("24.bmp"));
+    EXPECT_NE(expected.find("\"layout_chars\":300,"), std::string::npos) << expected;
+    const std::vector<std::uint8_t> png = EncodePng(picture);
+    WriteBytes(path("p.png"), std::string(png.begin(), png.end()));
+    EXPECT_EQ(lineOf(cli({"check", "--json", path("p.png")}), path("p.png")), expected);
+    const std::string bmp = BmpBytes(picture);
+    EXPECT_EQ(lineOf(RunProcess({PIXTARN_CLI_EXECUTABLE, "check", "--json", "-"}, bmp), "-"), expected);
+    TBitmap picture32(picture.Width(), picture.Height(), TPixelFormat::pf32bit);
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x) {
+            for (int c = 0; c < 3; ++c)
+                picture32.Row(y)[x * 4 + c] = picture.Row(y)[x * 3 + c];
+            picture32.Row(y)[x * 4 + 3] = static_cast<std::uint8_t>(x);
+        }
+    for (const Bmp32Layout& layout : Bmp32Layouts()) {
+        SCOPED_TRACE(layout.Name);
+        const std::vector<std::uint8_t> bytes = Bmp32Bytes(picture32, layout);
+        WriteBytes(path("32.bmp"), std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(lineOf(cli({"check", "--json", path("32.bmp")}), path("32.bmp")), expected);
     }
 }
 

@@ -227,7 +227,7 @@ TEST(CheckInOrderTest, APictureTooLargeForTheMemoryIsRefusedAndTheOthersAreCheck
         [](std::size_t index) {
             if (index == 1)
                 throw std::bad_alloc();
-            return PatternPicture(8, 8);
+            return CheckPicture(PatternPicture(8, 8));
         },
         [&](std::size_t index, const PictureOutcome& outcome) { outcomes[index] = outcome; });
     EXPECT_TRUE(outcomes[0].Check.has_value());
