@@ -160,7 +160,7 @@ void combineRun(std::uint8_t* run, std::size_t length, const std::uint8_t* end,
 template <typename Direction> void walk(std::string& text, const std::string& key) {
     if (key.empty() || text.empty())
         return;
-    const std::vector<std::uint8_t> repeated = repeatedKey(key);
+    std::vector<std::uint8_t> repeated = repeatedKey(key);
     auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
     const std::size_t size = text.size();
     std::size_t keyPosition = 0;
@@ -172,6 +172,8 @@ template <typename Direction> void walk(std::string& text, const std::string& ke
         keyPosition = (keyPosition + 1) % key.size();
         i = lineBreak + 2;
     }
+    // The repeated key is the key.
+    WipeBytes(repeated.data(), repeated.size());
 }
 
 } // namespace

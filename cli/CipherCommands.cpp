@@ -26,8 +26,11 @@ void refuseLossyEncryption(const CommandRun& run, const std::string& text, const
 void cipher(const CommandRun& run, bool encrypting) {
     const SecretSource keySource = SecretSourceFor(run);
     std::string text = run.Files.ReadText(run.Args.Arguments[0]);
+    const WipeOnExit textWiped(text);
     if (run.Args.Has("--crlf")) {
-        text = NormaliseLineBreaks(text);
+        std::string uniform = NormaliseLineBreaks(text);
+        WipeString(text);
+        text = std::move(uniform);
         if (text.size() > kMaxTextFileBytes)
             throw PixtarnError("Mit einheitlichen Zeilenumbrüchen ist der Text " + std::to_string(text.size()) +
                                " Byte lang; erlaubt sind höchstens " + std::to_string(kMaxTextFileBytes) + " Byte");
@@ -55,7 +58,8 @@ void DecryptCommand(const CommandRun& run) {
 }
 
 void SealCommand(const CommandRun& run) {
-    const std::string text = run.Files.ReadText(run.Args.Arguments[0]);
+    std::string text = run.Files.ReadText(run.Args.Arguments[0]);
+    const WipeOnExit textWiped(text);
     const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run), true);
     WarnOfWeakPassphrase(run, passphrase);
     run.Files.WriteText(KManage::SealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
@@ -66,5 +70,7 @@ void UnsealCommand(const CommandRun& run) {
     // A text without a sealed block is refused before anyone is asked for a passphrase.
     KManage::CheckSealedText(text);
     const SecretBytes passphrase = ReadPassphrase(SecretSourceFor(run), false);
-    run.Files.WriteText(KManage::UnsealText(text, passphrase, run.Seal), run.Args.Arguments[1]);
+    std::string plain = KManage::UnsealText(text, passphrase, run.Seal);
+    const WipeOnExit plainWiped(plain);
+    run.Files.WriteText(plain, run.Args.Arguments[1]);
 }

@@ -194,8 +194,12 @@ void hideStealthText(const CommandRun& run) {
     const std::string& output = run.Args.Arguments[2];
     TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
-    if (run.Args.Has("--crlf"))
-        text = NormaliseLineBreaks(text);
+    const WipeOnExit textWiped(text);
+    if (run.Args.Has("--crlf")) {
+        std::string uniform = NormaliseLineBreaks(text);
+        WipeString(text);
+        text = std::move(uniform);
+    }
     // A text that cannot fit is refused before anyone is asked for a passphrase.
     try {
         KManage::CheckStealthFits(picture.Width(), picture.Height(), text.size());

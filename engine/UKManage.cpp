@@ -1,5 +1,7 @@
 #include "engine/UKManage.h"
 
+#include "cipher/SecretBytes.h"
+
 #include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
@@ -66,10 +68,12 @@ std::string KManage::RevealStealthText(const TBitmap& picture, const SecretBytes
 
 void KManage::EncryptText(std::string& text, std::string key) {
     KTxtVerschluesseln::EncryptText(text, key);
+    WipeString(key); // the caller's copy of the key
 }
 
 void KManage::DecryptText(std::string& text, std::string key) {
     KTxtVerschluesseln::DecryptText(text, key);
+    WipeString(key); // the caller's copy of the key
 }
 
 // The switch and the callback are read afresh at every report: a nested command may change either.

@@ -66,13 +66,16 @@ void InputFile::ReadExactly(std::uint64_t offset, void* buffer, std::size_t size
         throw PixtarnError("Die Datei „" + FPath + "“ ist kürzer als erwartet");
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+namespace {
+
+// Grows only for a file that grows while it is read: a buffer let go of would hold what was read so far.
+template <typename Bytes> Bytes readWholeFile(const std::string& path, std::uint64_t maxBytes) {
     InputFile file(path);
     if (file.Size() > maxBytes)
         throw PixtarnError("Die Datei „" + path + "“ ist mit " + std::to_string(file.Size()) +
                            " Byte zu groß; erlaubt sind höchstens " + std::to_string(maxBytes) + " Byte");
     // One byte more than reported, so a file that ends where it said takes a single read and one to see the end.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()) + 1);
+    Bytes bytes(static_cast<std::size_t>(file.Size()) + 1, 0);
     std::size_t filled = 0;
     for (;;) {
         const std::size_t got = file.ReadAt(filled, bytes.data() + filled, bytes.size() - filled);
@@ -85,4 +88,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
     }
     bytes.resize(filled);
     return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    return readWholeFile<std::vector<std::uint8_t>>(path, maxBytes);
+}
+
+std::string ReadWholeTextFile(const std::string& path, std::uint64_t maxBytes) {
+    return readWholeFile<std::string>(path, maxBytes);
 }

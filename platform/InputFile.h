@@ -33,3 +33,5 @@ private:
 // Reads a file to its end, which may lie past the size the system reports (files in /proc, growing files);
 // refuses files larger than maxBytes, where the reported size tells, before anything is allocated.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+// The same straight into a string, so a text is read without a copy left behind on the heap.
+std::string ReadWholeTextFile(const std::string& path, std::uint64_t maxBytes);

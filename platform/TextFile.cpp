@@ -26,8 +26,7 @@ std::string NormaliseLineBreaks(std::string_view text) {
 }
 
 std::string LoadTextFile(const std::string& path) {
-    const auto bytes = ReadWholeFile(path, kMaxTextFileBytes);
-    return std::string(bytes.begin(), bytes.end());
+    return ReadWholeTextFile(path, kMaxTextFileBytes);
 }
 
 TextFileContent DecodeTextFile(std::string raw) {

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<std::size_t> largest{0};
+std::atomic<bool> refuseLarge{true};
 
 struct Pattern {
     char Bytes[64] = {};
@@ -40,9 +41,14 @@ void* allocate(std::size_t size) noexcept {
     std::size_t seen = largest.load();
     while (size > seen && !largest.compare_exchange_weak(seen, size)) {
     }
-    if (size > AllocationProbe::kRefusedAbove)
+    if (size > AllocationProbe::kRefusedAbove && refuseLarge.load(std::memory_order_relaxed))
         return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
+    void* block = std::malloc(size == 0 ? 1 : size);
+    // A reused block still holds what its last owner left; cleared, a pattern found at its release was written by
+    // its new owner.
+    if (block != nullptr && watching.load(std::memory_order_relaxed))
+        std::memset(block, 0, malloc_usable_size(block));
+    return block;
 }
 
 void* allocateOrThrow(std::size_t size) {
@@ -57,6 +63,9 @@ namespace AllocationProbe {
 
 void Reset() {
     largest = 0;
+}
+void AllowLargeRequests() {
+    refuseLarge = false;
 }
 std::size_t LargestRequest() {
     return largest.load();

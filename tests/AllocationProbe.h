@@ -11,6 +11,8 @@ namespace AllocationProbe {
 constexpr std::size_t kRefusedAbove = std::size_t{256} << 20;
 
 void Reset();
+// Lets requests above kRefusedAbove be tried, for a program whose tests need them and only watch freed blocks.
+void AllowLargeRequests();
 // The largest single request since the last Reset.
 std::size_t LargestRequest();
 

@@ -1,5 +1,5 @@
 pixtarn_add_test(test_cli
-    SOURCES test_CliCommands.cpp test_ColourNames.cpp
+    SOURCES test_CliCommands.cpp test_ColourNames.cpp AllocationProbe.cpp
     LIBS pixtarn_cli)
 target_compile_definitions(test_cli PRIVATE PIXTARN_VERSION="${PROJECT_VERSION}")
 

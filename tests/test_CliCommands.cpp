@@ -12,6 +12,7 @@
 #include "platform/PngCodec.h"
 #include "platform/RandomGenerator.h"
 #include "platform/TextFile.h"
+#include "tests/AllocationProbe.h"
 #include "tests/Bmp32Bytes.h"
 #include "tests/CliTestSupport.h"
 
@@ -76,6 +77,9 @@ public:
 };
 
 // The least key derivation: the program's own takes a good part of a second each time.
+// The probe only watches freed blocks here; commands that take large texts must get their memory.
+const bool largeRequestsAllowed = (AllocationProbe::AllowLargeRequests(), true);
+
 SealSettings cheapSealing() {
     SealSettings settings;
     settings.OpsLimit = 1;
@@ -716,6 +720,39 @@ TEST_F(CliCommandsTest, SealAndUnsealRefuseBeforeAskingForThePassphrase) {
         EXPECT_EQ(ReadBytes(path("key")), "richtig");
         EXPECT_EQ(ReadBytes(path("out")), "alter Inhalt");
         EXPECT_EQ(folder.Entries().size(), 4u);
+    }
+}
+
+// The plain text and the passphrase of every command that encrypts or decrypts pass through buffers of the command
+// line's own; none of them goes back to the heap unwiped.
+TEST_F(CliCommandsTest, NoBufferLetGoOfStillHoldsThePlainTextOrThePassphrase) {
+    const std::string text = "Klartext, der nach dem Befehl in keinem freigegebenen Speicher steht";
+    const std::string passphrase = "Passphrase, die ebenso verschwindet";
+    WriteBytes(path("text"), text);
+    WriteBytes(path("key"), passphrase);
+    WriteBytes(path("sealed"), StrongCipher::Seal(text, SecretBytes(std::string_view(passphrase)), sealing));
+    std::string encrypted = text;
+    KManage().EncryptText(encrypted, passphrase);
+    WriteBytes(path("encrypted"), encrypted);
+    const std::string picture = savePicture("carrier.bmp", PatternPicture(120, 110, TPixelFormat::pf24bit));
+    ASSERT_EQ(run({"hide", "--stealth", "--key-file", path("key"), picture, path("text"), path("hidden.bmp")}),
+              kExitSuccess)
+        << console.Errors;
+    const std::vector<std::string> commands[] = {
+        {"seal", "--key-file", path("key"), path("text"), path("out")},
+        {"unseal", "--key-file", path("key"), path("sealed"), path("out")},
+        {"encrypt", "--key-file", path("key"), path("text"), path("out")},
+        {"decrypt", "--key-file", path("key"), path("encrypted"), path("out")},
+        {"hide", "--stealth", "--key-file", path("key"), picture, path("text"), path("out.bmp")},
+        {"reveal", "--stealth", "--key-file", path("key"), path("hidden.bmp"), path("out")},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + (args[1] == "--stealth" ? " --stealth" : ""));
+        console = FakeConsole{};
+        AllocationProbe::WatchFreedBlocks(text, passphrase);
+        const int status = RunCli(args, console, sealing);
+        EXPECT_EQ(AllocationProbe::StopWatchingFreedBlocks(), 0);
+        EXPECT_EQ(status, kExitSuccess) << console.Errors;
     }
 }
 
