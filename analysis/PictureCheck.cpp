@@ -7,11 +7,13 @@
 #include "analysis/SamplePairs.h"
 #include "analysis/WeightedStego.h"
 #include "engine/HidingCodec.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -60,6 +62,17 @@ struct PictureTraits {
 struct TraitSums {
     double Sum = 0, Squares = 0, Products = 0, Pairs = 0;
     std::uint64_t Usable = 0, Values = 0, Colourful = 0;
+
+    void AddRow(std::int64_t sum, std::int64_t squares, std::int64_t products, std::uint32_t usable,
+                std::uint32_t colourful, std::int32_t width) {
+        Sum += static_cast<double>(sum);
+        Squares += static_cast<double>(squares);
+        Products += static_cast<double>(products);
+        Pairs += 3.0 * (width - 1);
+        Usable += usable;
+        Colourful += colourful;
+        Values += 3 * static_cast<std::uint64_t>(width);
+    }
 };
 
 // One row's sums, in a loop the compiler vectorises.
@@ -85,24 +98,42 @@ template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, 
         count(pixel);
     }
     count(row + (width - 1) * Step);
-    sums.Sum += static_cast<double>(sum);
-    sums.Squares += static_cast<double>(squares);
-    sums.Products += static_cast<double>(products);
-    sums.Pairs += 3.0 * (width - 1);
-    sums.Usable += usable;
-    sums.Colourful += colourful;
-    sums.Values += 3 * static_cast<std::uint64_t>(width);
+    sums.AddRow(sum, squares, products, usable, colourful, width);
 }
 
-PictureTraits traitsOf(const PixelRows& picture) {
-    PictureTraits traits;
-    TraitSums sums;
-    for (std::int32_t y = 0; y < picture.Height; ++y) {
-        if (picture.BytesPerPixel() == 4)
-            addTraits<4>(picture.Row(y), picture.Width, sums);
-        else
-            addTraits<3>(picture.Row(y), picture.Width, sums);
+// The same sums from a row split into its channels.
+void addChannelTraits(const std::array<const std::uint8_t*, 3>& channels, std::int32_t width, TraitSums& sums) {
+    if (width <= 0)
+        return;
+    std::int64_t sum = 0, squares = 0, products = 0;
+    std::uint32_t usable = 0, colourful = 0;
+    for (const std::uint8_t* row : channels) {
+#pragma omp simd reduction(+ : sum, squares, products)
+        for (std::int32_t x = 0; x < width - 1; ++x) {
+            const int v = row[x] >> 1;
+            sum += v;
+            squares += v * v;
+            products += v * (row[x + 1] >> 1);
+        }
+#pragma omp simd reduction(+ : usable)
+        for (std::int32_t x = 0; x < width; ++x)
+            usable += static_cast<std::uint8_t>(row[x] - 2) < 252 ? 1 : 0;
     }
+    const std::uint8_t *red = channels[kRed], *green = channels[kGreen], *blue = channels[kBlue];
+#pragma omp simd reduction(+ : colourful)
+    for (std::int32_t x = 0; x < width; ++x)
+        colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
+    sums.AddRow(sum, squares, products, usable, colourful, width);
+}
+
+// Whole numbers, exact in doubles far beyond the largest picture: sums of parts add up to the same.
+void addTraitSums(TraitSums& to, const TraitSums& from) {
+    to.Sum += from.Sum, to.Squares += from.Squares, to.Products += from.Products, to.Pairs += from.Pairs;
+    to.Usable += from.Usable, to.Values += from.Values, to.Colourful += from.Colourful;
+}
+
+PictureTraits traitsFrom(const TraitSums& sums) {
+    PictureTraits traits;
     if (sums.Pairs > 0) {
         // The neighbour's mean and spread taken as the value's own: they differ only by one column.
         const double mean = sums.Sum / sums.Pairs, variance = sums.Squares / sums.Pairs - mean * mean;
@@ -113,6 +144,17 @@ PictureTraits traitsOf(const PixelRows& picture) {
     // A few coloured pixels, such as a signature drawn in, leave the prediction's cancelling in place.
     traits.GreyAsColour = sums.Values > 0 && sums.Colourful * 1000 <= sums.Values / 3;
     return traits;
+}
+
+PictureTraits traitsOf(const PixelRows& picture) {
+    TraitSums sums;
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        if (picture.BytesPerPixel() == 4)
+            addTraits<4>(picture.Row(y), picture.Width, sums);
+        else
+            addTraits<3>(picture.Row(y), picture.Width, sums);
+    }
+    return traitsFrom(sums);
 }
 
 // Below this correlation a picture is noise to the estimators: photos, even of stars, keep over 0.25.
@@ -232,13 +274,31 @@ void feedChannel(const PixelRows& picture, Channel channel, bool grey, ChannelEs
     }
 }
 
+// A picture of a few very long rows would hold its rows once per thread: there the channels take turns.
+constexpr std::int32_t kRowsForThreads = 64;
+
+// The rates from the channels' estimators, fed with every row.
+void takeRates(std::array<ChannelEstimators, 3>& estimators, CheckResult& check) {
+    double weightedSum = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        check.RateSpa[c] = RateEstimate::Clamp01(estimators[c].Pairs.EstimateRate());
+        check.RateRs[c] = RateEstimate::Clamp01(estimators[c].Groups.EstimateRate());
+        const double weighted = estimators[c].Weighted.EstimateRate();
+        check.RateWs[c] = RateEstimate::Clamp01(weighted);
+        // Above all, a channel counts as all replaced, as the column beside the best estimate shows it.
+        check.RateWsAveraged[c] = std::isfinite(weighted) ? std::min(weighted, 1.0) : 0.0;
+        weightedSum += check.RateWsAveraged[c];
+    }
+    // Averaged before clamping at 0: a clean channel's estimate falls below 0 as often as above, and cutting
+    // off each channel's negative side first would turn that noise into a rate.
+    check.Rate = RateEstimate::Clamp01(weightedSum / 3);
+}
+
 // The channels' estimators share nothing, so red and blue go on threads of their own while green reports the
 // progress: each sum is added in the same order as before, and every number comes out the same.
 void estimateRates(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
     std::array<ChannelEstimators, 3> estimators;
     std::array<std::exception_ptr, 3> failures;
-    // A picture of a few very long rows would hold its rows once per thread: there the channels take turns.
-    constexpr std::int32_t kRowsForThreads = 64;
     if (picture.Height < kRowsForThreads) {
         const auto rows = static_cast<std::uint64_t>(picture.Height);
         for (const Channel channel : {kRed, kGreen, kBlue})
@@ -262,19 +322,107 @@ void estimateRates(const PixelRows& picture, CheckResult& check, ProgressSteps& 
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
-    double weightedSum = 0;
-    for (std::size_t c = 0; c < 3; ++c) {
-        check.RateSpa[c] = RateEstimate::Clamp01(estimators[c].Pairs.EstimateRate());
-        check.RateRs[c] = RateEstimate::Clamp01(estimators[c].Groups.EstimateRate());
-        const double weighted = estimators[c].Weighted.EstimateRate();
-        check.RateWs[c] = RateEstimate::Clamp01(weighted);
-        // Above all, a channel counts as all replaced, as the column beside the best estimate shows it.
-        check.RateWsAveraged[c] = std::isfinite(weighted) ? std::min(weighted, 1.0) : 0.0;
-        weightedSum += check.RateWsAveraged[c];
+    takeRates(estimators, check);
+}
+
+// Rows per band of the check on all cores. Each row's weighted sums are kept apart and added in the order of the
+// rows afterwards, the counts are whole numbers: the rates are those of one pass down the picture to the last bit,
+// however many cores share the bands.
+constexpr std::int32_t kBandRows = 32;
+// Up to this many rows the rows' weighted sums are kept (36 bytes a row); taller pictures go channel by channel.
+constexpr std::int32_t kMostBandedRows = 1 << 20;
+
+struct BandCounts {
+    TraitSums Traits;
+    std::array<SamplePairs::PairCounter, 3> Pairs;
+    std::array<RsAnalysis::GroupCounter, 3> Groups;
+    std::array<WeightedStego::WsSums, 3> Grey;
+};
+
+// Rows first .. end - 1 of all three channels: the traits, Sample Pairs and RS always; then either each row's
+// weighted sums into rowSums (by row) or, for a grey picture, the grey sums.
+void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bool grey, BandCounts& counts,
+              std::vector<std::array<WeightedStego::WsRowSums, 3>>* rowSums,
+              const std::function<void(std::int32_t)>& rowDone) {
+    ChannelRows rows(picture);
+    const std::int32_t width = picture.Width;
+    for (std::int32_t y = std::max(0, first - 2); y < end; ++y) {
+        rows.Load(y);
+        if (y < first)
+            continue;
+        if (rowSums) {
+            addChannelTraits({rows.Row(kRed, y), rows.Row(kGreen, y), rows.Row(kBlue, y)}, width, counts.Traits);
+            for (const Channel channel : {kRed, kGreen, kBlue}) {
+                counts.Pairs[channel].AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
+                counts.Groups[channel].AddRow(rows.Row(channel, y), width);
+            }
+        }
+        if (y >= 2 && width > 2) {
+            for (const Channel channel : {kRed, kGreen, kBlue}) {
+                if (grey) {
+                    addWeighted(counts.Grey[channel], rows, channel, y, true, 1, width - 2);
+                } else {
+                    const auto around = [&](Channel c) {
+                        return WeightedStego::WsRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
+                    };
+                    (*rowSums)[static_cast<std::size_t>(y)][channel] =
+                        WeightedStego::WsSums::SumRow(around(channel), around(guideOf(channel)), width);
+                }
+            }
+        }
+        if (rowDone)
+            rowDone(y - first + 1);
     }
-    // Averaged before clamping at 0: a clean channel's estimate falls below 0 as often as above, and cutting
-    // off each channel's negative side first would turn that noise into a rate.
-    check.Rate = RateEstimate::Clamp01(weightedSum / 3);
+}
+
+// The traits and every rate in bands of rows on all cores. Whether the picture is grey, which the weighted
+// estimate's prediction depends on, is known only at the end: the colour sums are made meanwhile and a grey
+// picture's own sums in a second, lighter pass.
+PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
+    const auto bands = static_cast<std::size_t>((picture.Height + kBandRows - 1) / kBandRows);
+    std::vector<std::array<WeightedStego::WsRowSums, 3>> rowSums(static_cast<std::size_t>(picture.Height));
+    BandCounts total;
+    std::mutex totalGuard;
+    const auto pass = [&](bool grey, std::uint32_t from, std::uint32_t to) {
+        ForEachRange(bands, 1, [&](std::size_t begin, std::size_t end) {
+            const auto first = static_cast<std::int32_t>(begin) * kBandRows;
+            const auto last = std::min(picture.Height, static_cast<std::int32_t>(end) * kBandRows);
+            BandCounts counts;
+            // The caller's thread takes the first range and reports the progress from it.
+            std::function<void(std::int32_t)> rowDone;
+            if (begin == 0)
+                rowDone = [&](std::int32_t done) {
+                    steps.Report(from, to, static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(last));
+                };
+            feedRows(picture, first, last, grey, counts, grey ? nullptr : &rowSums, rowDone);
+            const std::lock_guard lock(totalGuard);
+            addTraitSums(total.Traits, counts.Traits);
+            for (std::size_t c = 0; c < 3; ++c) {
+                total.Pairs[c].Add(counts.Pairs[c]);
+                total.Groups[c].Add(counts.Groups[c]);
+                total.Grey[c].AddGrey(counts.Grey[c]);
+            }
+        });
+    };
+    pass(false, 0, kRatesDone);
+    const PictureTraits traits = traitsFrom(total.Traits);
+    std::array<ChannelEstimators, 3> estimators;
+    if (traits.GreyAsColour) {
+        pass(true, kRatesDone, kRatesDone);
+        for (std::size_t c = 0; c < 3; ++c)
+            estimators[c].Weighted = total.Grey[c];
+    } else {
+        for (const auto& row : rowSums)
+            for (std::size_t c = 0; c < 3; ++c)
+                estimators[c].Weighted.Add(row[c]);
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+        estimators[c].Pairs = total.Pairs[c];
+        estimators[c].Groups = total.Groups[c];
+    }
+    check.GreyAsColour = traits.GreyAsColour;
+    takeRates(estimators, check);
+    return traits;
 }
 
 } // namespace
@@ -308,11 +456,15 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
             layoutFailure = std::current_exception();
         }
     });
-    const PictureTraits traits = traitsOf(picture);
-    check.GreyAsColour = traits.GreyAsColour;
-    judge(picture, traits, check);
     check.RateThreshold = RateThresholdFor(std::int64_t{picture.Width} * picture.Height);
-    estimateRates(picture, check, steps);
+    if (picture.Height >= kRowsForThreads && picture.Height <= kMostBandedRows) {
+        judge(picture, estimateInBands(picture, check, steps), check);
+    } else {
+        const PictureTraits traits = traitsOf(picture);
+        check.GreyAsColour = traits.GreyAsColour;
+        judge(picture, traits, check);
+        estimateRates(picture, check, steps);
+    }
     layout.join();
     if (layoutFailure)
         std::rethrow_exception(layoutFailure);

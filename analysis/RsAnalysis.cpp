@@ -39,6 +39,13 @@ void GroupCounter::AddRow(const std::uint8_t* row, std::int32_t width) {
     FNegativeInverted += negativeInverted;
 }
 
+void GroupCounter::Add(const GroupCounter& other) {
+    FPositive += other.FPositive;
+    FNegative += other.FNegative;
+    FPositiveInverted += other.FPositiveInverted;
+    FNegativeInverted += other.FNegativeInverted;
+}
+
 double GroupCounter::EstimateRate() const {
     const auto d0 = static_cast<double>(FPositive);
     const auto d1 = static_cast<double>(FPositiveInverted);

@@ -10,6 +10,8 @@ namespace RsAnalysis {
 class GroupCounter {
 public:
     void AddRow(const std::uint8_t* row, std::int32_t width);
+    // Another counter's rows, as if fed to this one: the counts are whole numbers, so the order does not matter.
+    void Add(const GroupCounter& other);
     // Unclamped; values a little outside 0..1 mean "none" or "all".
     double EstimateRate() const;
 

@@ -119,6 +119,12 @@ void PairCounter::AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, 
     FFalling += -sign + 2 * counts.LowBitApart - counts.FallingEnds;
 }
 
+void PairCounter::Add(const PairCounter& other) {
+    FEqual += other.FEqual;
+    FRising += other.FRising;
+    FFalling += other.FFalling;
+}
+
 double PairCounter::EstimateRate() const {
     // Whole numbers far below 2^53: exactly the sums of the trace sets' counts.
     const auto equal = static_cast<double>(FEqual), rising = static_cast<double>(FRising),

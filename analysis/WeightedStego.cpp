@@ -153,7 +153,7 @@ __attribute__((target("avx2"))) void addBlocksAvx2(const WsRows& channel, const 
 
 } // namespace
 
-void WsSums::AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way) {
+WsRowSums WsSums::SumRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way) {
     LaneSums lanes;
     const std::int32_t values = std::max(0, width - 2), blocks = values / kLanes;
 #ifdef PIXTARN_HAVE_AVX2_PATH
@@ -164,15 +164,24 @@ void WsSums::AddRow(const WsRows& channel, const WsRows& guide, std::int32_t wid
         addBlocksOneByOne(channel, guide, blocks, lanes);
     for (std::int32_t x = 1 + blocks * kLanes; x <= values; ++x)
         addValue(channel, guide, x, lanes.Weight[0], lanes.Residual[0], lanes.Pattern[0]);
-    float weight = 0, residual = 0, pattern = 0;
+    WsRowSums sums;
     for (std::int32_t lane = 0; lane < kLanes; ++lane) {
-        weight += lanes.Weight[lane];
-        residual += lanes.Residual[lane];
-        pattern += lanes.Pattern[lane];
+        sums.Weight += lanes.Weight[lane];
+        sums.Residual += lanes.Residual[lane];
+        sums.Pattern += lanes.Pattern[lane];
     }
-    FWeight += weight;
-    FResidual += residual;
-    FPattern += pattern;
+    return sums;
+}
+
+void WsSums::AddGrey(const WsSums& other) {
+    FGrey = FGrey || other.FGrey;
+    FWeight += other.FWeight;
+    if (FStripes.size() < other.FStripes.size())
+        FStripes.resize(other.FStripes.size());
+    for (std::size_t s = 0; s < other.FStripes.size(); ++s) {
+        FStripes[s].Weight += other.FStripes[s].Weight;
+        FStripes[s].Residual += other.FStripes[s].Residual;
+    }
 }
 
 void WsSums::AddGreyRow(const WsRows& channel, const std::uint8_t* otherRow, const std::uint8_t* secondOtherRow,

@@ -19,15 +19,32 @@ struct WsRows {
 // How a row's sums are worked out; both give the same sums to the last bit. Tests compare them.
 enum class WsWay { OneByOne, Avx2 };
 
+// One row's sums, as a row adds them: rows summed apart are added in the order of the rows, which keeps every
+// estimate the same to the last bit.
+struct WsRowSums {
+    float Weight = 0, Residual = 0, Pattern = 0;
+};
+
 // Fed the inner rows of one channel, each with the same rows of the channel that guides its prediction.
 class WsSums {
 public:
-    void AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way = WsWay::Avx2);
+    void AddRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way = WsWay::Avx2) {
+        Add(SumRow(channel, guide, width, way));
+    }
+    static WsRowSums SumRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way = WsWay::Avx2);
+    void Add(const WsRowSums& row) {
+        FWeight += row.Weight;
+        FResidual += row.Residual;
+        FPattern += row.Pattern;
+    }
     // For a grey picture stored as colour, whose channels differ only in their low bits: a guide's prediction
     // error would cancel this channel's own, but the other two channels' values at the same place predict it
     // better than any neighbours. Not to be mixed with AddRow on one WsSums.
     void AddGreyRow(const WsRows& channel, const std::uint8_t* otherRow, const std::uint8_t* secondOtherRow,
                     std::int32_t width);
+    // Another grey picture's rows, as if fed to this one: their sums are whole multiples of 1/2, so exact in any
+    // order.
+    void AddGrey(const WsSums& other);
     // Unclamped; values a little outside 0..1 mean "none" or "all".
     double EstimateRate() const;
     // How much the values fed weigh together: the estimate's precision grows with it.

@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <functional>
 #include <limits>
 #include <random>
@@ -23,6 +25,57 @@ namespace {
 
 TBitmap photo(const char* name) {
     return FixturePhoto(name);
+}
+
+// Every figure of a check on one core, to the last bit.
+struct CheckFigures {
+    std::array<double, 3> Spa, Rs, Ws, WsAveraged;
+    double Rate;
+    bool Grey, Judgeable;
+    std::optional<std::uint64_t> ChiSquareEnd;
+    bool operator==(const CheckFigures&) const = default;
+};
+
+CheckFigures figuresOf(const TBitmap& picture) {
+    const CheckResult check = CheckPicture(picture);
+    return {check.RateSpa, check.RateRs,       check.RateWs,    check.RateWsAveraged,
+            check.Rate,    check.GreyAsColour, check.Judgeable, check.ChiSquareEnd};
+}
+
+// The rows are shared out in bands over the cores free; each sum is added in the order of the rows all the same,
+// so one core and all of them give the same figures, for colour and grey pictures of heights around the bands.
+TEST(PictureCheck, TheFiguresDoNotDependOnTheNumberOfCores) {
+    const TBitmap coffee = photo("coffee-160x160.png");
+    TBitmap grey = coffee;
+    for (std::int32_t y = 0; y < grey.Height(); ++y)
+        for (std::int32_t x = 0; x < grey.Width(); ++x)
+            grey.Row(y)[x * 3] = grey.Row(y)[x * 3 + 2] = grey.Row(y)[x * 3 + 1];
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    for (const std::int32_t height : {64, 65, 97, 160}) {
+        for (const bool isGrey : {false, true}) {
+            for (const double rate : {0.0, 0.4}) {
+                SCOPED_TRACE("height " + std::to_string(height) + (isGrey ? " grey" : " colour") + " rate " +
+                             std::to_string(rate));
+                TBitmap picture = WithRandomBits(isGrey ? grey : coffee, rate, 3);
+                picture.SetHeight(height);
+                const CheckFigures onAll = figuresOf(picture);
+                ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+                const CheckFigures onOne = figuresOf(picture);
+                ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+                EXPECT_TRUE(onAll == onOne);
+                EXPECT_EQ(onAll.Grey, isGrey);
+                EXPECT_EQ(onAll.Rate, onOne.Rate);
+            }
+        }
+    }
 }
 
 // Whole photos: on crops of a few ten thousand pixels the walk often sees an embedding in clean content.
