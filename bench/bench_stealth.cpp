@@ -113,7 +113,8 @@ void PeakMemory(benchmark::State& state) {
             });
             TBitmap picture(4000, 3000);
             for (std::int32_t y = 0; y < picture.Height(); ++y)
-                std::fill(picture.Row(y), picture.Row(y) + picture.Stride(), static_cast<std::uint8_t>(y * 7));
+                for (std::size_t i = 0; i < picture.Stride(); ++i)
+                    picture.Row(y)[i] = static_cast<std::uint8_t>(y * 7 + i % 3);
             // 100 KB, or as much as the picture holds at the recommended maximum.
             const std::string text = state.range(0) == 0
                                          ? hundredKilobytes()
@@ -596,7 +597,7 @@ double share(const std::vector<bool>& flags) {
     return static_cast<double>(std::count(flags.begin(), flags.end(), true)) / static_cast<double>(flags.size());
 }
 
-constexpr double kRates[] = {0.05, 0.1, 0.2};
+constexpr double kRates[] = {0.03, 0.05, 0.075, 0.1, 0.2};
 constexpr Method kMethods[] = {Method::Stealth, Method::Replacement, Method::PlusMinusOne};
 
 // Every crop with the payload, each from a random generator of its own, so the cores may take them in any order.
@@ -605,7 +606,7 @@ Measured measureStegos(const std::vector<Crop>& crops, Method method, double rat
         crops,
         [&](std::size_t i) {
             std::mt19937 rng(static_cast<std::uint32_t>(i * 31 + static_cast<std::size_t>(method) * 7 +
-                                                        static_cast<std::size_t>(std::lround(rate * 100))));
+                                                        static_cast<std::size_t>(std::lround(rate * 1000))));
             return embed(crops[i].Picture, method, rate, rng);
         },
         features);
@@ -613,7 +614,7 @@ Measured measureStegos(const std::vector<Crop>& crops, Method method, double rat
 
 std::string counterKey(Method method, double rate) {
     return std::string(kMethodKeys[static_cast<int>(method)]) + "_" +
-           std::to_string(static_cast<int>(std::lround(rate * 100)));
+           std::to_string(static_cast<int>(std::lround(rate * 1000)));
 }
 
 // The covers' verdicts per photograph and variant, where the false alarms come from.
@@ -677,7 +678,7 @@ void Detectability(benchmark::State& state) {
                 const Detection bySpam = detect(covers.Spam, stegos.Spam, training, fold, variant);
                 const Detection byBoth = detect(covers.WithCheck, stegos.WithCheck, training, fold, variant);
                 const Detection byAll = detect(covers.All, stegos.All, training, fold, variant);
-                std::printf("%-28s %5.2f %8.1f %7.1f %10.3f %9.3f %9.3f %7.0e %11.3f %7.0e %9.3f %7.0e\n",
+                std::printf("%-28s %5.3f %8.1f %7.1f %10.3f %9.3f %9.3f %7.0e %11.3f %7.0e %9.3f %7.0e\n",
                             kMethodNames[static_cast<int>(method)], rate, 100 * share(stegos.Clean),
                             100 * share(stegos.Text),
                             std::accumulate(stegos.Rates.begin(), stegos.Rates.end(), 0.0) / count, errorRate,

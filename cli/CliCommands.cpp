@@ -200,7 +200,8 @@ void hideStealthText(const CommandRun& run) {
         WipeString(text);
         text = std::move(uniform);
     }
-    // A text that cannot fit is refused before anyone is asked for a passphrase.
+    // A grey picture and a text that cannot fit are refused before anyone is asked for a passphrase.
+    KManage::CheckStealthCover(picture);
     try {
         KManage::CheckStealthFits(picture.Width(), picture.Height(), text.size());
     } catch (const PixtarnError& error) {

@@ -124,9 +124,9 @@ void gatherLowBits(const TBitmap& picture, const KeyedOrder& order, const ValueA
     });
 }
 
-// Colour values after the length's share that carry a payload of so many bits.
-std::uint64_t payloadValues(std::uint64_t values, std::uint64_t payloadBits) {
-    return std::min(values - kLengthElements, payloadBits * kMaxValuesPerBit);
+// The payload is spread over every colour value after the length's share, at the rate its length implies.
+std::uint64_t payloadValues(std::uint64_t values) {
+    return values - kLengthElements;
 }
 
 std::uint64_t maxPayloadBits(std::uint64_t values) {
@@ -257,10 +257,24 @@ void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes)
         refuseTooLong(width, height, textBytes);
 }
 
+void CheckCover(const TBitmap& picture) {
+    const int bytesPerPixel = picture.BytesPerPixel();
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.Row(y);
+        for (std::int32_t x = 0; x < picture.Width(); ++x, row += bytesPerPixel)
+            if (row[0] != row[1] || row[1] != row[2])
+                return;
+    }
+    throw RefusedInput("Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken "
+                       "würde ihm Farbe geben und sich damit verraten.");
+}
+
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress) {
-    if (!passphrase.empty())
+    if (!passphrase.empty()) {
+        CheckCover(picture);
         CheckFits(picture.Width(), picture.Height(), text.size());
+    }
     HideAtAnyRate(picture, text, passphrase, settings, progress);
 }
 
@@ -276,7 +290,7 @@ void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& p
     report(progress, 60);
     const std::string payload = sealPayload(text, keys, settings);
     const std::vector<std::uint8_t> message = bitsOf(payload);
-    const auto carriers = static_cast<std::uint32_t>(payloadValues(values, message.size()));
+    const auto carriers = static_cast<std::uint32_t>(payloadValues(values));
     const OrderStream order = orderFor(keys, static_cast<std::uint32_t>(values));
     const ValueAt valueAt{static_cast<std::uint32_t>(values / 3), picture.Width(), picture.BytesPerPixel()};
 
@@ -312,7 +326,7 @@ std::string Reveal(const TBitmap& picture, const SecretBytes& passphrase, const 
         throw StealthNotFoundError();
 
     const std::size_t messageBits = std::size_t{length} * 8;
-    const auto carriers = static_cast<std::uint32_t>(payloadValues(values, messageBits));
+    const auto carriers = static_cast<std::uint32_t>(payloadValues(values));
     std::vector<std::uint8_t> bits(carriers);
     gatherLowBits(picture, order.Order, valueAt, kLengthElements, bits);
     std::vector<std::uint8_t> message(messageBits);

@@ -38,8 +38,6 @@ constexpr std::uint32_t kPayloadOverhead = 24 + 16;
 // The recommended maximum payload: 0.15 bits per colour value after the length's share.
 constexpr std::uint64_t kRateNumerator = 3;
 constexpr std::uint64_t kRateDenominator = 20;
-// Small payloads are spread over at most this many colour values per bit, which bounds the work.
-constexpr std::uint64_t kMaxValuesPerBit = 20;
 // The fixed salt of the key derivation; the salt cannot travel in the picture, as it is needed to find anything.
 inline constexpr char kSalt[] = "pixtarn-stealth1";
 
@@ -55,12 +53,16 @@ bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 // Throws StealthTooLongError unless the text fits at the recommended maximum.
 void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 
-// Throws, before any key is derived, PixtarnError for an empty passphrase and StealthTooLongError for a text
-// beyond the capacity.
+// Throws RefusedInput for a grey picture stored in colour (red, green and blue alike in every pixel): a change of
+// one channel alone would give it colour, which shows at a glance.
+void CheckCover(const TBitmap& picture);
+
+// Throws, before any key is derived, PixtarnError for an empty passphrase, RefusedInput for a grey picture (see
+// CheckCover) and StealthTooLongError for a text beyond the capacity.
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress = {});
-// The same without the recommended maximum, for measuring how detectable higher rates are; refuses only a payload
-// of more bits than the picture has colour values after the length's share.
+// The same without the recommended maximum and for grey pictures too, for measuring how detectable they are;
+// refuses only a payload of more bits than the picture has colour values after the length's share.
 void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
                    const Progress& progress = {});
 // Throws StealthNotFoundError unless the picture carries a text hidden with this passphrase and settings.

@@ -80,36 +80,86 @@ void settleRow(float* costs, unsigned messageBit) {
     std::fill(costs + kStates / 2, costs + kStates, kUnreachable);
 }
 
+// Blocks wider than this are walked through their cheapest elements only; the others keep their bits and shift
+// the states by their fixed share of the syndrome. A payload far smaller than the picture then costs little work
+// and memory, and the flips the trellis leaves out are ones it would hardly pick.
+constexpr std::size_t kBlockSteps = 64;
+
+// The elements of a block the trellis walks through, in the order of the cover, and the share of the others.
+unsigned chooseSteps(const std::uint8_t* bits, const float* flipCost, const std::uint8_t* columns,
+                     std::size_t blockStart, std::size_t blockEnd, std::vector<std::uint32_t>& steps,
+                     std::vector<std::uint32_t>& scratch) {
+    const std::size_t first = steps.size();
+    if (blockEnd - blockStart <= kBlockSteps) {
+        for (std::size_t j = blockStart; j < blockEnd; ++j)
+            steps.push_back(static_cast<std::uint32_t>(j));
+        return 0;
+    }
+    scratch.resize(blockEnd - blockStart);
+    unsigned fixed = 0;
+    for (std::size_t j = blockStart; j < blockEnd; ++j) {
+        scratch[j - blockStart] = static_cast<std::uint32_t>(j);
+        if (bits[j])
+            fixed ^= columns[j - blockStart];
+    }
+    const auto cheaper = [flipCost](std::uint32_t a, std::uint32_t b) {
+        return flipCost[a] < flipCost[b] || (flipCost[a] == flipCost[b] && a < b);
+    };
+    const auto chosenEnd = scratch.begin() + static_cast<std::ptrdiff_t>(kBlockSteps);
+    std::nth_element(scratch.begin(), chosenEnd, scratch.end(), cheaper);
+    std::sort(scratch.begin(), chosenEnd);
+    steps.insert(steps.end(), scratch.begin(), chosenEnd);
+    for (std::size_t i = first; i < steps.size(); ++i)
+        if (bits[steps[i]])
+            fixed ^= columns[steps[i] - blockStart];
+    return fixed;
+}
+
 void embedChunk(std::uint8_t* bits, const float* flipCost, std::size_t elements, const std::uint8_t* message,
                 std::size_t messageBits, const std::uint8_t* columns, std::size_t firstBlock, std::size_t endBlock,
                 std::vector<std::uint8_t>& path) {
     const StepFunction step = chosenStep();
-    const std::size_t first = BlockStart(firstBlock, elements, messageBits);
-    const std::size_t end = BlockStart(endBlock, elements, messageBits);
-    path.resize((end - first) * kPathBytes);
+    std::vector<std::uint32_t> steps;
+    std::vector<std::uint32_t> scratch;
+    std::vector<std::size_t> firstStep(endBlock - firstBlock + 1);
+    std::vector<unsigned> fixed(endBlock - firstBlock);
     alignas(32) std::array<float, kStates> from{};
     alignas(32) std::array<float, kStates> to{};
     from.fill(kUnreachable);
     from[0] = 0;
     for (std::size_t block = firstBlock; block < endBlock; ++block) {
-        const std::size_t blockEnd = BlockStart(block + 1, elements, messageBits);
-        for (std::size_t j = BlockStart(block, elements, messageBits), k = 0; j < blockEnd; ++j, ++k) {
-            step(from.data(), to.data(), bits[j], flipCost[j], columns[k], path.data() + (j - first) * kPathBytes);
+        const std::size_t b = block - firstBlock;
+        const std::size_t blockStart = BlockStart(block, elements, messageBits);
+        firstStep[b] = steps.size();
+        fixed[b] = chooseSteps(bits, flipCost, columns, blockStart, BlockStart(block + 1, elements, messageBits), steps,
+                               scratch);
+        if (fixed[b] != 0) {
+            for (unsigned state = 0; state < kStates; ++state)
+                to[state] = from[state ^ fixed[b]];
+            std::swap(from, to);
+        }
+        path.resize(steps.size() * kPathBytes);
+        for (std::size_t i = firstStep[b]; i < steps.size(); ++i) {
+            const std::size_t j = steps[i];
+            step(from.data(), to.data(), bits[j], flipCost[j], columns[j - blockStart], path.data() + i * kPathBytes);
             std::swap(from, to);
         }
         settleRow(from.data(), message[block]);
     }
+    firstStep.back() = steps.size();
     unsigned state = static_cast<unsigned>(std::min_element(from.begin(), from.end()) - from.begin());
     for (std::size_t block = endBlock; block-- > firstBlock;) {
+        const std::size_t b = block - firstBlock;
         state = (state << 1) | message[block];
         const std::size_t blockStart = BlockStart(block, elements, messageBits);
-        for (std::size_t j = BlockStart(block + 1, elements, messageBits); j-- > blockStart;) {
-            const std::uint8_t* statePath = path.data() + (j - first) * kPathBytes;
+        for (std::size_t i = firstStep[b + 1]; i-- > firstStep[b];) {
+            const std::uint8_t* statePath = path.data() + i * kPathBytes;
             const unsigned bit = (statePath[state / 8] >> (state % 8)) & 1u;
-            bits[j] = static_cast<std::uint8_t>(bit);
+            bits[steps[i]] = static_cast<std::uint8_t>(bit);
             if (bit)
-                state ^= columns[j - blockStart];
+                state ^= columns[steps[i] - blockStart];
         }
+        state ^= fixed[b];
     }
 }
 
@@ -138,18 +188,23 @@ void Embed(std::uint8_t* bits, const float* flipCost, std::size_t elements, cons
 
 void Extract(const std::uint8_t* bits, std::size_t elements, std::uint8_t* message, std::size_t messageBits,
              const std::uint8_t* columns) {
-    unsigned state = 0;
-    for (std::size_t block = 0; block < messageBits; ++block) {
-        if (block % kChunkBits == 0)
-            state = 0;
-        const std::size_t blockStart = BlockStart(block, elements, messageBits);
-        const std::size_t blockEnd = BlockStart(block + 1, elements, messageBits);
-        for (std::size_t j = blockStart; j < blockEnd; ++j)
-            if (bits[j] & 1u)
-                state ^= columns[j - blockStart];
-        message[block] = static_cast<std::uint8_t>(state & 1u);
-        state >>= 1;
-    }
+    // Each chunk starts from the state 0, so the chunks are read side by side.
+    const std::size_t chunks = (messageBits + kChunkBits - 1) / kChunkBits;
+    ForEachRange(chunks, 16, [&](std::size_t firstChunk, std::size_t endChunk) {
+        const std::size_t endBlock = std::min(messageBits, endChunk * kChunkBits);
+        unsigned state = 0;
+        for (std::size_t block = firstChunk * kChunkBits; block < endBlock; ++block) {
+            if (block % kChunkBits == 0)
+                state = 0;
+            const std::size_t blockStart = BlockStart(block, elements, messageBits);
+            const std::size_t blockEnd = BlockStart(block + 1, elements, messageBits);
+            for (std::size_t j = blockStart; j < blockEnd; ++j)
+                if (bits[j] & 1u)
+                    state ^= columns[j - blockStart];
+            message[block] = static_cast<std::uint8_t>(state & 1u);
+            state >>= 1;
+        }
+    });
 }
 
 bool UseWay(Way way) {

@@ -10,7 +10,7 @@ namespace SyndromeTrellis {
 // Rows of the small submatrix; the trellis has 2^kHeight states.
 constexpr int kHeight = 7;
 constexpr int kStates = 1 << kHeight;
-// Message bits coded as one independent trellis: bounds the path memory to a few hundred KiB.
+// Message bits coded as one independent trellis: bounds the path memory to 1 MiB.
 constexpr std::size_t kChunkBits = 1024;
 
 // Message bit i is the parity of block i and the kHeight - 1 blocks before it within its chunk. Block i holds
@@ -20,8 +20,8 @@ std::size_t BlockStart(std::size_t block, std::size_t elements, std::size_t mess
 std::size_t Width(std::size_t elements, std::size_t messageBits);
 
 // Sets bits[j] (0 or 1, the elements' low bits on entry) so that Extract gives message; flipping element j costs
-// flipCost[j]. messageBits must be at least 1 and at most elements; columns holds Width(...) entries, each with
-// its lowest bit set.
+// flipCost[j]; in a block wider than 64 elements only its 64 cheapest may flip. messageBits must be at least 1 and at
+// most elements; columns holds Width(...) entries, each with its lowest bit set.
 void Embed(std::uint8_t* bits, const float* flipCost, std::size_t elements, const std::uint8_t* message,
            std::size_t messageBits, const std::uint8_t* columns);
 // The message the low bits carry.

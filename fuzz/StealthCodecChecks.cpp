@@ -55,6 +55,19 @@ void CheckStealthCodec(FuzzInput input) {
         return;
     const std::string text(reinterpret_cast<const char*>(input.data()), std::min(length, input.size()));
     TBitmap carrier = picture;
+    // A grey picture is refused, and stays as it was.
+    try {
+        KManage::CheckStealthCover(picture);
+    } catch (const RefusedInput&) {
+        bool refused = false;
+        try {
+            KManage::HideStealthText(carrier, text, passphrase, lowLimits());
+        } catch (const RefusedInput&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused && carrier.SamePixels(picture));
+        return;
+    }
     KManage::HideStealthText(carrier, text, passphrase, lowLimits());
     FUZZ_CHECK(KManage::RevealStealthText(carrier, passphrase, lowLimits()) == text);
     for (std::int32_t y = 0; y < picture.Height(); ++y)

@@ -630,6 +630,7 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
     WriteBytes(path("wrong"), "falsch");
     const std::uint64_t capacity = KManage::StealthCapacity(100, 80);
     WriteBytes(path("long"), std::string(capacity + 1, 'x'));
+    const std::string grey = savePicture("grey.bmp", TBitmap(100, 80));
     const std::string notFound = "pixtarn-cli: Das Bild enthält keinen unauffällig versteckten Text zu dieser "
                                  "Passphrase, oder es wurde verändert.\n";
     const struct {
@@ -656,6 +657,11 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
          "pixtarn-cli: Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(capacity + 1) +
              " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(capacity) +
              " Bytes (0,15 Bit je Farbwert).\n"},
+        {"grey picture",
+         {"hide", "--stealth", "--key-file", path("key"), grey, path("text"), path("out")},
+         kExitRefused,
+         "pixtarn-cli: Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken "
+         "würde ihm Farbe geben und sich damit verraten.\n"},
         {"never cut",
          {"hide", "--stealth", "--allow-cut", picture, path("long"), path("out")},
          kExitUsage,

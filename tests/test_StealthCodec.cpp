@@ -71,10 +71,14 @@ std::vector<std::uint8_t> valuesOf(const TBitmap& picture) {
     return values;
 }
 
-// Black on the left, white on the right: every value sits at an end of its range.
+// Black on the left, white on the right, the channels' edges a pixel apart so that it is no grey picture: every
+// value sits at an end of its range.
 TBitmap blackAndWhite(std::int32_t width, std::int32_t height, TPixelFormat format) {
     TBitmap picture(width, height, format);
-    picture.FillRect(TRect{0, 0, width / 2, height}, TColor(0));
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            for (std::int32_t channel = 0; channel < 3; ++channel)
+                picture.Row(y)[x * picture.BytesPerPixel() + channel] = x + channel >= width / 2 ? 255 : 0;
     return picture;
 }
 
@@ -159,6 +163,15 @@ TEST(SyndromeTrellis, CarriesLongMessagesAlikeInEveryWay) {
             std::vector<std::uint8_t> carried(messageBits);
             SyndromeTrellis::Extract(bits.data(), elements, carried.data(), messageBits, columns.data());
             EXPECT_EQ(carried, message);
+            // One bit over the whole cover: its parity is right untouched, or the cheapest flip sets it.
+            if (messageBits == 1) {
+                float cost = 0;
+                for (std::size_t j = 0; j < elements; ++j)
+                    cost += bits[j] != cover[j] ? costs[j] : 0.0f;
+                std::vector<std::uint8_t> untouched(1);
+                SyndromeTrellis::Extract(cover.data(), elements, untouched.data(), 1, columns.data());
+                EXPECT_EQ(cost, untouched == message ? 0.0f : *std::min_element(costs.begin(), costs.end()));
+            }
             results.push_back(bits);
         }
         for (const auto& result : results)
@@ -270,9 +283,12 @@ TEST(StealthCodec, RefusesOrFindsNothingWithoutHarm) {
          "zu lang für unauffälliges Verstecken: " + std::to_string(StealthCodec::Capacity(120, 90) + 1) +
              " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(StealthCodec::Capacity(120, 90)) +
              " Bytes (0,15 Bit je Farbwert)"},
-        {"picture too small", TBitmap(20, 39), "richtig", quickSettings(), "x",
+        {"picture too small", RandomPicture(20, 39, TPixelFormat::pf24bit, 6), "richtig", quickSettings(), "x",
          "zu klein für unauffälliges Verstecken: es hat 2340 Farbwerte, nötig sind mindestens 2390"},
         {"empty passphrase", cover, "", quickSettings(), "x", "Passphrase darf nicht leer sein"},
+        {"grey picture", TBitmap(120, 90), "richtig", quickSettings(), "x",
+         "Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken würde ihm "
+         "Farbe geben und sich damit verraten."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

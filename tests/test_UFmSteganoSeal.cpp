@@ -355,6 +355,9 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
                         "höchstens %2 Bytes (0,15 Bit je Farbwert).")
              .arg(capacity + 1)
              .arg(capacity)},
+        {"grey picture", TBitmap(90, 80), "vorher", true, std::nullopt, false, "Fehler",
+         QStringLiteral("Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken "
+                        "würde ihm Farbe geben und sich damit verraten.")},
         {"dialog left with Escape", cover, "vorher", true, std::nullopt, true, "", ""},
     };
     for (const auto& row : rows) {
