@@ -101,26 +101,24 @@ template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, 
     sums.AddRow(sum, squares, products, usable, colourful, width);
 }
 
-// The same sums from a row split into its channels.
+// The same sums from a row split into its channels. Whole numbers, which the compiler vectorises unasked; the
+// lanes an omp simd loop would clear on every call cost more than a narrow row's sums.
 void addChannelTraits(const std::array<const std::uint8_t*, 3>& channels, std::int32_t width, TraitSums& sums) {
     if (width <= 0)
         return;
     std::int64_t sum = 0, squares = 0, products = 0;
     std::uint32_t usable = 0, colourful = 0;
     for (const std::uint8_t* row : channels) {
-#pragma omp simd reduction(+ : sum, squares, products)
         for (std::int32_t x = 0; x < width - 1; ++x) {
             const int v = row[x] >> 1;
             sum += v;
             squares += v * v;
             products += v * (row[x + 1] >> 1);
         }
-#pragma omp simd reduction(+ : usable)
         for (std::int32_t x = 0; x < width; ++x)
             usable += static_cast<std::uint8_t>(row[x] - 2) < 252 ? 1 : 0;
     }
     const std::uint8_t *red = channels[kRed], *green = channels[kGreen], *blue = channels[kBlue];
-#pragma omp simd reduction(+ : colourful)
     for (std::int32_t x = 0; x < width; ++x)
         colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
     sums.AddRow(sum, squares, products, usable, colourful, width);
@@ -329,8 +327,9 @@ void estimateRates(const PixelRows& picture, CheckResult& check, ProgressSteps& 
 // rows afterwards, the counts are whole numbers: the rates are those of one pass down the picture to the last bit,
 // however many cores share the bands.
 constexpr std::int32_t kBandRows = 32;
-// Up to this many rows the rows' weighted sums are kept (36 bytes a row); taller pictures go channel by channel.
-constexpr std::int32_t kMostBandedRows = 1 << 20;
+// The rows' weighted sums are kept (36 bytes a row, 4.5 MiB) for this many rows at a time: taller pictures go
+// down in pieces of so many rows. Rows of one or two pixels have no weighted sums and go down in one piece.
+constexpr std::int32_t kPieceRows = 1 << 17;
 
 struct BandCounts {
     TraitSums Traits;
@@ -340,9 +339,9 @@ struct BandCounts {
 };
 
 // Rows first .. end - 1 of all three channels: the traits, Sample Pairs and RS always; then either each row's
-// weighted sums into rowSums (by row) or, for a grey picture, the grey sums.
+// weighted sums into rowSums (from row rowSumsFirst on) or, for a grey picture, the grey sums.
 void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bool grey, BandCounts& counts,
-              std::vector<std::array<WeightedStego::WsRowSums, 3>>* rowSums,
+              std::vector<std::array<WeightedStego::WsRowSums, 3>>* rowSums, std::int32_t rowSumsFirst,
               const std::function<void(std::int32_t)>& rowDone) {
     ChannelRows rows(picture);
     const std::int32_t width = picture.Width;
@@ -365,7 +364,7 @@ void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bo
                     const auto around = [&](Channel c) {
                         return WeightedStego::WsRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
                     };
-                    (*rowSums)[static_cast<std::size_t>(y)][channel] =
+                    (*rowSums)[static_cast<std::size_t>(y - rowSumsFirst)][channel] =
                         WeightedStego::WsSums::SumRow(around(channel), around(guideOf(channel)), width);
                 }
             }
@@ -379,42 +378,52 @@ void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bo
 // estimate's prediction depends on, is known only at the end: the colour sums are made meanwhile and a grey
 // picture's own sums in a second, lighter pass.
 PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
-    const auto bands = static_cast<std::size_t>((picture.Height + kBandRows - 1) / kBandRows);
-    std::vector<std::array<WeightedStego::WsRowSums, 3>> rowSums(static_cast<std::size_t>(picture.Height));
+    const std::int32_t pieceRows = picture.Width > 2 ? kPieceRows : picture.Height;
+    std::vector<std::array<WeightedStego::WsRowSums, 3>> rowSums(
+        static_cast<std::size_t>(picture.Width > 2 ? std::min(picture.Height, pieceRows) : 0));
+    std::array<ChannelEstimators, 3> estimators;
     BandCounts total;
     std::mutex totalGuard;
+    const auto height = static_cast<std::uint64_t>(picture.Height);
     const auto pass = [&](bool grey, std::uint32_t from, std::uint32_t to) {
-        ForEachRange(bands, 1, [&](std::size_t begin, std::size_t end) {
-            const auto first = static_cast<std::int32_t>(begin) * kBandRows;
-            const auto last = std::min(picture.Height, static_cast<std::int32_t>(end) * kBandRows);
-            BandCounts counts;
-            // The caller's thread takes the first range and reports the progress from it.
-            std::function<void(std::int32_t)> rowDone;
-            if (begin == 0)
-                rowDone = [&](std::int32_t done) {
-                    steps.Report(from, to, static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(last));
-                };
-            feedRows(picture, first, last, grey, counts, grey ? nullptr : &rowSums, rowDone);
-            const std::lock_guard lock(totalGuard);
-            addTraitSums(total.Traits, counts.Traits);
-            for (std::size_t c = 0; c < 3; ++c) {
-                total.Pairs[c].Add(counts.Pairs[c]);
-                total.Groups[c].Add(counts.Groups[c]);
-                total.Grey[c].AddGrey(counts.Grey[c]);
-            }
-        });
+        for (std::int32_t piece = 0; piece < picture.Height; piece += pieceRows) {
+            const std::int32_t pieceEnd = std::min(picture.Height, piece + pieceRows);
+            const auto bands = static_cast<std::size_t>((pieceEnd - piece + kBandRows - 1) / kBandRows);
+            ForEachRange(bands, 1, [&](std::size_t begin, std::size_t end) {
+                const std::int32_t first = piece + static_cast<std::int32_t>(begin) * kBandRows;
+                const std::int32_t last = std::min(pieceEnd, piece + static_cast<std::int32_t>(end) * kBandRows);
+                BandCounts counts;
+                // The caller's thread takes the first range and reports the progress from it.
+                std::function<void(std::int32_t)> rowDone;
+                if (begin == 0)
+                    rowDone = [&](std::int32_t done) {
+                        const auto share = static_cast<std::uint64_t>(done) *
+                                           static_cast<std::uint64_t>(pieceEnd - piece) /
+                                           static_cast<std::uint64_t>(last - first);
+                        steps.Report(from, to, static_cast<std::uint64_t>(piece) + share, height);
+                    };
+                feedRows(picture, first, last, grey, counts, grey ? nullptr : &rowSums, piece, rowDone);
+                const std::lock_guard lock(totalGuard);
+                addTraitSums(total.Traits, counts.Traits);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    total.Pairs[c].Add(counts.Pairs[c]);
+                    total.Groups[c].Add(counts.Groups[c]);
+                    total.Grey[c].AddGrey(counts.Grey[c]);
+                }
+            });
+            // Each row's weighted sums in the order of the rows; the first two rows have none.
+            if (!grey && picture.Width > 2)
+                for (std::int32_t y = std::max(piece, 2); y < pieceEnd; ++y)
+                    for (std::size_t c = 0; c < 3; ++c)
+                        estimators[c].Weighted.Add(rowSums[static_cast<std::size_t>(y - piece)][c]);
+        }
     };
     pass(false, 0, kRatesDone);
     const PictureTraits traits = traitsFrom(total.Traits);
-    std::array<ChannelEstimators, 3> estimators;
     if (traits.GreyAsColour) {
         pass(true, kRatesDone, kRatesDone);
         for (std::size_t c = 0; c < 3; ++c)
             estimators[c].Weighted = total.Grey[c];
-    } else {
-        for (const auto& row : rowSums)
-            for (std::size_t c = 0; c < 3; ++c)
-                estimators[c].Weighted.Add(row[c]);
     }
     for (std::size_t c = 0; c < 3; ++c) {
         estimators[c].Pairs = total.Pairs[c];
@@ -457,7 +466,7 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
         }
     });
     check.RateThreshold = RateThresholdFor(std::int64_t{picture.Width} * picture.Height);
-    if (picture.Height >= kRowsForThreads && picture.Height <= kMostBandedRows) {
+    if (picture.Height >= kRowsForThreads) {
         judge(picture, estimateInBands(picture, check, steps), check);
     } else {
         const PictureTraits traits = traitsOf(picture);

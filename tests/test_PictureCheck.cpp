@@ -59,13 +59,21 @@ TEST(PictureCheck, TheFiguresDoNotDependOnTheNumberOfCores) {
             CPU_SET(cpu, &one);
             break;
         }
-    for (const std::int32_t height : {64, 65, 97, 160}) {
+    // Over 2^17 rows go down in pieces: the photo's columns three by three, one under the other.
+    TBitmap tall(3, 160 * 53 * 16);
+    for (std::int32_t strip = 0; strip < 53 * 16; ++strip)
+        for (std::int32_t y = 0; y < 160; ++y)
+            std::copy_n(coffee.Row(y) + strip % 53 * 9, 9, tall.Row(strip * 160 + y));
+    for (const std::int32_t height : {64, 65, 97, 160, 0}) {
         for (const bool isGrey : {false, true}) {
             for (const double rate : {0.0, 0.4}) {
                 SCOPED_TRACE("height " + std::to_string(height) + (isGrey ? " grey" : " colour") + " rate " +
                              std::to_string(rate));
-                TBitmap picture = WithRandomBits(isGrey ? grey : coffee, rate, 3);
-                picture.SetHeight(height);
+                TBitmap picture = WithRandomBits(height == 0 ? tall : isGrey ? grey : coffee, rate, 3);
+                if (height > 0)
+                    picture.SetHeight(height);
+                else if (isGrey)
+                    continue;
                 const CheckFigures onAll = figuresOf(picture);
                 ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
                 const CheckFigures onOne = figuresOf(picture);
