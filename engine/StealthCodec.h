@@ -35,9 +35,10 @@ constexpr std::uint32_t kGroupSize = 8;
 constexpr std::uint32_t kLengthElements = kLengthGroups * kGroupSize;
 // The random nonce in front of the ciphertext and the tag behind it.
 constexpr std::uint32_t kPayloadOverhead = 24 + 16;
-// The recommended maximum payload: 0.15 bits per colour value after the length's share.
+// The recommended maximum payload, 0.03 bits per colour value after the length's share: the highest payload
+// measured at which a detector of the channels' co-occurrence still errs in at least 35 % of the pictures.
 constexpr std::uint64_t kRateNumerator = 3;
-constexpr std::uint64_t kRateDenominator = 20;
+constexpr std::uint64_t kRateDenominator = 100;
 // The fixed salt of the key derivation; the salt cannot travel in the picture, as it is needed to find anything.
 inline constexpr char kSalt[] = "pixtarn-stealth1";
 

@@ -594,9 +594,9 @@ TEST_F(CliCommandsTest, StealthTextsComeBackByteForByte) {
     const std::string text = everyByteValue();
     WriteBytes(path("text"), text);
     WriteBytes(path("key"), "Kühle Brise über dem Hafen\n");
-    const std::string picture = savePicture("carrier.bmp", PatternPicture(120, 110, TPixelFormat::pf32bit));
+    const std::string picture = savePicture("carrier.bmp", PatternPicture(200, 160, TPixelFormat::pf32bit));
     ASSERT_EQ(run({"capacity", "--stealth", picture}), kExitSuccess) << console.Errors;
-    EXPECT_EQ(console.Output, std::to_string(KManage::StealthCapacity(120, 110)) + "\n");
+    EXPECT_EQ(console.Output, std::to_string(KManage::StealthCapacity(200, 160)) + "\n");
     for (const char* out : {"hidden.png", "hidden.bmp"}) {
         SCOPED_TRACE(out);
         ASSERT_EQ(run({"hide", "--stealth", "--key-file", path("key"), picture, path("text"), path(out)}), kExitSuccess)
@@ -656,7 +656,7 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
          kExitTextTooLong,
          "pixtarn-cli: Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(capacity + 1) +
              " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(capacity) +
-             " Bytes (0,15 Bit je Farbwert).\n"},
+             " Bytes (0,03 Bit je Farbwert).\n"},
         {"grey picture",
          {"hide", "--stealth", "--key-file", path("key"), grey, path("text"), path("out")},
          kExitRefused,

@@ -84,7 +84,7 @@ TBitmap blackAndWhite(std::int32_t width, std::int32_t height, TPixelFormat form
 
 // The known-answer cover: a plain formula of position and channel.
 TBitmap vectorCover() {
-    TBitmap picture(24, 40, TPixelFormat::pf24bit);
+    TBitmap picture(80, 60, TPixelFormat::pf24bit);
     for (std::int32_t y = 0; y < picture.Height(); ++y)
         for (std::int32_t x = 0; x < picture.Width(); ++x)
             for (int channel = 0; channel < 3; ++channel)
@@ -206,11 +206,11 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         Cover Kind;
         Length Text;
     } cases[] = {
-        {1, 800, TPixelFormat::pf24bit, PictureFormat::Bmp, Cover::Noise, Length::Empty},
-        {800, 1, TPixelFormat::pf32bit, PictureFormat::Png, Cover::Noise, Length::Capacity},
-        {1, 1200, TPixelFormat::pf24bit, PictureFormat::Png, Cover::Noise, Length::Capacity},
-        {33, 29, TPixelFormat::pf32bit, PictureFormat::Bmp, Cover::Noise, Length::Short},
-        {61, 47, TPixelFormat::pf24bit, PictureFormat::Png, Cover::BlackAndWhite, Length::Capacity},
+        {1, 3641, TPixelFormat::pf24bit, PictureFormat::Bmp, Cover::Noise, Length::Empty},
+        {3700, 1, TPixelFormat::pf32bit, PictureFormat::Png, Cover::Noise, Length::Capacity},
+        {1, 5000, TPixelFormat::pf24bit, PictureFormat::Png, Cover::Noise, Length::Capacity},
+        {71, 59, TPixelFormat::pf32bit, PictureFormat::Bmp, Cover::Noise, Length::Short},
+        {75, 61, TPixelFormat::pf24bit, PictureFormat::Png, Cover::BlackAndWhite, Length::Capacity},
         {64, 64, TPixelFormat::pf32bit, PictureFormat::Png, Cover::BlackAndWhite, Length::Empty},
         {211, 157, TPixelFormat::pf24bit, PictureFormat::Bmp, Cover::Noise, Length::Capacity},
         {300, 200, TPixelFormat::pf24bit, PictureFormat::Png, Cover::Noise, Length::Short},
@@ -282,9 +282,9 @@ TEST(StealthCodec, RefusesOrFindsNothingWithoutHarm) {
          randomText(StealthCodec::Capacity(120, 90) + 1, rng),
          "zu lang für unauffälliges Verstecken: " + std::to_string(StealthCodec::Capacity(120, 90) + 1) +
              " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(StealthCodec::Capacity(120, 90)) +
-             " Bytes (0,15 Bit je Farbwert)"},
+             " Bytes (0,03 Bit je Farbwert)"},
         {"picture too small", RandomPicture(20, 39, TPixelFormat::pf24bit, 6), "richtig", quickSettings(), "x",
-         "zu klein für unauffälliges Verstecken: es hat 2340 Farbwerte, nötig sind mindestens 2390"},
+         "zu klein für unauffälliges Verstecken: es hat 2340 Farbwerte, nötig sind mindestens 10923"},
         {"empty passphrase", cover, "", quickSettings(), "x", "Passphrase darf nicht leer sein"},
         {"grey picture", TBitmap(120, 90), "richtig", quickSettings(), "x",
          "Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken würde ihm "
@@ -305,8 +305,9 @@ TEST(StealthCodec, RefusesOrFindsNothingWithoutHarm) {
         EXPECT_TRUE(picture.SamePixels(c.Picture));
     }
     EXPECT_FALSE(StealthCodec::Fits(20, 39, 0));
-    EXPECT_TRUE(StealthCodec::Fits(1, 797, 0));
-    EXPECT_EQ(StealthCodec::Capacity(1, 797), 0u);
+    EXPECT_FALSE(StealthCodec::Fits(1, 3640, 0));
+    EXPECT_TRUE(StealthCodec::Fits(1, 3641, 0));
+    EXPECT_EQ(StealthCodec::Capacity(1, 3641), 0u);
 }
 
 TEST(StealthCodec, MatchesTheDocumentedVector) {
@@ -324,12 +325,11 @@ TEST(StealthCodec, MatchesTheDocumentedVector) {
         if (before[i] != after[i])
             changes << i << (after[i] > before[i] ? "+ " : "- ");
     EXPECT_EQ(changes.str(),
-              "282+ 290+ 325+ 438+ 466- 487- 493+ 510- 560- 570- 613+ 647- 662+ 669+ 684+ 690- 742- 781- 790+ 795+ "
-              "809- 811+ 826+ 854- 856+ 861- 899+ 900+ 903- 933+ 935+ 955- 958+ 1044- 1308- 1406- 1424- 1425- "
-              "1482- 1503- 1578- 1592+ 1600+ 1687+ 1718- 1719- 1723+ 1725- 1761- 1766+ 1772- 1788- 1795+ 1813- "
-              "1817- 1819+ 1820- 1838- 1843+ 1855- 1870- 1897+ 1902- 1908- 1909- 2173- 2293+ 2421+ 2487- 2577+ "
-              "2607- 2608- 2628- 2652- 2666- 2669- 2672+ 2687+ 2703+ 2726+ 2758- 2793+ 2799+ 2800+ 2821- 2826- "
-              "2833- 2846- 2849+ 2860+ 2870+ ");
+              "2194- 2274- 2392+ 3151- 3158- 3170- 3339- 3473+ 3553- 3640- 3722+ 3812+ 3853+ 3865+ 4056- 4125+ "
+              "4173- 4209+ 4281+ 4496- 4520+ 4577- 4661- 4669- 4761- 4775+ 4784- 6694+ 8070- 8299+ 8441+ 8689+ "
+              "8750- 8809- 8840+ 8905+ 8925- 8988+ 9020+ 9163+ 9167- 9236+ 9293- 9390- 9421- 9451+ 9475- 12434+ "
+              "12684+ 12830- 12831- 12891- 12997- 13006- 13152+ 13233- 13329- 13406- 13482- 13645- 13658- 13704- "
+              "13718+ 13799+ 13800- 13884+ 13885+ 13941+ 13956- 14039- 14040- 14079+ 14195- 14333+ ");
     EXPECT_EQ(StealthCodec::Reveal(picture, SecretBytes("Korrekt Pferd"), quickSettings()), "Geheim!");
 }
 

@@ -268,10 +268,10 @@ TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        openPicture(writePicture(QStringLiteral("bild.bmp"), 90, 80, row.format));
+        openPicture(writePicture(QStringLiteral("bild.bmp"), 200, 160, row.format));
         const TBitmap cover = view().CurrentPicture();
         setPaneText(row.text);
-        const std::uint64_t capacity = KManage::StealthCapacity(90, 80);
+        const std::uint64_t capacity = KManage::StealthCapacity(200, 160);
         EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("Panel3"))->toolTip(),
                   QStringLiteral("Unauffällig versteckt passen noch %1 von %2 Bytes hinein.")
                       .arg(capacity - row.text.size())
@@ -317,7 +317,7 @@ TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
 }
 
 TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
-    openPicture(writePicture(QStringLiteral("bild.bmp"), 90, 80));
+    openPicture(writePicture(QStringLiteral("bild.bmp"), 200, 160));
     const TBitmap cover = view().CurrentPicture();
     TBitmap carrier = cover;
     KManage::HideStealthText(carrier, "geheim", SecretBytes(std::string_view("richtig")), cheap());
@@ -326,7 +326,7 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
     TBitmap changed = carrier;
     for (std::int32_t y = 0; y < changed.Height(); ++y)
         changed.Row(y)[5] ^= 1u;
-    const std::uint64_t capacity = KManage::StealthCapacity(90, 80);
+    const std::uint64_t capacity = KManage::StealthCapacity(200, 160);
     const QString notFound =
         QStringLiteral("Das Bild enthält keinen unauffällig versteckten Text zu dieser Passphrase, oder es wurde "
                        "verändert.");
@@ -352,10 +352,10 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
          "Es ist kein Bild geladen."},
         {"text beyond the capacity", cover, std::string(capacity + 1, 'x'), true, std::nullopt, false, "Fehler",
          QStringLiteral("Der Text ist zu lang für unauffälliges Verstecken: %1 Bytes; das Bild fasst unauffällig "
-                        "höchstens %2 Bytes (0,15 Bit je Farbwert).")
+                        "höchstens %2 Bytes (0,03 Bit je Farbwert).")
              .arg(capacity + 1)
              .arg(capacity)},
-        {"grey picture", TBitmap(90, 80), "vorher", true, std::nullopt, false, "Fehler",
+        {"grey picture", TBitmap(200, 160), "vorher", true, std::nullopt, false, "Fehler",
          QStringLiteral("Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken "
                         "würde ihm Farbe geben und sich damit verraten.")},
         {"dialog left with Escape", cover, "vorher", true, std::nullopt, true, "", ""},
@@ -391,7 +391,7 @@ TEST_F(SealWindowTest, CommandsStartedDuringAStealthRunDisturbNeitherRun) {
     window().SetSealSettings(slow);
     const std::string text(300, 'a');
     const SecretBytes passphrase(std::string_view("richtig"));
-    TBitmap cover = SmoothPicture(90, 80);
+    TBitmap cover = SmoothPicture(200, 160);
     HidingCodec::HideText(cover, std::string("alt\0", 4), [] {});
     TBitmap carrier = cover;
     KManage::HideStealthText(carrier, text, passphrase, slow);
@@ -444,7 +444,7 @@ TEST_F(SealWindowTest, NoBufferLetGoOfStillHoldsTheTextOrThePassphrase) {
     const std::string text = "Klartext, der nach dem Befehl in keinem freigegebenen Speicher mehr steht";
     const QString passphrase = QStringLiteral("Passphrase, die ebenso verschwindet");
     const std::string passphraseBytes = passphrase.toStdString();
-    openPicture(writePicture(QStringLiteral("bild.bmp"), 90, 80));
+    openPicture(writePicture(QStringLiteral("bild.bmp"), 200, 160));
     TBitmap carrier = view().CurrentPicture();
     KManage::HideStealthText(carrier, text, SecretBytes(passphraseBytes), cheap());
     std::string encrypted = text;
