@@ -7,9 +7,9 @@
 # Where Pillow is installed for /usr/bin/python3, a 12-megapixel photo (a shared photograph mirrored tile by tile):
 # check against reveal --all of the same BMP, convert to PNG against Pillow's save at its default level, reveal
 # from that PNG against Pillow's decode of it, each a whole process; check of eight copies of the photo against
-# eight single checks divided by the cores free. Where bench_mainwindow is built beside pixtarn-cli, the
-# window's rows: saving and opening that PNG against the PNG writer and reader, reading all of a 1 MB text
-# against the engine's run.
+# eight single checks on one core each divided by the cores free. Where bench_mainwindow is built beside
+# pixtarn-cli, the window's rows: saving and opening that PNG against the PNG writer and reader, reading all of a
+# 1 MB text against the engine's run.
 # With "scaling" as third argument, reveal and hide at 1, 12, 48 and 200 megapixels: time and peak memory
 # per pixel (needs some 2 GB of memory and 3 GB of temporary space); then check, convert to PNG and reveal from
 # PNG of a square, a one-column and a one-row picture of the same 2^28 pixels (SHAPE_PIXELS), time and peak
@@ -50,6 +50,8 @@ PYTHON
     for copy in 1 2 3 4 5 6 7 8; do cp photo.bmp "many$copy.bmp"; done
 fi
 cores=$(nproc)
+# One check on one core, for the baseline of many checks: a single check uses every core itself.
+firstCore=$(awk '/^Cpus_allowed_list/ { split($2, parts, /[,-]/); print parts[1] }' /proc/self/status)
 
 # The command line writes 24 bits only, so the 32-bit picture (bottom-up, 40-byte header) is put together here.
 littleEndian() {
@@ -80,7 +82,7 @@ milliseconds() {
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(($# / 2 + 1))p"; }
 
 declare -a cat reveal copy hide small capacity grey24 grey32 hide10k steg
-declare -a photoReveal photoCheck convertPng pillowSave pillowFast revealPng pillowLoad checkMany
+declare -a photoReveal photoCheck photoCheckOne convertPng pillowSave pillowFast revealPng pillowLoad checkMany
 steghide=$(command -v steghide || true)
 # The commands take turns in every round, so a busy machine slows them alike.
 for ((round = 0; round < rounds; ++round)); do
@@ -95,6 +97,7 @@ for ((round = 0; round < rounds; ++round)); do
     if [ -n "$pillow" ]; then
         photoReveal+=("$(milliseconds sh -c '"$1" reveal photo.bmp - --all | wc -c' - "$cli")")
         photoCheck+=("$(milliseconds "$cli" check photo.bmp)")
+        photoCheckOne+=("$(milliseconds taskset -c "$firstCore" "$cli" check photo.bmp)")
         convertPng+=("$(milliseconds "$cli" convert photo.bmp converted.png)")
         pillowSave+=("$(milliseconds "$pillow" -c 'from PIL import Image; Image.open("photo.bmp").save("pillow.png")')")
         pillowFast+=("$(milliseconds "$pillow" -c \
@@ -133,9 +136,9 @@ if [ -n "$pillow" ]; then
     ratio "check of the photo" photoReveal "${photoCheck[@]}"
     ratio "convert photo BMP -> PNG" pillowSave "${convertPng[@]}"
     ratio "reveal --all from the photo PNG" pillowLoad "${revealPng[@]}"
-    # The baseline of many checks: eight single ones shared out over the cores.
+    # The baseline of many checks: eight single ones on one core each, shared out over the cores.
     declare -a singlesPerCore=()
-    for ms in "${photoCheck[@]}"; do singlesPerCore+=($((8 * ms / cores))); done
+    for ms in "${photoCheckOne[@]}"; do singlesPerCore+=($((8 * ms / cores))); done
     ratio "check of 8 photos at once" singlesPerCore "${checkMany[@]}"
     awk -v own="$(stat -c %s converted.png)" -v pil="$(stat -c %s pillow.png)" -v fast="$(stat -c %s pillow1.png)" \
         -v fastMs="$(median "${pillowFast[@]}")" \
@@ -143,7 +146,7 @@ if [ -n "$pillow" ]; then
                  own, own / pil, pil, fastMs, fast }'
     echo "photoReveal = reveal --all of the photo BMP; pillowSave = python3 Pillow open + save at its default level"
     echo "           (zlib 6); pillowLoad = python3 Pillow open + load of the PNG that convert wrote; whole processes;"
-    echo "           singlesPerCore = 8 x check of the photo / $cores cores"
+    echo "           singlesPerCore = 8 x check of the photo on one core / $cores cores"
 fi
 echo "baselines: cat = cat hidden.bmp | wc -c; copy = cp + sync of the picture; small = capacity of 10 x 10;"
 echo "           grey24 = grey of the 24-bit picture of the same size"

@@ -44,12 +44,15 @@ Slot checked(const std::function<CheckResult(std::size_t)>& check, std::size_t i
 void CheckInOrder(std::size_t count, const std::function<CheckResult(std::size_t index)>& check,
                   const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take) {
     const std::size_t threads = std::min<std::size_t>(count, CoresFree());
+    // Each check shares the rows of its picture out over its part of the cores.
+    const auto coresEach = static_cast<unsigned>((CoresFree() + threads - 1) / std::max<std::size_t>(threads, 1));
     std::vector<Slot> slots(count);
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t next = 0, taken = 0;
     bool stop = false;
     const auto work = [&] {
+        const CoreShare share(coresEach);
         std::unique_lock lock(mutex);
         while (true) {
             // No more pictures in memory than threads: a worker waits while the one in turn is not taken yet.

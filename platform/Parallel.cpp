@@ -8,6 +8,21 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+// The cores a CoreShare grants this thread's ForEachRange; 0 for all free.
+thread_local unsigned threadShare = 0;
+
+} // namespace
+
+CoreShare::CoreShare(unsigned cores) : FPrevious(threadShare) {
+    threadShare = std::max(1u, cores);
+}
+
+CoreShare::~CoreShare() {
+    threadShare = FPrevious;
+}
+
 unsigned CoresFree() {
     cpu_set_t cores;
     if (sched_getaffinity(0, sizeof cores, &cores) == 0)
@@ -19,7 +34,8 @@ void ForEachRange(std::size_t count, std::size_t grain, const std::function<void
     if (count == 0)
         return;
     grain = std::max<std::size_t>(grain, 1);
-    const std::size_t ranges = std::min<std::size_t>(CoresFree(), (count + grain - 1) / grain);
+    const unsigned cores = threadShare > 0 ? std::min(threadShare, CoresFree()) : CoresFree();
+    const std::size_t ranges = std::min<std::size_t>(cores, (count + grain - 1) / grain);
     if (ranges <= 1) {
         work(0, count);
         return;

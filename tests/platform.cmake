@@ -1,6 +1,6 @@
 pixtarn_add_test(test_platform
     SOURCES test_BmpCodec.cpp test_PngCodec.cpp test_PieceDeflate.cpp test_PngRowFilter.cpp test_PictureFile.cpp
-        test_RandomGenerator.cpp test_TBitmap.cpp test_Cp1252.cpp test_TextFile.cpp
+        test_RandomGenerator.cpp test_TBitmap.cpp test_Cp1252.cpp test_TextFile.cpp test_Parallel.cpp
     LIBS pixtarn_platform)
 
 pixtarn_add_test(test_resource_limits
