@@ -188,23 +188,35 @@ void Embed(std::uint8_t* bits, const float* flipCost, std::size_t elements, cons
 
 void Extract(const std::uint8_t* bits, std::size_t elements, std::uint8_t* message, std::size_t messageBits,
              const std::uint8_t* columns) {
-    // Each chunk starts from the state 0, so the chunks are read side by side.
-    const std::size_t chunks = (messageBits + kChunkBits - 1) / kChunkBits;
-    ForEachRange(chunks, 16, [&](std::size_t firstChunk, std::size_t endChunk) {
-        const std::size_t endBlock = std::min(messageBits, endChunk * kChunkBits);
-        unsigned state = 0;
-        for (std::size_t block = firstChunk * kChunkBits; block < endBlock; ++block) {
-            if (block % kChunkBits == 0)
-                state = 0;
-            const std::size_t blockStart = BlockStart(block, elements, messageBits);
-            const std::size_t blockEnd = BlockStart(block + 1, elements, messageBits);
-            for (std::size_t j = blockStart; j < blockEnd; ++j)
-                if (bits[j] & 1u)
-                    state ^= columns[j - blockStart];
-            message[block] = static_cast<std::uint8_t>(state & 1u);
-            state >>= 1;
+    // The syndrome is linear: ranges of blocks are read side by side, each from the state 0, and the state a
+    // range ends with is its share of the next blocks of its chunk, added afterwards.
+    constexpr std::size_t kCarried = kHeight - 1;
+    const std::size_t grain = std::max<std::size_t>(16, messageBits / 256);
+    const std::size_t ranges = (messageBits + grain - 1) / grain;
+    std::vector<unsigned> carries(ranges);
+    ForEachRange(ranges, 1, [&](std::size_t firstRange, std::size_t endRange) {
+        for (std::size_t range = firstRange; range < endRange; ++range) {
+            unsigned state = 0;
+            for (std::size_t block = range * grain; block < std::min(messageBits, (range + 1) * grain); ++block) {
+                if (block % kChunkBits == 0)
+                    state = 0;
+                const std::size_t blockStart = BlockStart(block, elements, messageBits);
+                const std::size_t blockEnd = BlockStart(block + 1, elements, messageBits);
+                for (std::size_t j = blockStart; j < blockEnd; ++j)
+                    if (bits[j] & 1u)
+                        state ^= columns[j - blockStart];
+                message[block] = static_cast<std::uint8_t>(state & 1u);
+                state >>= 1;
+            }
+            carries[range] = state;
         }
     });
+    for (std::size_t range = 0; range + 1 < ranges; ++range) {
+        const std::size_t next = (range + 1) * grain;
+        const std::size_t chunkEnd = std::min(messageBits, (next - 1) / kChunkBits * kChunkBits + kChunkBits);
+        for (std::size_t k = 0; k < kCarried && next + k < chunkEnd; ++k)
+            message[next + k] = static_cast<std::uint8_t>(message[next + k] ^ ((carries[range] >> k) & 1u));
+    }
 }
 
 bool UseWay(Way way) {
