@@ -63,15 +63,16 @@ struct TraitSums {
     double Sum = 0, Squares = 0, Products = 0, Pairs = 0;
     std::uint64_t Usable = 0, Values = 0, Colourful = 0;
 
-    void AddRow(std::int64_t sum, std::int64_t squares, std::int64_t products, std::uint32_t usable,
-                std::uint32_t colourful, std::int32_t width) {
+    // The sums of `rows` rows of `width` pixels.
+    void AddRow(std::int64_t sum, std::int64_t squares, std::int64_t products, std::uint64_t usable,
+                std::uint64_t colourful, std::int32_t width, std::int32_t rows = 1) {
         Sum += static_cast<double>(sum);
         Squares += static_cast<double>(squares);
         Products += static_cast<double>(products);
-        Pairs += 3.0 * (width - 1);
+        Pairs += 3.0 * (width - 1) * rows;
         Usable += usable;
         Colourful += colourful;
-        Values += 3 * static_cast<std::uint64_t>(width);
+        Values += 3 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows);
     }
 };
 
@@ -374,6 +375,61 @@ void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bo
     }
 }
 
+// Rows first .. end - 1 of a picture one or two pixels wide, which the weighted estimate skips: column by column
+// in pieces, so a row costs no call of its own. The same counts as feedRows, whole numbers in another order.
+void feedNarrowRows(const PixelRows& picture, std::int32_t first, std::int32_t end, BandCounts& counts,
+                    const std::function<void(std::int32_t)>& rowDone) {
+    constexpr std::int32_t kPiece = 1 << 16;
+    const std::int32_t width = picture.Width;
+    const int step = picture.BytesPerPixel();
+    std::array<std::array<std::vector<std::uint8_t>, 2>, 3> columns; // channel, then column
+    for (std::int32_t at = first; at < end; at += kPiece) {
+        const std::int32_t pieceEnd = std::min(end, at + kPiece);
+        // With the row above the piece, whose pairs with the piece's first row count here.
+        const std::int32_t from = std::max(0, at - 1), skip = at - from;
+        const auto rows = static_cast<std::size_t>(pieceEnd - from);
+        for (const Channel channel : {kRed, kGreen, kBlue})
+            for (std::int32_t x = 0; x < width; ++x) {
+                std::vector<std::uint8_t>& column = columns[channel][static_cast<std::size_t>(x)];
+                column.resize(rows);
+                for (std::size_t i = 0; i < rows; ++i)
+                    column[i] = picture.Row(from + static_cast<std::int32_t>(i))[x * step + (2 - channel)];
+            }
+        const std::size_t inPiece = rows - static_cast<std::size_t>(skip);
+        std::int64_t sum = 0, squares = 0, products = 0;
+        std::uint64_t usable = 0, colourful = 0;
+        for (const Channel channel : {kRed, kGreen, kBlue}) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::uint8_t* column = columns[channel][static_cast<std::size_t>(x)].data();
+                counts.Pairs[channel].AddPairs(column, column + 1, rows - 1);
+                for (std::size_t i = 0; i < inPiece; ++i)
+                    usable += static_cast<std::uint8_t>(column[static_cast<std::size_t>(skip) + i] - 2) < 252 ? 1 : 0;
+            }
+            if (width == 2) {
+                const std::uint8_t* left = columns[channel][0].data() + skip;
+                const std::uint8_t* right = columns[channel][1].data() + skip;
+                counts.Pairs[channel].AddPairs(left, right, inPiece);
+                for (std::size_t i = 0; i < inPiece; ++i) {
+                    const int v = left[i] >> 1;
+                    sum += v;
+                    squares += v * v;
+                    products += v * (right[i] >> 1);
+                }
+            }
+        }
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t* red = columns[kRed][static_cast<std::size_t>(x)].data() + skip;
+            const std::uint8_t* green = columns[kGreen][static_cast<std::size_t>(x)].data() + skip;
+            const std::uint8_t* blue = columns[kBlue][static_cast<std::size_t>(x)].data() + skip;
+            for (std::size_t i = 0; i < inPiece; ++i)
+                colourful += ((blue[i] ^ green[i]) | (green[i] ^ red[i])) > 1 ? 1 : 0;
+        }
+        counts.Traits.AddRow(sum, squares, products, usable, colourful, width, pieceEnd - at);
+        if (rowDone)
+            rowDone(pieceEnd - first);
+    }
+}
+
 // The traits and every rate in bands of rows on all cores. Whether the picture is grey, which the weighted
 // estimate's prediction depends on, is known only at the end: the colour sums are made meanwhile and a grey
 // picture's own sums in a second, lighter pass.
@@ -402,7 +458,13 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
                                            static_cast<std::uint64_t>(last - first);
                         steps.Report(from, to, static_cast<std::uint64_t>(piece) + share, height);
                     };
-                feedRows(picture, first, last, grey, counts, grey ? nullptr : &rowSums, piece, rowDone);
+                if (picture.Width <= 2) {
+                    // No weighted estimate: nothing for a grey picture's second pass either.
+                    if (!grey)
+                        feedNarrowRows(picture, first, last, counts, rowDone);
+                } else {
+                    feedRows(picture, first, last, grey, counts, grey ? nullptr : &rowSums, piece, rowDone);
+                }
                 const std::lock_guard lock(totalGuard);
                 addTraitSums(total.Traits, counts.Traits);
                 for (std::size_t c = 0; c < 3; ++c) {

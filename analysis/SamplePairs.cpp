@@ -108,11 +108,15 @@ void countPairs(const std::uint8_t* first, const std::uint8_t* second, std::size
 namespace SamplePairs {
 
 void PairCounter::AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, std::int32_t width, PairWay way) {
-    PairCounts counts;
     if (width > 1)
-        countPairs(row, row + 1, static_cast<std::size_t>(width - 1), counts, way);
+        AddPairs(row, row + 1, static_cast<std::size_t>(width - 1), way);
     if (rowAbove && width > 0)
-        countPairs(rowAbove, row, static_cast<std::size_t>(width), counts, way);
+        AddPairs(rowAbove, row, static_cast<std::size_t>(width), way);
+}
+
+void PairCounter::AddPairs(const std::uint8_t* first, const std::uint8_t* second, std::size_t count, PairWay way) {
+    PairCounts counts;
+    countPairs(first, second, count, counts, way);
     const std::int64_t sign = 2 * counts.OddAbove - counts.OtherLow;
     FEqual += 2 * counts.Same - counts.EqualEnds;
     FRising += sign - counts.RisingEnds;

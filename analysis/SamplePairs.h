@@ -13,6 +13,9 @@ enum class PairWay { OneByOne, Avx2 };
 class PairCounter {
 public:
     void AddRow(const std::uint8_t* row, const std::uint8_t* rowAbove, std::int32_t width, PairWay way = PairWay::Avx2);
+    // The pairs (first[i], second[i]) for i < count, first the upper or left value.
+    void AddPairs(const std::uint8_t* first, const std::uint8_t* second, std::size_t count,
+                  PairWay way = PairWay::Avx2);
     // Another counter's rows, as if fed to this one: the sums are whole numbers, so the order does not matter.
     void Add(const PairCounter& other);
     // Unclamped; values a little outside 0..1 mean "none" or "all".

@@ -59,29 +59,40 @@ TEST(PictureCheck, TheFiguresDoNotDependOnTheNumberOfCores) {
             CPU_SET(cpu, &one);
             break;
         }
-    // Over 2^17 rows go down in pieces: the photo's columns three by three, one under the other.
-    TBitmap tall(3, 160 * 53 * 16);
-    for (std::int32_t strip = 0; strip < 53 * 16; ++strip)
-        for (std::int32_t y = 0; y < 160; ++y)
-            std::copy_n(coffee.Row(y) + strip % 53 * 9, 9, tall.Row(strip * 160 + y));
-    for (const std::int32_t height : {64, 65, 97, 160, 0}) {
+    struct Case {
+        std::string name;
+        TBitmap picture;
+        bool grey;
+    };
+    std::vector<Case> cases;
+    for (const std::int32_t height : {64, 65, 97, 160})
         for (const bool isGrey : {false, true}) {
-            for (const double rate : {0.0, 0.4}) {
-                SCOPED_TRACE("height " + std::to_string(height) + (isGrey ? " grey" : " colour") + " rate " +
-                             std::to_string(rate));
-                TBitmap picture = WithRandomBits(height == 0 ? tall : isGrey ? grey : coffee, rate, 3);
-                if (height > 0)
-                    picture.SetHeight(height);
-                else if (isGrey)
-                    continue;
-                const CheckFigures onAll = figuresOf(picture);
-                ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-                const CheckFigures onOne = figuresOf(picture);
-                ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-                EXPECT_TRUE(onAll == onOne);
-                EXPECT_EQ(onAll.Grey, isGrey);
-                EXPECT_EQ(onAll.Rate, onOne.Rate);
-            }
+            TBitmap picture = isGrey ? grey : coffee;
+            picture.SetHeight(height);
+            cases.push_back({"height " + std::to_string(height) + (isGrey ? " grey" : ""), picture, isGrey});
+        }
+    // The photo's columns one under the other: over 2^16 rows one or two pixels wide go down in pieces of rows
+    // of their own, over 2^17 rows three pixels wide in pieces of the weighted sums.
+    for (const std::int32_t width : {1, 2, 3}) {
+        const std::int32_t strips = 160 / width;
+        TBitmap tall(width, width == 3 ? 160 * 53 * 16 : 160 * 160 * 4);
+        for (std::int32_t strip = 0; strip * 160 < tall.Height(); ++strip)
+            for (std::int32_t y = 0; y < 160; ++y)
+                std::copy_n(coffee.Row(y) + strip % strips * width * 3, width * 3, tall.Row(strip * 160 + y));
+        cases.push_back({"width " + std::to_string(width), tall, false});
+    }
+    for (const Case& c : cases) {
+        for (const double rate : {0.0, 0.4}) {
+            SCOPED_TRACE(c.name + " rate " + std::to_string(rate));
+            const TBitmap picture = WithRandomBits(c.picture, rate, 3);
+            const CheckFigures onAll = figuresOf(picture);
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            const CheckFigures onOne = figuresOf(picture);
+            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+            EXPECT_TRUE(onAll == onOne);
+            EXPECT_EQ(onAll.Grey, c.grey);
+            EXPECT_EQ(onAll.Rate, onOne.Rate);
+            EXPECT_EQ(onAll.Spa, onOne.Spa);
         }
     }
 }
