@@ -499,9 +499,10 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
 } // namespace
 
 double RateThresholdFor(std::int64_t pixels) {
-    // The clean rate's spread shrinks with the picture, down to what photos' own textures leave over: fitted to
-    // the highest clean rates of photo crops from 96 to 1000 pixels a side (bench_check_accuracy).
-    return 0.028 + 0.008 * 65536.0 / static_cast<double>(std::max<std::int64_t>(pixels, 1));
+    // The clean rate's spread shrinks with the picture, down to what photos' own textures leave over. A dark,
+    // JPEG-quantised sky reads as high as 0.05 at 256 pixels a side and 0.09 at 128 wherever it is cut: fitted
+    // to crops 32 and 64 apart of half the photos' regions, checked on the other half (bench_check_accuracy).
+    return 0.032 + 0.016 * 65536.0 / static_cast<double>(std::max<std::int64_t>(pixels, 1));
 }
 
 CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) {

@@ -164,6 +164,20 @@ std::vector<CleanCrop> CleanCrops(const std::string& photo, const std::vector<st
     return crops;
 }
 
+std::vector<DenseCrop> DenseCrops(const std::string& photo, std::int32_t side, std::int32_t step,
+                                  std::int32_t regionSide) {
+    const TBitmap picture = ReadPhoto(CorpusPhotoFolder() + "/" + photo);
+    std::vector<DenseCrop> crops;
+    for (std::int32_t top = 0; top + side <= picture.Height(); top += step)
+        for (std::int32_t left = 0; left + side <= picture.Width(); left += step)
+            crops.push_back(
+                {{photo, "png", side,
+                  photo + " png " + std::to_string(side) + " @" + std::to_string(left) + "," + std::to_string(top),
+                  CutSquare(picture, left, top, side, false)},
+                 (left / regionSide + top / regionSide) % 2 == 0});
+    return crops;
+}
+
 std::vector<CleanCrop> WholePhotos(const std::string& photo) {
     const TBitmap original = ReadPhoto(CorpusPhotoFolder() + "/" + photo);
     std::vector<CleanCrop> photos;

@@ -32,6 +32,15 @@ std::vector<std::string> CorpusPhotos();
 std::vector<CleanCrop> CleanCrops(const std::string& photo, const std::vector<std::int32_t>& sides,
                                   std::size_t perSize);
 
+// Crops of side x side, step apart, of the photo as it is, each marked with the square of a chessboard of
+// regionSide its top left corner lies in: dense enough to catch a large flat area such as a dark sky.
+struct DenseCrop {
+    CleanCrop Crop;
+    bool White = false;
+};
+std::vector<DenseCrop> DenseCrops(const std::string& photo, std::int32_t side, std::int32_t step,
+                                  std::int32_t regionSide);
+
 // The whole photo as it is, through a JPEG, as grey stored in colour, and three times as large (smoothly
 // interpolated, then through a JPEG) as a camera's photo of many megapixels reads.
 std::vector<CleanCrop> WholePhotos(const std::string& photo);

@@ -53,6 +53,29 @@ void dump() {
         }
 }
 
+// The same for crops step apart of the photos as they are, with the channels' weighted rates.
+void dumpDense() {
+    std::printf("photo\tside\twhite\tjudge\trate\tthr\twsR\twsG\twsB\tspaMean\trsMean\trate5\tusable\tcorr\tname\tr5R\t"
+                "r5G\tr5B\n");
+    unsigned seed = 1;
+    for (const std::string& photo : CorpusPhotos())
+        for (const auto& [side, step] : {std::pair{256, 32}, std::pair{128, 64}})
+            for (const DenseCrop& dense : DenseCrops(photo, side, step, 256)) {
+                const CheckResult clean = CheckPicture(dense.Crop.Picture);
+                const CheckResult five = CheckPicture(WithRandomBits(dense.Crop.Picture, 0.05, seed++));
+                const auto [usable, correlation] = usableAndCorrelation(dense.Crop.Picture);
+                std::printf("%s\t%d\t%d\t%d\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.4f\t%.4f\t%s\t%.5f\t%."
+                            "5f\t%.5f\n",
+                            photo.c_str(), side, dense.White ? 1 : 0, clean.Judgeable ? 1 : 0, clean.Rate,
+                            clean.RateThreshold, clean.RateWsAveraged[0], clean.RateWsAveraged[1],
+                            clean.RateWsAveraged[2], (clean.RateSpa[0] + clean.RateSpa[1] + clean.RateSpa[2]) / 3,
+                            (clean.RateRs[0] + clean.RateRs[1] + clean.RateRs[2]) / 3, five.Rate, usable, correlation,
+                            dense.Crop.Name.c_str(), five.RateWsAveraged[0], five.RateWsAveraged[1],
+                            five.RateWsAveraged[2]);
+                std::fflush(stdout);
+            }
+}
+
 // The photos the thresholds were fitted on; every other photo of the corpus is one the figures are measured on.
 const std::set<std::string> kTunedOn = {"astronaut.png", "hubble_deep_field.jpg"};
 
@@ -266,6 +289,10 @@ void greyPictures(const std::vector<std::string>& photos) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--dump") {
         dump();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--dump-dense") {
+        dumpDense();
         return 0;
     }
     std::vector<std::string> checked, tuned;

@@ -248,6 +248,10 @@ TEST(CheckVerdict, NumbersGetAThousandsPointEveryThreeDigitsFromTheRight) {
 
 const char* const kCrops[] = {"astronaut-160x160.png", "chelsea-160x160.png", "coffee-160x160.png",
                               "hubble_deep_field-200x160.jpg"};
+// Dark sky of a JPEG-decoded photo, flat but for the quantisation's blocks: its clean rate reads 0.087, higher
+// than that of crops of its size with texture.
+const char* const kCropsAndSky[] = {"astronaut-160x160.png", "chelsea-160x160.png", "coffee-160x160.png",
+                                    "hubble_deep_field-200x160.jpg", "hubble_deep_field-sky-128x128.png"};
 
 std::string sealed(std::size_t length) {
     SealSettings quick;
@@ -324,7 +328,7 @@ TEST(CheckVerdict, LayoutTextsAndSealedBlocksWithTheirLength) {
 }
 
 TEST(CheckVerdict, ReplacedBitsAtRandomOrInSequence) {
-    for (const char* crop : kCrops) {
+    for (const char* crop : kCropsAndSky) {
         SCOPED_TRACE(crop);
         const TBitmap clean = FixturePhoto(crop);
         const CheckResult spread = CheckPicture(WithRandomBits(clean, 0.2, 3));
@@ -339,12 +343,12 @@ TEST(CheckVerdict, ReplacedBitsAtRandomOrInSequence) {
 
 // Clean crops, turned and as grey stored in colour: no text, no replaced bits, no end of an embedding.
 TEST(CheckVerdict, NoSignInCleanPictures) {
-    for (const char* crop : kCrops)
+    for (const char* crop : kCropsAndSky)
         for (int form = 0; form < 3; ++form) {
             SCOPED_TRACE(std::string(crop) + " Form " + std::to_string(form));
             const TBitmap photo = FixturePhoto(crop);
             const TBitmap picture = form == 0   ? photo
-                                    : form == 1 ? CutSquare(photo, 0, 0, 160, true)
+                                    : form == 1 ? CutSquare(photo, 0, 0, std::min(photo.Width(), photo.Height()), true)
                                                 : greyAsColour(photo);
             const CheckResult check = CheckPicture(picture);
             EXPECT_EQ(VerdictOf(check), Verdict::NoSign);
