@@ -499,10 +499,18 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
 } // namespace
 
 double RateThresholdFor(std::int64_t pixels) {
-    // The clean rate's spread shrinks with the picture, down to what photos' own textures leave over. A dark,
-    // JPEG-quantised sky reads as high as 0.05 at 256 pixels a side and 0.09 at 128 wherever it is cut: fitted
-    // to crops 32 and 64 apart of half the photos' regions, checked on the other half (bench_check_accuracy).
-    return 0.032 + 0.016 * 65536.0 / static_cast<double>(std::max<std::int64_t>(pixels, 1));
+    // The clean rate's spread shrinks with the picture, down to what photos' own textures leave over.
+    return 0.028 + 0.010 * 65536.0 / static_cast<double>(std::max<std::int64_t>(pixels, 1));
+}
+
+double RateThresholdFor(const CheckResult& check, std::int64_t pixels) {
+    // Where Sample Pairs reads far more than the weighted estimate, as in a JPEG-decoded photo's dark sky, the
+    // quantised values fool the estimators and the weighted one reads up to 0.05 in clean crops of 256 pixels a
+    // side: the threshold rises with that disagreement. Replaced bits raise both alike and leave it in place.
+    // Fitted to crops 32 and 64 apart of half the photos' regions, as a chessboard, checked on the other half
+    // (bench_check_accuracy).
+    const double pairs = (check.RateSpa[0] + check.RateSpa[1] + check.RateSpa[2]) / 3;
+    return RateThresholdFor(pixels) + 0.3 * std::max(0.0, pairs - check.Rate - 0.04);
 }
 
 CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) {
@@ -528,7 +536,6 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
             layoutFailure = std::current_exception();
         }
     });
-    check.RateThreshold = RateThresholdFor(std::int64_t{picture.Width} * picture.Height);
     if (picture.Height >= kRowsForThreads) {
         judge(picture, estimateInBands(picture, check, steps), check);
     } else {
@@ -537,6 +544,7 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
         judge(picture, traits, check);
         estimateRates(picture, check, steps);
     }
+    check.RateThreshold = RateThresholdFor(check, std::int64_t{picture.Width} * picture.Height);
     layout.join();
     if (layoutFailure)
         std::rethrow_exception(layoutFailure);

@@ -36,6 +36,8 @@ struct CheckResult {
 inline constexpr std::int64_t kJudgeablePixels = 64 * 64;
 // Rate for the first-guess threshold of a picture of this many pixels.
 double RateThresholdFor(std::int64_t pixels);
+// The threshold for a checked picture of this many pixels: higher where its estimators disagree.
+double RateThresholdFor(const CheckResult& check, std::int64_t pixels);
 
 // How far the check has come, in thousandths; called from the checking thread, often enough for a gauge.
 using CheckProgress = std::function<void(std::uint32_t permille)>;

@@ -56,7 +56,7 @@ void dump() {
 // The same for crops step apart of the photos as they are, with the channels' weighted rates.
 void dumpDense() {
     std::printf("photo\tside\twhite\tjudge\trate\tthr\twsR\twsG\twsB\tspaMean\trsMean\trate5\tusable\tcorr\tname\tr5R\t"
-                "r5G\tr5B\n");
+                "r5G\tr5B\tspa5\trs5\n");
     unsigned seed = 1;
     for (const std::string& photo : CorpusPhotos())
         for (const auto& [side, step] : {std::pair{256, 32}, std::pair{128, 64}})
@@ -65,13 +65,14 @@ void dumpDense() {
                 const CheckResult five = CheckPicture(WithRandomBits(dense.Crop.Picture, 0.05, seed++));
                 const auto [usable, correlation] = usableAndCorrelation(dense.Crop.Picture);
                 std::printf("%s\t%d\t%d\t%d\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.5f\t%.4f\t%.4f\t%s\t%.5f\t%."
-                            "5f\t%.5f\n",
+                            "5f\t%.5f\t%.5f\t%.5f\n",
                             photo.c_str(), side, dense.White ? 1 : 0, clean.Judgeable ? 1 : 0, clean.Rate,
                             clean.RateThreshold, clean.RateWsAveraged[0], clean.RateWsAveraged[1],
                             clean.RateWsAveraged[2], (clean.RateSpa[0] + clean.RateSpa[1] + clean.RateSpa[2]) / 3,
                             (clean.RateRs[0] + clean.RateRs[1] + clean.RateRs[2]) / 3, five.Rate, usable, correlation,
                             dense.Crop.Name.c_str(), five.RateWsAveraged[0], five.RateWsAveraged[1],
-                            five.RateWsAveraged[2]);
+                            five.RateWsAveraged[2], (five.RateSpa[0] + five.RateSpa[1] + five.RateSpa[2]) / 3,
+                            (five.RateRs[0] + five.RateRs[1] + five.RateRs[2]) / 3);
                 std::fflush(stdout);
             }
 }
@@ -139,6 +140,39 @@ void cleanAndRandom(const std::vector<std::string>& photos) {
     found10.Print("10 % random replacement found, crops >= 256 px");
     std::printf("  mean absolute error of the rate (0, 5, 25, 50, 100 %%; 192 px):     %.4f over %zu\n",
                 errorSum / static_cast<double>(errorCount), errorCount);
+}
+
+// Every photo's crops 32 (256 px) and 64 (128 px) apart: where 16 crops a size spread over a photo miss a large
+// flat area such as a dark sky, these cut it many times over. The threshold was fitted on the crops of the
+// chessboard's white regions; the black ones are the check.
+void denseCrops(const std::vector<std::string>& photos) {
+    std::printf("crops 32 (256 px) and 64 (128 px) apart, fitted on the white regions of 256 px, checked on the "
+                "black:\n");
+    unsigned seed = 7;
+    for (const std::string& photo : photos)
+        for (const bool white : {true, false}) {
+            Share falseRate128, falseRate256, found5, found10;
+            for (const auto& [side, step] : {std::pair{256, 32}, std::pair{128, 64}})
+                for (const DenseCrop& dense : DenseCrops(photo, side, step, 256)) {
+                    if (dense.White != white)
+                        continue;
+                    const CheckResult clean = CheckPicture(dense.Crop.Picture);
+                    if (clean.Judgeable)
+                        (side == 256 ? falseRate256 : falseRate128).Add(sayReplaced(clean));
+                    if (side != 256)
+                        continue;
+                    for (const double rate : {0.05, 0.10}) {
+                        const CheckResult written = CheckPicture(WithRandomBits(dense.Crop.Picture, rate, seed++));
+                        if (written.Judgeable)
+                            (rate == 0.05 ? found5 : found10).Add(sayReplaced(written));
+                    }
+                }
+            std::printf(" %s, %s regions:\n", photo.c_str(), white ? "white" : "black");
+            falseRate128.Print("false 'replaced bits', judgeable clean crops of 128 px");
+            falseRate256.Print("false 'replaced bits', judgeable clean crops of 256 px");
+            found5.Print("5 % random replacement found, 256 px");
+            found10.Print("10 % random replacement found, 256 px");
+        }
 }
 
 void wholePhotos(const std::vector<std::string>& photos) {
@@ -285,7 +319,8 @@ void greyPictures(const std::vector<std::string>& photos) {
 
 } // namespace
 
-// --all measures the tuned-on photos too; --dump lists each clean crop's figures for fitting the thresholds.
+// --all measures the tuned-on photos too (the dense crops always take every photo); --dump lists each clean crop's
+// figures for fitting the thresholds.
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--dump") {
         dump();
@@ -316,6 +351,7 @@ int main(int argc, char** argv) {
         ownTexts(*photos);
         greyPictures(*photos);
     }
+    denseCrops(CorpusPhotos());
     cannotBeJudged();
     return 0;
 }
