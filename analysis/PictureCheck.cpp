@@ -430,6 +430,86 @@ void feedNarrowRows(const PixelRows& picture, std::int32_t first, std::int32_t e
     }
 }
 
+// Columns first .. end - 1 of a picture of one or two rows, which the weighted estimate skips: the channels of
+// the columns (and of the one behind them, whose pair with the last counts here) are split into small buffers.
+// first is a multiple of 4, so RS's groups of four stay whole.
+void feedShortColumns(const PixelRows& picture, std::int32_t first, std::int32_t end, BandCounts& counts) {
+    const std::int32_t width = picture.Width, stop = std::min(width, end + 1);
+    const auto columns = static_cast<std::size_t>(stop - first), inside = static_cast<std::size_t>(end - first);
+    // Pairs of neighbours in a row that start in these columns.
+    const auto across = static_cast<std::size_t>(std::min(end, width - 1) - first);
+    const int step = picture.BytesPerPixel();
+    std::array<std::array<std::vector<std::uint8_t>, 3>, 2> rows; // row, then channel
+    std::int64_t sum = 0, squares = 0, products = 0;
+    std::uint64_t usable = 0, colourful = 0;
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* pixel = picture.Row(y) + static_cast<std::size_t>(first) * step;
+        auto& split = rows[static_cast<std::size_t>(y)];
+        for (const Channel channel : {kRed, kGreen, kBlue}) {
+            split[channel].resize(columns);
+            for (std::size_t x = 0; x < columns; ++x)
+                split[channel][x] = pixel[x * static_cast<std::size_t>(step) + static_cast<std::size_t>(2 - channel)];
+        }
+        for (const Channel channel : {kRed, kGreen, kBlue}) {
+            const std::uint8_t* row = split[channel].data();
+            counts.Pairs[channel].AddPairs(row, row + 1, across);
+            if (y > 0)
+                counts.Pairs[channel].AddPairs(rows[0][channel].data(), row, inside);
+            counts.Groups[channel].AddRow(row, static_cast<std::int32_t>(inside));
+            for (std::size_t x = 0; x < across; ++x) {
+                const int v = row[x] >> 1;
+                sum += v;
+                squares += v * v;
+                products += v * (row[x + 1] >> 1);
+            }
+            for (std::size_t x = 0; x < inside; ++x)
+                usable += static_cast<std::uint8_t>(row[x] - 2) < 252 ? 1 : 0;
+        }
+        const std::uint8_t *red = split[kRed].data(), *green = split[kGreen].data(), *blue = split[kBlue].data();
+        for (std::size_t x = 0; x < inside; ++x)
+            colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
+    }
+    // Whole numbers, the same in any order.
+    TraitSums& traits = counts.Traits;
+    traits.Sum += static_cast<double>(sum), traits.Squares += static_cast<double>(squares);
+    traits.Products += static_cast<double>(products);
+    traits.Pairs += 3.0 * static_cast<double>(across) * picture.Height;
+    traits.Usable += usable, traits.Colourful += colourful;
+    traits.Values += 3 * inside * static_cast<std::uint64_t>(picture.Height);
+}
+
+// A picture of one or two rows in pieces of columns on all cores; its rates are Sample Pairs' and RS's alone.
+PictureTraits estimateShortInPieces(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
+    constexpr std::size_t kColumns = 1 << 16;
+    const auto width = static_cast<std::size_t>(picture.Width);
+    BandCounts total;
+    std::mutex totalGuard;
+    ForEachRange((width + kColumns - 1) / kColumns, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t piece = begin; piece < end; ++piece) {
+            BandCounts counts;
+            feedShortColumns(picture, static_cast<std::int32_t>(piece * kColumns),
+                             static_cast<std::int32_t>(std::min(width, (piece + 1) * kColumns)), counts);
+            if (begin == 0)
+                steps.Report(0, kRatesDone, piece + 1, end);
+            const std::lock_guard lock(totalGuard);
+            addTraitSums(total.Traits, counts.Traits);
+            for (std::size_t c = 0; c < 3; ++c) {
+                total.Pairs[c].Add(counts.Pairs[c]);
+                total.Groups[c].Add(counts.Groups[c]);
+            }
+        }
+    });
+    std::array<ChannelEstimators, 3> estimators;
+    for (std::size_t c = 0; c < 3; ++c) {
+        estimators[c].Pairs = total.Pairs[c];
+        estimators[c].Groups = total.Groups[c];
+    }
+    const PictureTraits traits = traitsFrom(total.Traits);
+    check.GreyAsColour = traits.GreyAsColour;
+    takeRates(estimators, check);
+    return traits;
+}
+
 // The traits and every rate in bands of rows on all cores. Whether the picture is grey, which the weighted
 // estimate's prediction depends on, is known only at the end: the colour sums are made meanwhile and a grey
 // picture's own sums in a second, lighter pass.
@@ -538,6 +618,8 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
     });
     if (picture.Height >= kRowsForThreads) {
         judge(picture, estimateInBands(picture, check, steps), check);
+    } else if (picture.Height > 0 && picture.Height <= 2 && picture.Width > 0) {
+        judge(picture, estimateShortInPieces(picture, check, steps), check);
     } else {
         const PictureTraits traits = traitsOf(picture);
         check.GreyAsColour = traits.GreyAsColour;

@@ -81,6 +81,14 @@ TEST(PictureCheck, TheFiguresDoNotDependOnTheNumberOfCores) {
                 std::copy_n(coffee.Row(y) + strip % strips * width * 3, width * 3, tall.Row(strip * 160 + y));
         cases.push_back({"width " + std::to_string(width), tall, false});
     }
+    // The photo's rows one beside the other: one or two rows go to the cores in pieces of 2^16 columns.
+    for (const std::int32_t height : {1, 2}) {
+        TBitmap wide(160 * 1250 + 3, height);
+        for (std::int32_t x = 0; x < wide.Width(); ++x)
+            for (std::int32_t y = 0; y < height; ++y)
+                std::copy_n(coffee.Row((x / 160 * 2 + y) % 160) + x % 160 * 3, 3, wide.Row(y) + x * 3);
+        cases.push_back({"height " + std::to_string(height) + " wide", wide, false});
+    }
     for (const Case& c : cases) {
         for (const double rate : {0.0, 0.4}) {
             SCOPED_TRACE(c.name + " rate " + std::to_string(rate));
