@@ -171,8 +171,8 @@ void CheckWindow::showRates(const CheckResult& check) {
                              .arg(QString::fromStdString(check.NotJudgeableReason)));
     LRate->setToolTip(
         check.Judgeable
-            ? QStringLiteral("Ab %1 gilt die beste Schätzung bei einem Bild dieser Größe als Zeichen ersetzter Bits; "
-                             "saubere Fotos bleiben darunter.")
+            ? QStringLiteral("Ab %1 gilt die beste Schätzung bei einem Bild dieser Größe und Art als Zeichen ersetzter "
+                             "Bits; saubere Fotos bleiben darunter.")
                   .arg(percent(check.RateThreshold))
             : best + QStringLiteral(", bei diesem Bild ohne Aussagekraft."));
     LChiSquare->setText(

@@ -136,7 +136,9 @@ TEST_F(CheckCommandTest, EveryWayOfReadingThePictureGivesTheSameLine) {
 }
 
 TEST_F(CheckCommandTest, TextLineSaysTheVerdictAndTheRates) {
-    const ProcessResult result = cli({"check", path("text.bmp"), path("clean.bmp"), path("full.bmp")});
+    // A JPEG-decoded dark sky reads a rate of 0.087 clean, which its estimators' disagreement marks as its own.
+    WriteBytes(path("sky.bmp"), BmpBytes(FixturePhoto("hubble_deep_field-sky-128x128.png")));
+    const ProcessResult result = cli({"check", path("text.bmp"), path("clean.bmp"), path("full.bmp"), path("sky.bmp")});
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     EXPECT_NE(result.Output.find(path("text.bmp") +
                                  ": Dieses Bild trägt wahrscheinlich einen versteckten Text von etwa 1.240 Zeichen. | "
@@ -148,6 +150,10 @@ TEST_F(CheckCommandTest, TextLineSaysTheVerdictAndTheRates) {
               std::string::npos)
         << result.Output;
     EXPECT_NE(result.Output.find(path("full.bmp") + ": Kein Text in Pixtarns Anordnung, aber in etwa"),
+              std::string::npos)
+        << result.Output;
+    EXPECT_NE(result.Output.find(path("sky.bmp") +
+                                 ": Keine Anzeichen für ersetzte niedrigste Bits gefunden. | Zeichen: 0 | Rate: 0.087"),
               std::string::npos)
         << result.Output;
 }
