@@ -1,6 +1,7 @@
 // PNG load and save of a 12-megapixel photo-like picture against Qt's own PNG reader and writer (libpng).
 #include "bench/BenchRatio.h"
 #include "platform/PngCodec.h"
+#include "tests/Corpus.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -18,9 +19,22 @@ namespace {
 constexpr std::int32_t kWidth = 4000;
 constexpr std::int32_t kHeight = 3000;
 
+std::filesystem::path photoPath() {
+    return CorpusPath("photos") / "astronaut.png";
+}
+
+// Without the corpus there is no photo to measure on: the benchmark says so instead of measuring nothing.
+bool skippedWithoutPhoto(benchmark::State& state) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(photoPath(), error))
+        return false;
+    state.SkipWithError(("no photograph " + photoPath().string() + " (PIXTARN_CORPUS names the corpus)").c_str());
+    return true;
+}
+
 // A real photograph mirrored tile by tile up to 12 megapixels, so the compressor meets photo detail everywhere.
 TBitmap photoLike(TPixelFormat format) {
-    const TBitmap photo = LoadPngFile(std::string(PIXTARN_TESTDATA_PHOTOS) + "/astronaut.png").Picture;
+    const TBitmap photo = LoadPngFile(photoPath().string()).Picture;
     TBitmap picture = TBitmap::Uninitialised(kWidth, kHeight, format);
     for (std::int32_t y = 0; y < kHeight; ++y) {
         const std::int32_t tileRow = y / photo.Height();
@@ -59,6 +73,8 @@ TPixelFormat formatOf(const benchmark::State& state) {
 }
 
 void PngLoadVsQt(benchmark::State& state) {
+    if (skippedWithoutPhoto(state))
+        return;
     const std::string path = scratchFile("load.png");
     SavePngFile(photoLike(formatOf(state)), path);
     const QString qtPath = QString::fromStdString(path);
@@ -70,6 +86,8 @@ void PngLoadVsQt(benchmark::State& state) {
 
 // In memory: the encoders alone, at their default compression level.
 void PngEncodeVsQt(benchmark::State& state) {
+    if (skippedWithoutPhoto(state))
+        return;
     const TBitmap picture = photoLike(formatOf(state));
     const QImage image = asQImage(picture);
     QByteArray qtBytes;
@@ -87,6 +105,8 @@ void PngEncodeVsQt(benchmark::State& state) {
 
 // To disk as the window saves: a temporary file flushed and renamed over the target.
 void PngSaveVsQt(benchmark::State& state) {
+    if (skippedWithoutPhoto(state))
+        return;
     const TBitmap picture = photoLike(formatOf(state));
     const QImage image = asQImage(picture);
     const std::string ownPath = scratchFile("own.png");
