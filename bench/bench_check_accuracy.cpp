@@ -8,6 +8,7 @@
 #include "engine/HidingCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/RandomGenerator.h"
+#include "tests/CheapSealing.h"
 #include "tests/ReplacedBits.h"
 #include "tests/SampleText.h"
 
@@ -229,9 +230,7 @@ void sequential(const std::vector<std::string>& photos) {
 }
 
 void ownTexts(const std::vector<std::string>& photos) {
-    SealSettings quick;
-    quick.OpsLimit = 1;
-    quick.MemLimitKiB = 8;
+    const SealSettings quick = CheapSealSettings();
     Share found, exact, within, sealedWhole, belowCertain;
     std::size_t worst = 0;
     unsigned seed = 3;

@@ -14,6 +14,7 @@
 #include "platform/TextFile.h"
 #include "tests/AllocationProbe.h"
 #include "tests/Bmp32Bytes.h"
+#include "tests/CheapSealing.h"
 #include "tests/CliTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -76,16 +77,8 @@ public:
     std::vector<std::string> AskedPrompts;
 };
 
-// The least key derivation: the program's own takes a good part of a second each time.
 // The probe only watches freed blocks here; commands that take large texts must get their memory.
 const bool largeRequestsAllowed = (AllocationProbe::AllowLargeRequests(), true);
-
-SealSettings cheapSealing() {
-    SealSettings settings;
-    settings.OpsLimit = 1;
-    settings.MemLimitKiB = 8;
-    return settings;
-}
 
 class CliCommandsTest : public ::testing::Test {
 protected:
@@ -114,7 +107,7 @@ protected:
     ScratchFolder folder;
     FakeConsole console;
     // What seal and stealth hiding derive their keys with.
-    SealSettings sealing = cheapSealing();
+    SealSettings sealing = CheapSealSettings();
 };
 
 TBitmap engineHidden(const TBitmap& picture, const std::string& hidden) {
@@ -534,7 +527,8 @@ TEST_F(CliCommandsTest, SealedTextsUnsealWithThePicturesLeftoverBytesBehindThem)
 }
 
 TEST_F(CliCommandsTest, UnsealRefusesWithStatusTwoAndWritesNothing) {
-    const std::string sealed = StrongCipher::Seal("geheim", SecretBytes(std::string_view("richtig")), cheapSealing());
+    const std::string sealed =
+        StrongCipher::Seal("geheim", SecretBytes(std::string_view("richtig")), CheapSealSettings());
     std::string tampered = sealed;
     tampered[40] = tampered[40] == 'A' ? 'B' : 'A';
     const struct {
@@ -581,7 +575,7 @@ TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
     EXPECT_EQ(console.Errors, "Hinweis: Eine Passphrase mit weniger als 10 Zeichen ist leicht zu erraten.\n");
 
     WriteBytes(path("cheap"),
-               StrongCipher::Seal("Hallo", SecretBytes(std::string_view("Schl\xFCssel")), cheapSealing()));
+               StrongCipher::Seal("Hallo", SecretBytes(std::string_view("Schl\xFCssel")), CheapSealSettings()));
     console = FakeConsole{};
     console.Secret = "Schl\xC3\xBCssel";
     ASSERT_EQ(RunCli({"unseal", path("cheap"), "-"}, console, sealing), kExitSuccess) << console.Errors;
@@ -689,7 +683,8 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
 // Refusals that come before any passphrase is asked for: nothing is read from the terminal, nothing written.
 TEST_F(CliCommandsTest, SealAndUnsealRefuseBeforeAskingForThePassphrase) {
     WriteBytes(path("text"), "ein gewöhnlicher Text");
-    WriteBytes(path("sealed"), StrongCipher::Seal("geheim", SecretBytes(std::string_view("richtig")), cheapSealing()));
+    WriteBytes(path("sealed"),
+               StrongCipher::Seal("geheim", SecretBytes(std::string_view("richtig")), CheapSealSettings()));
     WriteBytes(path("key"), "richtig");
     WriteBytes(path("out"), "alter Inhalt");
     const struct {

@@ -2,6 +2,7 @@
 #include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
+#include "tests/CheapSealing.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
 #include "tests/SampleText.h"
@@ -16,9 +17,7 @@ namespace {
 
 // The passphrase encryption's armour around enough prose to fill the length.
 std::string armour(std::size_t length, unsigned seed) {
-    SealSettings quick;
-    quick.OpsLimit = 1;
-    quick.MemLimitKiB = 8;
+    const SealSettings quick = CheapSealSettings();
     std::string text =
         StrongCipher::Seal(GermanProse(length * 3 / 4 + 1, seed), SecretBytes(std::string("Passwort")), quick);
     text.resize(length);

@@ -7,6 +7,7 @@
 #include "engine/HidingCodec.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/RandomGenerator.h"
+#include "tests/CheapSealing.h"
 #include "tests/Corpus.h"
 #include "tests/PhotoFile.h"
 #include "tests/ReplacedBits.h"
@@ -262,9 +263,7 @@ const char* const kCropsAndSky[] = {"astronaut-160x160.png", "chelsea-160x160.pn
                                     "hubble_deep_field-200x160.jpg", "hubble_deep_field-sky-128x128.png"};
 
 std::string sealed(std::size_t length) {
-    SealSettings quick;
-    quick.OpsLimit = 1;
-    quick.MemLimitKiB = 8;
+    const SealSettings quick = CheapSealSettings();
     return StrongCipher::Seal(GermanProse(length, 5), SecretBytes(std::string("Passwort")), quick);
 }
 

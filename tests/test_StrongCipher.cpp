@@ -1,6 +1,7 @@
 #include "cipher/StrongCipher.h"
 
 #include "platform/TextFile.h"
+#include "tests/CheapSealing.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +35,8 @@ template <std::size_t N> std::array<unsigned char, N> countingFrom(unsigned char
     return bytes;
 }
 
-// The least work Argon2id accepts, so that most rows cost no noticeable time.
-SealSettings cheap() {
-    SealSettings settings;
-    settings.OpsLimit = 1;
-    settings.MemLimitKiB = 8;
-    return settings;
-}
-
 std::string sealCheaply(const std::string& plaintext, const std::string& passphrase) {
-    return StrongCipher::Seal(plaintext, SecretBytes(passphrase), cheap());
+    return StrongCipher::Seal(plaintext, SecretBytes(passphrase), CheapSealSettings());
 }
 
 std::string unseal(const std::string& text, const std::string& passphrase) {
@@ -131,7 +124,7 @@ TEST(StrongCipher, SealingTwiceDrawsFreshSaltAndNonce) {
 }
 
 TEST(StrongCipher, ReadsTheHeaderFieldsAsWritten) {
-    SealSettings settings = cheap();
+    SealSettings settings = CheapSealSettings();
     settings.OpsLimit = 2;
     settings.MemLimitKiB = 64;
     settings.Salt = countingFrom<16>(1);
@@ -342,7 +335,7 @@ TEST(StrongCipher, TheLimitMessageNamesWhatWasAskedAndWhatIsAllowed) {
 // Lowered limits refuse the known answer's 256 MiB before any key is derived, and still read what keeps within.
 TEST(StrongCipher, UnsealingKeepsWithinTheLimitsItIsGiven) {
     refusesWithin(knownAnswer(), kKnownPassphrase, lowLimits(), Refusal::Limits);
-    SealSettings settings = cheap();
+    SealSettings settings = CheapSealSettings();
     settings.OpsLimit = 2;
     settings.MemLimitKiB = 64;
     const std::string sealed = StrongCipher::Seal("innerhalb", SecretBytes(std::string("pass")), settings);
@@ -422,7 +415,7 @@ TEST(StrongCipher, AWholeBlockWithTheWrongPassphraseSpeaksOfThePassphrase) {
 
 std::string sealRefusal(const std::string& plaintext, const std::string& passphrase) {
     try {
-        StrongCipher::Seal(plaintext, SecretBytes(passphrase), cheap());
+        StrongCipher::Seal(plaintext, SecretBytes(passphrase), CheapSealSettings());
     } catch (const PixtarnError& error) {
         return error.what();
     }

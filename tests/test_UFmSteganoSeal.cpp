@@ -1,5 +1,6 @@
 // The secure encryption and the stealth hiding in the main window: their keys and pop-up items, the passphrase
 // dialog, and what the pane and the view show.
+#include "tests/CheapSealing.h"
 #include "tests/ProgramTestSupport.h"
 
 #include "cipher/StrongCipher.h"
@@ -23,14 +24,6 @@ constexpr char kBroken[] = "Der Text konnte nicht entschlüsselt werden: falsche
 constexpr char kDamaged[] =
     "Der verschlüsselte Block ist beschädigt oder unvollständig und kann nicht entschlüsselt werden.";
 
-// The least work Argon2id accepts, so a derivation costs no noticeable time.
-SealSettings cheap() {
-    SealSettings settings;
-    settings.OpsLimit = 1;
-    settings.MemLimitKiB = 8;
-    return settings;
-}
-
 std::string everyByteWithLineBreaks() {
     std::string text;
     for (int code = 1; code <= 255; ++code)
@@ -38,7 +31,8 @@ std::string everyByteWithLineBreaks() {
     return text + "\r\nzweite Zeile\r\n\r\nEnde";
 }
 
-std::string sealed(const std::string& plaintext, const std::string& passphrase, SealSettings settings = cheap()) {
+std::string sealed(const std::string& plaintext, const std::string& passphrase,
+                   SealSettings settings = CheapSealSettings()) {
     return StrongCipher::Seal(plaintext, SecretBytes(passphrase), settings);
 }
 
@@ -46,7 +40,7 @@ class SealWindowTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        window().SetSealSettings(cheap());
+        window().SetSealSettings(CheapSealSettings());
     }
 
     // Answers the next passphrase dialog as a user would: the passphrase, for sealing its repetition, then Enter;
@@ -166,7 +160,7 @@ TEST_F(SealWindowTest, SealsAndUnsealsThePanesTextAsOneUndoableStepEach) {
 // Keys typed while the key derivation runs come through the window system's queue, as a user's do; they are
 // dropped, so the pane shows the sealed block exactly. A key typed afterwards lands as usual.
 TEST_F(SealWindowTest, KeysTypedDuringTheDerivationDoNotLandInTheSealedText) {
-    SealSettings slower = cheap();
+    SealSettings slower = CheapSealSettings();
     slower.MemLimitKiB = 32 * 1024; // long enough for the keys to come while it runs
     window().SetSealSettings(slower);
     const auto typeThroughTheWindowSystem = [this](const QString& letters) {
@@ -214,7 +208,7 @@ TEST_F(SealWindowTest, RefusalsShowTheirMessageAndChangeNothing) {
     const std::string good = sealed("geheim", "richtig");
     std::string changedCharacter = good;
     changedCharacter[40] = changedCharacter[40] == 'A' ? 'B' : 'A';
-    SealSettings costly = cheap();
+    SealSettings costly = CheapSealSettings();
     costly.OpsLimit = 11;
     costly.MaxOpsLimit = 11;
     const struct {
@@ -294,7 +288,8 @@ TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
             }
         EXPECT_GT(changed, 0);
         EXPECT_EQ(KManage::RevealStealthText(
-                      hidden, SecretBytes(TextPaneCodec::FromPaneText(QStringLiteral("Kühle Brise über €"))), cheap()),
+                      hidden, SecretBytes(TextPaneCodec::FromPaneText(QStringLiteral("Kühle Brise über €"))),
+                      CheapSealSettings()),
                   row.text);
         EXPECT_EQ(pane().Bytes(), row.text) << "hiding leaves the pane as it was";
 
@@ -320,9 +315,10 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
     openPicture(writePicture(QStringLiteral("bild.bmp"), 200, 160));
     const TBitmap cover = view().CurrentPicture();
     TBitmap carrier = cover;
-    KManage::HideStealthText(carrier, "geheim", SecretBytes(std::string_view("richtig")), cheap());
+    KManage::HideStealthText(carrier, "geheim", SecretBytes(std::string_view("richtig")), CheapSealSettings());
     TBitmap withZero = cover;
-    KManage::HideStealthText(withZero, std::string("vor\0nach", 8), SecretBytes(std::string_view("richtig")), cheap());
+    KManage::HideStealthText(withZero, std::string("vor\0nach", 8), SecretBytes(std::string_view("richtig")),
+                             CheapSealSettings());
     TBitmap changed = carrier;
     for (std::int32_t y = 0; y < changed.Height(); ++y)
         changed.Row(y)[5] ^= 1u;
@@ -386,7 +382,7 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
 // text or picture gone nor hand the run its own.
 TEST_F(SealWindowTest, CommandsStartedDuringAStealthRunDisturbNeitherRun) {
     // A derivation that takes a while, so the command surely comes while the work runs.
-    SealSettings slow = cheap();
+    SealSettings slow = CheapSealSettings();
     slow.MemLimitKiB = 32 * 1024;
     window().SetSealSettings(slow);
     const std::string text(300, 'a');
@@ -446,7 +442,7 @@ TEST_F(SealWindowTest, NoBufferLetGoOfStillHoldsTheTextOrThePassphrase) {
     const std::string passphraseBytes = passphrase.toStdString();
     openPicture(writePicture(QStringLiteral("bild.bmp"), 200, 160));
     TBitmap carrier = view().CurrentPicture();
-    KManage::HideStealthText(carrier, text, SecretBytes(passphraseBytes), cheap());
+    KManage::HideStealthText(carrier, text, SecretBytes(passphraseBytes), CheapSealSettings());
     std::string encrypted = text;
     KTxtVerschluesseln::EncryptText(encrypted, "k");
     const struct {
