@@ -6,6 +6,14 @@
 #include <string>
 #include <string_view>
 
+// Every byte but 0, in order: what a text file or the text pane must give back unchanged.
+inline std::string EveryNonZeroByte() {
+    std::string bytes;
+    for (int code = 1; code < 256; ++code)
+        bytes.push_back(static_cast<char>(code));
+    return bytes;
+}
+
 // One sentence over and over in code page 1252, each ended by sentenceEnd, cut to length.
 inline std::string GermanText(std::size_t length, std::string_view sentenceEnd) {
     std::string text;

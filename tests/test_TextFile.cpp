@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/CodePage1252.h"
+#include "tests/SampleText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@ namespace {
 
 // UTF-8, as current editors write, is converted to code page 1252; whatever is not valid UTF-8 stays byte for byte.
 TEST(TextFileTest, Utf8FilesAreConvertedAndOthersTakenByteForByte) {
-    std::string everyByte;
-    for (int code = 1; code < 256; ++code)
-        everyByte.push_back(static_cast<char>(code));
+    const std::string everyByte = EveryNonZeroByte();
     const struct {
         const char* name;
         std::string file;

@@ -1,4 +1,5 @@
 #include "mainwindow/TextPane.h"
+#include "tests/SampleText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,9 +52,7 @@ public:
 };
 
 TEST_F(TextPaneTest, GivesBackEveryByteItWasGiven) {
-    std::string all;
-    for (int code = 1; code < 256; ++code)
-        all.push_back(static_cast<char>(code));
+    const std::string all = EveryNonZeroByte();
     pane.SetBytes(all);
     expectBytes(all);
 

@@ -1,4 +1,5 @@
 #include "mainwindow/TextPaneCodec.h"
+#include "tests/SampleText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ namespace {
 
 using TextPaneCodec::FromPaneText;
 using TextPaneCodec::ToPaneText;
-
-std::string allNonZeroBytes() {
-    std::string bytes;
-    for (int code = 1; code < 256; ++code)
-        bytes.push_back(static_cast<char>(code));
-    return bytes;
-}
 
 // Random bytes 1..255 with many CR and LF, so lone ones, pairs and LF CR all occur.
 std::string randomBytes(std::mt19937& random, std::size_t length) {
@@ -38,7 +32,7 @@ TEST(TextPaneCodecTest, EveryByteComesBackAloneAndInCompany) {
         const std::string framed = "a" + single + single + "\r\n" + single + "z";
         EXPECT_EQ(FromPaneText(ToPaneText(framed)), framed);
     }
-    EXPECT_EQ(FromPaneText(ToPaneText(allNonZeroBytes())), allNonZeroBytes());
+    EXPECT_EQ(FromPaneText(ToPaneText(EveryNonZeroByte())), EveryNonZeroByte());
 }
 
 TEST(TextPaneCodecTest, LongRandomByteStringsComeBackUnchanged) {

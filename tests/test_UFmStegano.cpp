@@ -13,6 +13,7 @@
 #include "platform/RandomGenerator.h"
 #include "tests/Bmp32Bytes.h"
 #include "tests/RandomPicture.h"
+#include "tests/SampleText.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
@@ -474,9 +475,7 @@ TEST_F(MainWindowTest, SavingWithoutAPictureWritesNoFile) {
 }
 
 TEST_F(MainWindowTest, TextFilesAreTakenByteForByteWithUniformLineBreaks) {
-    std::string allBytes;
-    for (int code = 1; code < 256; ++code)
-        allBytes.push_back(static_cast<char>(code));
+    const std::string allBytes = EveryNonZeroByte();
     const struct {
         const char* name;
         std::string file;
