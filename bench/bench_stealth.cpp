@@ -632,6 +632,10 @@ void printCoverVerdicts(const std::vector<Crop>& crops, const Measured& covers) 
     std::printf("\n");
 }
 
+void skipWithoutPhotos(benchmark::State& state) {
+    state.SkipWithError(("no photographs in " + CorpusPhotoFolder() + " (PIXTARN_CORPUS names the corpus)").c_str());
+}
+
 // Crops of 128 x 128, 32 apart, of every photograph and its variants, for the detectors: SPAM with Fisher's linear
 // discriminant, the same with the check's estimates among the features, and the check's rate alone at its best
 // threshold, all tested on the crops of regions no detector was trained on.
@@ -647,8 +651,7 @@ void Detectability(benchmark::State& state) {
     }
     const auto trained = static_cast<std::size_t>(std::count(training.begin(), training.end(), true));
     if (trained < 4 || crops.size() - trained < 4) {
-        state.SkipWithError(
-            ("no photographs in " + CorpusPhotoFolder() + " (PIXTARN_CORPUS names the corpus)").c_str());
+        skipWithoutPhotos(state);
         return;
     }
     for (auto _ : state) {
@@ -703,8 +706,7 @@ void Detectability(benchmark::State& state) {
 void CheckVerdicts(benchmark::State& state) {
     const std::vector<Crop> crops = photoCrops(256, 32, 1 << 30);
     if (crops.empty()) {
-        state.SkipWithError(
-            ("no photographs in " + CorpusPhotoFolder() + " (PIXTARN_CORPUS names the corpus)").c_str());
+        skipWithoutPhotos(state);
         return;
     }
     std::vector<Crop> asTheyAre;
@@ -752,8 +754,7 @@ void GreyPictures(benchmark::State& state) {
             if (crop.Variant == "grey")
                 crops.push_back({std::move(crop.Picture), photo, 0, false, 0});
     if (crops.empty()) {
-        state.SkipWithError(
-            ("no photographs in " + CorpusPhotoFolder() + " (PIXTARN_CORPUS names the corpus)").c_str());
+        skipWithoutPhotos(state);
         return;
     }
     for (auto _ : state) {
