@@ -20,7 +20,8 @@ set -euo pipefail
 cli=$(realpath "${1:-build/cli/pixtarn-cli}")
 rounds=${2:-7}
 scaling=${3:-}
-photos=${PIXTARN_PHOTOS:-$(dirname "$(realpath "$0")")/../../shared/testdata/photos}
+# The shared corpus at run time, as for the tests: PIXTARN_CORPUS, else ../shared/testdata beside the clone.
+photos=$(realpath -m "${PIXTARN_CORPUS:-$(dirname "$(realpath "$0")")/../../shared/testdata}/photos")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -48,6 +49,8 @@ photo.save(sys.argv[2])
 PYTHON
     "$cli" convert photo.bmp photo.png
     for copy in 1 2 3 4 5 6 7 8; do cp photo.bmp "many$copy.bmp"; done
+elif [ ! -f "$photos/astronaut.png" ]; then
+    echo "photo rows skipped: no $photos/astronaut.png (PIXTARN_CORPUS names the corpus)" >&2
 fi
 cores=$(nproc)
 # One check on one core, for the baseline of many checks: a single check uses every core itself.
