@@ -27,14 +27,10 @@ void cipher(const CommandRun& run, bool encrypting) {
     const SecretSource keySource = SecretSourceFor(run);
     std::string text = run.Files.ReadText(run.Args.Arguments[0]);
     const WipeOnExit textWiped(text);
-    if (run.Args.Has("--crlf")) {
-        std::string uniform = NormaliseLineBreaks(text);
-        WipeString(text);
-        text = std::move(uniform);
-        if (text.size() > kMaxTextFileBytes)
-            throw PixtarnError("Mit einheitlichen Zeilenumbrüchen ist der Text " + std::to_string(text.size()) +
-                               " Byte lang; erlaubt sind höchstens " + std::to_string(kMaxTextFileBytes) + " Byte");
-    }
+    ApplyCrlfOption(run, text);
+    if (run.Args.Has("--crlf") && text.size() > kMaxTextFileBytes)
+        throw PixtarnError("Mit einheitlichen Zeilenumbrüchen ist der Text " + std::to_string(text.size()) +
+                           " Byte lang; erlaubt sind höchstens " + std::to_string(kMaxTextFileBytes) + " Byte");
     std::string key = ReadKey(keySource);
     const WipeOnExit keyWiped(key);
     KManage manage;

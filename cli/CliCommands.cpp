@@ -61,8 +61,7 @@ void checkFits(const CommandRun& run, std::uint64_t length, std::uint64_t capaci
 // The text as it goes into a picture of this capacity, after the checks that may refuse it.
 std::string textToHide(const CommandRun& run, std::uint64_t capacity) {
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
-    if (run.Args.Has("--crlf"))
-        text = NormaliseLineBreaks(text);
+    ApplyCrlfOption(run, text);
     checkFits(run, text.size(), capacity);
     // A byte 0 behind the text ends what reveal gives, as the window's text pane ends there.
     if (text.size() < capacity && !run.Args.Has("--no-end-mark"))
@@ -195,11 +194,7 @@ void hideStealthText(const CommandRun& run) {
     TBitmap picture = run.Files.ReadPicture(run.Args.Arguments[0]);
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     const WipeOnExit textWiped(text);
-    if (run.Args.Has("--crlf")) {
-        std::string uniform = NormaliseLineBreaks(text);
-        WipeString(text);
-        text = std::move(uniform);
-    }
+    ApplyCrlfOption(run, text);
     // A grey picture and a text that cannot fit are refused before anyone is asked for a passphrase.
     KManage::CheckStealthCover(picture);
     try {

@@ -1,9 +1,11 @@
 #include "cli/CommandRun.h"
 
 #include "cipher/PassphraseStrength.h"
+#include "cipher/SecretBytes.h"
 #include "cli/CliErrors.h"
 #include "platform/AtomicFile.h"
 #include "platform/PictureFile.h"
+#include "platform/TextFile.h"
 
 #include <map>
 #include <optional>
@@ -124,4 +126,12 @@ void WarnOfWeakPassphrase(const CommandRun& run, const SecretBytes& passphrase) 
     if (passphrase.size() < kWeakPassphraseBelow)
         run.Console.WriteError("Hinweis: Eine Passphrase mit weniger als " + std::to_string(kWeakPassphraseBelow) +
                                " Zeichen ist leicht zu erraten.\n");
+}
+
+void ApplyCrlfOption(const CommandRun& run, std::string& text) {
+    if (!run.Args.Has("--crlf"))
+        return;
+    std::string uniform = NormaliseLineBreaks(text);
+    WipeString(text);
+    text = std::move(uniform);
 }

@@ -42,3 +42,6 @@ void WriteDeliveredPicture(KManage& manage, CliFiles& files, const std::string& 
 SecretSource SecretSourceFor(const CommandRun& run);
 
 void WarnOfWeakPassphrase(const CommandRun& run, const SecretBytes& passphrase);
+
+// With --crlf, the text's line breaks made uniform; the text as read is wiped, as it may be a secret.
+void ApplyCrlfOption(const CommandRun& run, std::string& text);
