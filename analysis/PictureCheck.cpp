@@ -66,15 +66,49 @@ struct TraitSums {
     // The sums of `rows` rows of `width` pixels.
     void AddRow(std::int64_t sum, std::int64_t squares, std::int64_t products, std::uint64_t usable,
                 std::uint64_t colourful, std::int32_t width, std::int32_t rows = 1) {
+        Add(sum, squares, products, usable, colourful, 3.0 * (width - 1) * rows,
+            3 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows));
+    }
+    void Add(std::int64_t sum, std::int64_t squares, std::int64_t products, std::uint64_t usable,
+             std::uint64_t colourful, double pairs, std::uint64_t values) {
         Sum += static_cast<double>(sum);
         Squares += static_cast<double>(squares);
         Products += static_cast<double>(products);
-        Pairs += 3.0 * (width - 1) * rows;
+        Pairs += pairs;
         Usable += usable;
         Colourful += colourful;
-        Values += 3 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows);
+        Values += values;
     }
 };
+
+// The upper seven bits of count pairs of neighbours left[x], right[x] (low bits left out, as embedding changes
+// them): their sums, squares and products. Whole numbers, which the compiler vectorises unasked.
+void addNeighbourSums(const std::uint8_t* left, const std::uint8_t* right, std::size_t count, std::int64_t& sum,
+                      std::int64_t& squares, std::int64_t& products) {
+    for (std::size_t x = 0; x < count; ++x) {
+        const int v = left[x] >> 1;
+        sum += v;
+        squares += v * v;
+        products += v * (right[x] >> 1);
+    }
+}
+
+// Values off the ends of the range, which the weighted estimate can use.
+std::uint32_t usableValues(const std::uint8_t* values, std::size_t count) {
+    std::uint32_t usable = 0;
+    for (std::size_t x = 0; x < count; ++x)
+        usable += static_cast<std::uint8_t>(values[x] - 2) < 252 ? 1 : 0;
+    return usable;
+}
+
+// Pixels whose channels differ in more than their low bits.
+std::uint32_t colourfulPixels(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                              std::size_t count) {
+    std::uint32_t colourful = 0;
+    for (std::size_t x = 0; x < count; ++x)
+        colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
+    return colourful;
+}
 
 // One row's sums, in a loop the compiler vectorises.
 template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, TraitSums& sums) {
@@ -102,26 +136,19 @@ template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, 
     sums.AddRow(sum, squares, products, usable, colourful, width);
 }
 
-// The same sums from a row split into its channels. Whole numbers, which the compiler vectorises unasked; the
-// lanes an omp simd loop would clear on every call cost more than a narrow row's sums.
+// The same sums from a row split into its channels; the lanes an omp simd loop would clear on every call cost more
+// than a narrow row's sums.
 void addChannelTraits(const std::array<const std::uint8_t*, 3>& channels, std::int32_t width, TraitSums& sums) {
     if (width <= 0)
         return;
+    const auto count = static_cast<std::size_t>(width);
     std::int64_t sum = 0, squares = 0, products = 0;
-    std::uint32_t usable = 0, colourful = 0;
+    std::uint32_t usable = 0;
     for (const std::uint8_t* row : channels) {
-        for (std::int32_t x = 0; x < width - 1; ++x) {
-            const int v = row[x] >> 1;
-            sum += v;
-            squares += v * v;
-            products += v * (row[x + 1] >> 1);
-        }
-        for (std::int32_t x = 0; x < width; ++x)
-            usable += static_cast<std::uint8_t>(row[x] - 2) < 252 ? 1 : 0;
+        addNeighbourSums(row, row + 1, count - 1, sum, squares, products);
+        usable += usableValues(row, count);
     }
-    const std::uint8_t *red = channels[kRed], *green = channels[kGreen], *blue = channels[kBlue];
-    for (std::int32_t x = 0; x < width; ++x)
-        colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
+    const std::uint32_t colourful = colourfulPixels(channels[kRed], channels[kGreen], channels[kBlue], count);
     sums.AddRow(sum, squares, products, usable, colourful, width);
 }
 
@@ -402,27 +429,19 @@ void feedNarrowRows(const PixelRows& picture, std::int32_t first, std::int32_t e
             for (std::int32_t x = 0; x < width; ++x) {
                 const std::uint8_t* column = columns[channel][static_cast<std::size_t>(x)].data();
                 counts.Pairs[channel].AddPairs(column, column + 1, rows - 1);
-                for (std::size_t i = 0; i < inPiece; ++i)
-                    usable += static_cast<std::uint8_t>(column[static_cast<std::size_t>(skip) + i] - 2) < 252 ? 1 : 0;
+                usable += usableValues(column + skip, inPiece);
             }
             if (width == 2) {
                 const std::uint8_t* left = columns[channel][0].data() + skip;
                 const std::uint8_t* right = columns[channel][1].data() + skip;
                 counts.Pairs[channel].AddPairs(left, right, inPiece);
-                for (std::size_t i = 0; i < inPiece; ++i) {
-                    const int v = left[i] >> 1;
-                    sum += v;
-                    squares += v * v;
-                    products += v * (right[i] >> 1);
-                }
+                addNeighbourSums(left, right, inPiece, sum, squares, products);
             }
         }
         for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint8_t* red = columns[kRed][static_cast<std::size_t>(x)].data() + skip;
-            const std::uint8_t* green = columns[kGreen][static_cast<std::size_t>(x)].data() + skip;
-            const std::uint8_t* blue = columns[kBlue][static_cast<std::size_t>(x)].data() + skip;
-            for (std::size_t i = 0; i < inPiece; ++i)
-                colourful += ((blue[i] ^ green[i]) | (green[i] ^ red[i])) > 1 ? 1 : 0;
+            const auto at = static_cast<std::size_t>(x);
+            colourful += colourfulPixels(columns[kRed][at].data() + skip, columns[kGreen][at].data() + skip,
+                                         columns[kBlue][at].data() + skip, inPiece);
         }
         counts.Traits.AddRow(sum, squares, products, usable, colourful, width, pieceEnd - at);
         if (rowDone)
@@ -456,26 +475,14 @@ void feedShortColumns(const PixelRows& picture, std::int32_t first, std::int32_t
             if (y > 0)
                 counts.Pairs[channel].AddPairs(rows[0][channel].data(), row, inside);
             counts.Groups[channel].AddRow(row, static_cast<std::int32_t>(inside));
-            for (std::size_t x = 0; x < across; ++x) {
-                const int v = row[x] >> 1;
-                sum += v;
-                squares += v * v;
-                products += v * (row[x + 1] >> 1);
-            }
-            for (std::size_t x = 0; x < inside; ++x)
-                usable += static_cast<std::uint8_t>(row[x] - 2) < 252 ? 1 : 0;
+            addNeighbourSums(row, row + 1, across, sum, squares, products);
+            usable += usableValues(row, inside);
         }
-        const std::uint8_t *red = split[kRed].data(), *green = split[kGreen].data(), *blue = split[kBlue].data();
-        for (std::size_t x = 0; x < inside; ++x)
-            colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
+        colourful += colourfulPixels(split[kRed].data(), split[kGreen].data(), split[kBlue].data(), inside);
     }
     // Whole numbers, the same in any order.
-    TraitSums& traits = counts.Traits;
-    traits.Sum += static_cast<double>(sum), traits.Squares += static_cast<double>(squares);
-    traits.Products += static_cast<double>(products);
-    traits.Pairs += 3.0 * static_cast<double>(across) * picture.Height;
-    traits.Usable += usable, traits.Colourful += colourful;
-    traits.Values += 3 * inside * static_cast<std::uint64_t>(picture.Height);
+    counts.Traits.Add(sum, squares, products, usable, colourful, 3.0 * static_cast<double>(across) * picture.Height,
+                      3 * inside * static_cast<std::uint64_t>(picture.Height));
 }
 
 // A picture of one or two rows in pieces of columns on all cores; its rates are Sample Pairs' and RS's alone.
