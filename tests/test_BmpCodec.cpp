@@ -106,9 +106,10 @@ TEST(BmpCodec, RoundTripKeepsEveryByteAtBothDepths) {
 
 namespace {
 
-void patch32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+// The n low bytes of v at at, least significant first, as every BMP field is stored.
+void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // The file with its info header grown or shrunk to infoSize bytes (fields beyond the old end zero), the
@@ -119,9 +120,9 @@ std::vector<std::uint8_t> withInfoSize(std::vector<std::uint8_t> bytes, std::uin
         bytes.insert(bytes.begin() + 14 + old, infoSize - old, 0);
     else
         bytes.erase(bytes.begin() + 14 + infoSize, bytes.begin() + 14 + old);
-    patch32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
-    patch32(bytes, 10, 14 + infoSize);
-    patch32(bytes, 14, infoSize);
+    put(bytes, 2, static_cast<std::uint32_t>(bytes.size()), 4);
+    put(bytes, 10, 14 + infoSize, 4);
+    put(bytes, 14, infoSize, 4);
     return bytes;
 }
 
@@ -135,11 +136,11 @@ TEST(BmpCodec, TheFourthByteIsAlphaOnlyWhereTheFileDeclaresIt) {
     plain.SetHasAlpha(false);
     const std::vector<std::uint8_t> v4 = EncodeBmp(withAlpha);
     std::vector<std::uint8_t> v4WithoutAlphaMask = v4;
-    patch32(v4WithoutAlphaMask, 66, 0);
+    put(v4WithoutAlphaMask, 66, 0, 4);
     std::vector<std::uint8_t> v4Uncompressed = v4;
-    patch32(v4Uncompressed, 30, 0);
+    put(v4Uncompressed, 30, 0, 4);
     std::vector<std::uint8_t> v4PartOfAByte = v4;
-    patch32(v4PartOfAByte, 66, 0x0F000000);
+    put(v4PartOfAByte, 66, 0x0F000000, 4);
     const struct {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -246,11 +247,6 @@ TEST(BmpCodec, EmptyPictureIsNotWritten) {
 }
 
 namespace {
-
-void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::vector<std::uint8_t> header(std::int32_t width, std::int32_t height, std::uint16_t bits,
                                  std::uint32_t compression = 0, std::uint32_t infoSize = 40) {
