@@ -126,11 +126,6 @@ void revealText(const CommandRun& run) {
     run.Files.WriteText(text, run.Args.Arguments.size() > 1 ? run.Args.Arguments[1] : std::string(kStandardStream));
 }
 
-void printCapacity(const CommandRun& run) {
-    const BmpDimensions size = run.Files.ReadPictureDimensions(run.Args.Arguments[0]);
-    run.Console.WriteOutput(std::to_string(KManage::Capacity(size.Width, size.Height)) + "\n");
-}
-
 void checkPictures(const CommandRun& run) {
     std::size_t refused = 0;
     const std::vector<std::string>& names = run.Args.Arguments;
@@ -235,12 +230,10 @@ void reveal(const CommandRun& run) {
 }
 
 void capacity(const CommandRun& run) {
-    if (!run.Args.Has("--stealth")) {
-        printCapacity(run);
-        return;
-    }
     const BmpDimensions size = run.Files.ReadPictureDimensions(run.Args.Arguments[0]);
-    run.Console.WriteOutput(std::to_string(KManage::StealthCapacity(size.Width, size.Height)) + "\n");
+    const std::uint64_t characters = run.Args.Has("--stealth") ? KManage::StealthCapacity(size.Width, size.Height)
+                                                               : KManage::Capacity(size.Width, size.Height);
+    run.Console.WriteOutput(std::to_string(characters) + "\n");
 }
 
 struct Command {
