@@ -7,6 +7,7 @@
 #include "platform/PixtarnError.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 namespace {
 
@@ -72,13 +73,11 @@ void TFmStegano::CmdStealthReveal() {
     const SealSettings settings = FSealSettings;
     const KManage::StealthProgress progress = stealthGauge();
     std::string text;
-    try {
+    {
+        // The gauge goes back to 0 whether the work found a text or refused.
+        const auto gaugeBack = qScopeGuard([this] { GStatus->SetProgress(0); });
         text = runBesideTheWindow([&] { return KManage::RevealStealthText(picture, *passphrase, settings, progress); });
-    } catch (...) {
-        GStatus->SetProgress(0);
-        throw;
     }
-    GStatus->SetProgress(0);
     const WipeOnExit textWiped(text);
     if (text.find('\0') != std::string::npos)
         throw RefusedInput("Der versteckte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im "
