@@ -364,6 +364,16 @@ struct BandCounts {
     std::array<SamplePairs::PairCounter, 3> Pairs;
     std::array<RsAnalysis::GroupCounter, 3> Groups;
     std::array<WeightedStego::WsSums, 3> Grey;
+
+    // Another band's counts: whole numbers and grey sums, the same in any order.
+    void Add(const BandCounts& other) {
+        addTraitSums(Traits, other.Traits);
+        for (std::size_t c = 0; c < 3; ++c) {
+            Pairs[c].Add(other.Pairs[c]);
+            Groups[c].Add(other.Groups[c]);
+            Grey[c].AddGrey(other.Grey[c]);
+        }
+    }
 };
 
 // Rows first .. end - 1 of all three channels: the traits, Sample Pairs and RS always; then either each row's
@@ -499,11 +509,7 @@ PictureTraits estimateShortInPieces(const PixelRows& picture, CheckResult& check
             if (begin == 0)
                 steps.Report(0, kRatesDone, piece + 1, end);
             const std::lock_guard lock(totalGuard);
-            addTraitSums(total.Traits, counts.Traits);
-            for (std::size_t c = 0; c < 3; ++c) {
-                total.Pairs[c].Add(counts.Pairs[c]);
-                total.Groups[c].Add(counts.Groups[c]);
-            }
+            total.Add(counts);
         }
     });
     std::array<ChannelEstimators, 3> estimators;
@@ -553,12 +559,7 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
                     feedRows(picture, first, last, grey, counts, grey ? nullptr : &rowSums, piece, rowDone);
                 }
                 const std::lock_guard lock(totalGuard);
-                addTraitSums(total.Traits, counts.Traits);
-                for (std::size_t c = 0; c < 3; ++c) {
-                    total.Pairs[c].Add(counts.Pairs[c]);
-                    total.Groups[c].Add(counts.Groups[c]);
-                    total.Grey[c].AddGrey(counts.Grey[c]);
-                }
+                total.Add(counts);
             });
             // Each row's weighted sums in the order of the rows; the first two rows have none.
             if (!grey && picture.Width > 2)
