@@ -16,12 +16,6 @@ const QString kRevealTitle = QStringLiteral("Unauffällig auslesen");
 
 } // namespace
 
-const TBitmap& TFmStegano::pictureToWorkOn() const {
-    if (!ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty())
-        throw RefusedInput("Es ist kein Bild geladen.");
-    return ImCutOut->CurrentPicture();
-}
-
 // The engine reports from its own thread; the gauge is set on the window's, in the order of the reports.
 KManage::StealthProgress TFmStegano::stealthGauge() {
     GStatus->SetMaxValue(100);

@@ -309,14 +309,20 @@ bool TFmStegano::confirmHidingLongText(std::size_t length, std::uint64_t capacit
                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
+const TBitmap& TFmStegano::pictureToWorkOn() const {
+    if (!ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty())
+        throw RefusedInput("Es ist kein Bild geladen.");
+    return ImCutOut->CurrentPicture();
+}
+
 // A byte 0 behind the text ends it for every reader, so reading shows exactly the text and not
 // what the rest of the picture happens to spell; a text that fills the picture gets none.
 // The question is asked before the clock starts; the copy of the text, which takes long for a long text,
 // is part of the measured run.
 void TFmStegano::CmdTextToPicture() {
     const auto length = static_cast<std::uint64_t>(MText->ByteCount());
-    if (length > 0 && (!ImCutOut->HasPicture() || ImCutOut->CurrentPicture().Empty()))
-        throw RefusedInput("Es ist kein Bild geladen.");
+    if (length > 0)
+        pictureToWorkOn();
     const std::uint64_t capacity = KManage::Capacity(&ImCutOut->CurrentPicture());
     if (length > capacity && !confirmHidingLongText(length, capacity))
         return;
