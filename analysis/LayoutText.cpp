@@ -1,5 +1,7 @@
 #include "analysis/LayoutText.h"
 
+#include "platform/Cp1252Reading.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -195,22 +197,26 @@ bool variedLikeText(std::string_view text) {
 // The lines the passphrase encryption writes around its Base64 lines.
 constexpr std::string_view kSealBegin = "-----BEGIN PIXTARN-----";
 constexpr std::string_view kSealEnd = "-----END PIXTARN-----";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool base64Line(unsigned char c) {
     return std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n';
 }
 
-bool sealBegins(std::string_view text) {
-    return text.substr(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0).starts_with(kSealBegin);
+// Where the BEGIN line stands: behind a byte-order mark an editor may have put first.
+std::size_t sealStart(std::string_view text) {
+    return text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
 }
 
-// A whole sealed block at the start of the walk: a byte-order mark an editor may have put first, its BEGIN
-// line, Base64 lines and END line with its line break. Its length, or 0.
+bool sealBegins(std::string_view text) {
+    return text.substr(sealStart(text)).starts_with(kSealBegin);
+}
+
+// A whole sealed block at the start of the walk: the byte-order mark if any, its BEGIN line, Base64 lines and
+// END line with its line break. Its length, or 0.
 std::size_t sealedBlock(std::string_view text) {
     if (!sealBegins(text))
         return 0;
-    std::size_t at = (text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) + kSealBegin.size();
+    std::size_t at = sealStart(text) + kSealBegin.size();
     while (at < text.size() && base64Line(static_cast<unsigned char>(text[at])))
         ++at;
     if (text[at - 1] != '\n' || !text.substr(at).starts_with(kSealEnd))
