@@ -320,34 +320,14 @@ void takeRates(std::array<ChannelEstimators, 3>& estimators, CheckResult& check)
     check.Rate = RateEstimate::Clamp01(weightedSum / 3);
 }
 
-// The channels' estimators share nothing, so red and blue go on threads of their own while green reports the
-// progress: each sum is added in the same order as before, and every number comes out the same.
+// A picture of fewer than kRowsForThreads rows, a channel at a time: its rows are held once only.
 void estimateRates(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
     std::array<ChannelEstimators, 3> estimators;
-    std::array<std::exception_ptr, 3> failures;
-    if (picture.Height < kRowsForThreads) {
-        const auto rows = static_cast<std::uint64_t>(picture.Height);
-        for (const Channel channel : {kRed, kGreen, kBlue})
-            feedChannel(picture, channel, check.GreyAsColour, estimators[channel], [&](std::int32_t y) {
-                steps.Report(0, kRatesDone, channel * rows + static_cast<std::uint64_t>(y) + 1, 3 * rows);
-            });
-    } else {
-        std::vector<std::jthread> helpers;
-        for (const Channel channel : {kRed, kBlue})
-            helpers.emplace_back([&, channel] {
-                try {
-                    feedChannel(picture, channel, check.GreyAsColour, estimators[channel], {});
-                } catch (...) {
-                    failures[channel] = std::current_exception();
-                }
-            });
-        feedChannel(picture, kGreen, check.GreyAsColour, estimators[kGreen], [&](std::int32_t y) {
-            steps.Report(0, kRatesDone, static_cast<std::uint64_t>(y) + 1, picture.Height);
+    const auto rows = static_cast<std::uint64_t>(picture.Height);
+    for (const Channel channel : {kRed, kGreen, kBlue})
+        feedChannel(picture, channel, check.GreyAsColour, estimators[channel], [&](std::int32_t y) {
+            steps.Report(0, kRatesDone, channel * rows + static_cast<std::uint64_t>(y) + 1, 3 * rows);
         });
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
     takeRates(estimators, check);
 }
 
