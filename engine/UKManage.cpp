@@ -1,7 +1,6 @@
 #include "engine/UKManage.h"
 
 #include "cipher/SecretBytes.h"
-
 #include "cipher/StrongCipher.h"
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
