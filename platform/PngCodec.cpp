@@ -249,21 +249,16 @@ public:
         }
     }
     // Throws the saved error, or the libspng error, for a failed call.
-    void Check(int result, const std::function<std::string(int)>& message) const {
+    void Check(int result) const {
         if (FError)
             std::rethrow_exception(FError);
         if (result != 0)
-            throw PixtarnError(message(result));
+            throw PixtarnError(describe(result));
     }
 
 private:
     std::exception_ptr FError;
 };
-
-void check(int result) {
-    if (result != 0)
-        throw PixtarnError(describe(result));
-}
 
 // Hands libspng the file in large blocks, so each of its small reads is a copy and not a system call.
 class FileSource {
@@ -386,8 +381,8 @@ void toPictureOrder(TBitmap& picture, std::int32_t y) {
 using OpenDecoder = std::function<Context()>;
 
 void setLimits(spng_ctx* context, const StreamFault& fault) {
-    fault.Check(spng_set_image_limits(context, kLongestSide, kLongestSide), describe);
-    fault.Check(spng_set_chunk_limits(context, kLargestChunk, kAllChunks), describe);
+    fault.Check(spng_set_image_limits(context, kLongestSide, kLongestSide));
+    fault.Check(spng_set_chunk_limits(context, kLargestChunk, kAllChunks));
 }
 
 std::uint32_t adam7Width(std::uint32_t width, int pass) {
@@ -401,10 +396,9 @@ std::uint32_t adam7Width(std::uint32_t width, int pass) {
 void checkPaletteIndices(const OpenDecoder& open, const spng_ihdr& header, std::uint32_t entries,
                          const StreamFault& fault) {
     const Context context = open();
-    const auto checked = [&](int result) { fault.Check(result, describe); };
-    checked(spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    fault.Check(spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
     std::size_t imageBytes = 0;
-    checked(spng_decoded_image_size(context.get(), SPNG_FMT_PNG, &imageBytes));
+    fault.Check(spng_decoded_image_size(context.get(), SPNG_FMT_PNG, &imageBytes));
     std::vector<std::uint8_t> scanline(imageBytes / header.height);
     const unsigned depth = header.bit_depth;
     int status = 0;
@@ -427,18 +421,17 @@ void checkPaletteIndices(const OpenDecoder& open, const spng_ihdr& header, std::
         }
     } while (status == 0);
     if (status != SPNG_EOI)
-        checked(status);
+        fault.Check(status);
 }
 
 PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileBytesAt& bytesAt, PngConversion conversion,
                   FourthByte fourth, PngRowReader reader, const FileProgress& progress, const StreamFault& fault) {
     const Context context = open();
-    const auto checked = [&](int result) { fault.Check(result, describe); };
     spng_ihdr header{};
-    checked(spng_get_ihdr(context.get(), &header));
+    fault.Check(spng_get_ihdr(context.get(), &header));
     TBitmap::CheckSize(header.width, header.height);
     checkDataCanFillPicture(header, fileSize);
-    checked(spng_decode_chunks(context.get()));
+    fault.Check(spng_decode_chunks(context.get()));
     const bool convert = needsConversion(header);
     if (convert && conversion == PngConversion::Refuse)
         throw EPngNeedsConversion("Das Bild ist kein 24- oder 32-Bit-Farbbild, sondern " + kindOf(header));
@@ -466,8 +459,8 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileByt
     result.Picture = TBitmap::Uninitialised(static_cast<std::int32_t>(header.width),
                                             static_cast<std::int32_t>(header.height), format);
     result.Picture.SetHasAlpha(alpha);
-    checked(spng_decode_image(context.get(), nullptr, 0, alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8,
-                              SPNG_DECODE_PROGRESSIVE | (alpha && hasTransparency ? SPNG_DECODE_TRNS : 0)));
+    fault.Check(spng_decode_image(context.get(), nullptr, 0, alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8,
+                                  SPNG_DECODE_PROGRESSIVE | (alpha && hasTransparency ? SPNG_DECODE_TRNS : 0)));
     const std::size_t rowBytes = static_cast<std::size_t>(header.width) * result.Picture.BytesPerPixel();
     int status = 0;
     do {
@@ -486,7 +479,7 @@ PngPicture decode(const OpenDecoder& open, std::uint64_t fileSize, const FileByt
             progress(static_cast<std::uint64_t>(y) + 1, header.height);
     } while (status == 0);
     if (status != SPNG_EOI)
-        checked(status);
+        fault.Check(status);
     for (std::int32_t y = 0; interlaced && y < result.Picture.Height(); ++y)
         toPictureOrder(result.Picture, y);
     spng_plte palette{};
@@ -635,7 +628,7 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes, PngConversion conversi
     const StreamFault noFault;
     const auto open = [&] {
         Context context = newContext(0);
-        check(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()));
+        noFault.Check(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()));
         setLimits(context.get(), noFault);
         return context;
     };
@@ -659,7 +652,7 @@ PngPicture LoadPngFile(const std::string& path, PngConversion conversion, Fourth
     const auto open = [&] {
         source.Rewind();
         Context context = newContext(0);
-        check(spng_set_png_stream(context.get(), &FileSource::Read, &source));
+        source.Fault.Check(spng_set_png_stream(context.get(), &FileSource::Read, &source));
         setLimits(context.get(), source.Fault);
         return context;
     };
