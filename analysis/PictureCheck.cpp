@@ -475,6 +475,17 @@ void feedShortColumns(const PixelRows& picture, std::int32_t first, std::int32_t
                       3 * inside * static_cast<std::uint64_t>(picture.Height));
 }
 
+// The rates from the bands' counts added up, beside the weighted estimates already in estimators.
+void takeBandRates(const BandCounts& total, const PictureTraits& traits, std::array<ChannelEstimators, 3>& estimators,
+                   CheckResult& check) {
+    for (std::size_t c = 0; c < 3; ++c) {
+        estimators[c].Pairs = total.Pairs[c];
+        estimators[c].Groups = total.Groups[c];
+    }
+    check.GreyAsColour = traits.GreyAsColour;
+    takeRates(estimators, check);
+}
+
 // A picture of one or two rows in pieces of columns on all cores; its rates are Sample Pairs' and RS's alone.
 PictureTraits estimateShortInPieces(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
     constexpr std::size_t kColumns = 1 << 16;
@@ -493,13 +504,8 @@ PictureTraits estimateShortInPieces(const PixelRows& picture, CheckResult& check
         }
     });
     std::array<ChannelEstimators, 3> estimators;
-    for (std::size_t c = 0; c < 3; ++c) {
-        estimators[c].Pairs = total.Pairs[c];
-        estimators[c].Groups = total.Groups[c];
-    }
     const PictureTraits traits = traitsFrom(total.Traits);
-    check.GreyAsColour = traits.GreyAsColour;
-    takeRates(estimators, check);
+    takeBandRates(total, traits, estimators, check);
     return traits;
 }
 
@@ -555,12 +561,7 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
         for (std::size_t c = 0; c < 3; ++c)
             estimators[c].Weighted = total.Grey[c];
     }
-    for (std::size_t c = 0; c < 3; ++c) {
-        estimators[c].Pairs = total.Pairs[c];
-        estimators[c].Groups = total.Groups[c];
-    }
-    check.GreyAsColour = traits.GreyAsColour;
-    takeRates(estimators, check);
+    takeBandRates(total, traits, estimators, check);
     return traits;
 }
 
