@@ -1,10 +1,11 @@
 #include "platform/PlainPngReader.h"
 
+#include "platform/PngRowFilter.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,13 +21,6 @@ std::uint32_t bigEndian(const std::uint8_t* bytes) {
 
 constexpr int kHalfLeft = 5;
 
-int paeth(int left, int up, int upLeft) {
-    const int towardsLeft = std::abs(up - upLeft), towardsUp = std::abs(left - upLeft),
-              towardsUpLeft = std::abs(left + up - 2 * upLeft);
-    const int upOrUpLeft = towardsUp <= towardsUpLeft ? up : upLeft;
-    return towardsLeft <= towardsUp && towardsLeft <= towardsUpLeft ? left : upOrUpLeft;
-}
-
 template <int Filter> int predicted(int left, int up, int upLeft) {
     if constexpr (Filter == 1)
         return left;
@@ -35,7 +29,7 @@ template <int Filter> int predicted(int left, int up, int upLeft) {
     else if constexpr (Filter == 3)
         return (left + up) / 2;
     else if constexpr (Filter == 4)
-        return paeth(left, up, upLeft);
+        return PaethPredictor(left, up, upLeft);
     else if constexpr (Filter == kHalfLeft)
         return left / 2;
     else

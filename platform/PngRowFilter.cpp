@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -15,14 +14,6 @@ constexpr std::uint8_t kSub = 1, kPaeth = 4;
 // Pixels filtered at once into a small buffer before they are put into the file's byte order.
 constexpr std::size_t kWindowPixels = 2048;
 
-std::uint8_t paeth(int left, int up, int upLeft) {
-    const int towardsLeft = std::abs(up - upLeft), towardsUp = std::abs(left - upLeft),
-              towardsUpLeft = std::abs(left + up - 2 * upLeft);
-    if (towardsLeft <= towardsUp && towardsLeft <= towardsUpLeft)
-        return static_cast<std::uint8_t>(left);
-    return static_cast<std::uint8_t>(towardsUp <= towardsUpLeft ? up : upLeft);
-}
-
 // Filters bytes [from, to) of a row in the picture's own byte order; `above` is null for the first row.
 void filterOneByOne(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to,
                     std::size_t step, std::uint8_t* into) {
@@ -30,7 +21,7 @@ void filterOneByOne(const std::uint8_t* row, const std::uint8_t* above, std::siz
         const int left = i >= step ? row[i - step] : 0;
         const int up = above != nullptr ? above[i] : 0;
         const int upLeft = above != nullptr && i >= step ? above[i - step] : 0;
-        *into++ = static_cast<std::uint8_t>(row[i] - paeth(left, up, upLeft));
+        *into++ = static_cast<std::uint8_t>(row[i] - PaethPredictor(left, up, upLeft));
     }
 }
 

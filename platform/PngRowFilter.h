@@ -4,7 +4,17 @@
 #include "platform/TBitmap.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
+
+// The PNG Paeth filter's guess of a byte from its left, upper and upper left neighbours; inline, as the reader and
+// the writer call it for every byte.
+inline int PaethPredictor(int left, int up, int upLeft) {
+    const int towardsLeft = std::abs(up - upLeft), towardsUp = std::abs(left - upLeft),
+              towardsUpLeft = std::abs(left + up - 2 * upLeft);
+    const int upOrUpLeft = towardsUp <= towardsUpLeft ? up : upLeft;
+    return towardsLeft <= towardsUp && towardsLeft <= towardsUpLeft ? left : upOrUpLeft;
+}
 
 enum class PngFilterWay { OneByOne, Avx2 };
 
