@@ -20,6 +20,8 @@ std::uint32_t bigEndian(const std::uint8_t* bytes) {
 }
 
 constexpr int kHalfLeft = 5;
+// The file's byte of each of the picture's channels: the file keeps R, G, B (, A), the picture B, G, R (, A).
+constexpr std::array<std::size_t, 4> kFileChannel{2, 1, 0, 3};
 
 template <int Filter> int predicted(int left, int up, int upLeft) {
     if constexpr (Filter == 1)
@@ -41,7 +43,6 @@ template <int Filter> int predicted(int left, int up, int upLeft) {
 // `above` is read only by the filters that look up; the left pixels are zero at the row's start.
 template <int Step, int Filter>
 void unfilter(std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t to) {
-    constexpr std::array<std::size_t, 4> kFileChannel{2, 1, 0, 3};
     constexpr bool kLooksUp = Filter == 2 || Filter == 3 || Filter == 4;
     std::array<int, Step> left{}, upLeft{}, up{};
     for (std::size_t k = 0; k < Step && from > 0; ++k) {
@@ -144,7 +145,6 @@ private:
     // Whole rows of one pixel in a tight loop: with nothing to the left, Sub adds nothing, Paeth and Up add the
     // value above, Average half of it. Returns the bytes used, or kBrokenRows for a filter type beyond 4.
     template <int Step> std::size_t takeColumn(const std::uint8_t* bytes, std::size_t count) {
-        constexpr std::array<std::size_t, 4> kFileChannel{2, 1, 0, 3};
         const std::size_t rows = std::min(count / (Step + 1), static_cast<std::size_t>(FPicture.Height() - FY));
         const std::size_t stride = FPicture.Stride();
         std::uint8_t* row = FPicture.Row(FY);
