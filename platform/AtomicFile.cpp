@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,16 @@ std::string temporaryName(const std::string& folder) {
     return name;
 }
 
+// What is at a save target now, if anything; a folder there is refused, as no file can take its place.
+std::optional<struct stat> saveTargetNow(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        throw PixtarnError("„" + path + "“ ist ein Ordner und kann nicht überschrieben werden");
+    return info;
+}
+
 void syncFolder(const std::string& folder) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
@@ -98,15 +109,12 @@ void AtomicFile::AllowUnnamedTemporaries(bool allowed) {
 }
 
 AtomicFile::AtomicFile(const std::string& targetPath) : FTarget(targetPath) {
-    struct stat existing {};
-    const bool exists = ::stat(targetPath.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throw PixtarnError("„" + targetPath + "“ ist ein Ordner und kann nicht überschrieben werden");
-    if (exists && !S_ISREG(existing.st_mode) && openDirectly(targetPath))
+    const std::optional<struct stat> existing = saveTargetNow(targetPath);
+    if (existing && !S_ISREG(existing->st_mode) && openDirectly(targetPath))
         return;
     FReplaced = followLinks(targetPath);
-    if (exists && S_ISREG(existing.st_mode))
-        FExisting = Existing{existing.st_uid, existing.st_gid, existing.st_mode};
+    if (existing && S_ISREG(existing->st_mode))
+        FExisting = Existing{existing->st_uid, existing->st_gid, existing->st_mode};
     openTemporary();
 }
 
@@ -303,11 +311,8 @@ void checkFolderTakesAFile(const std::string& path, const std::string& folder) {
 void CheckSaveTarget(const std::string& path) {
     if (path.empty())
         throw PixtarnError("Der Name der Ausgabedatei ist leer");
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throw PixtarnError("„" + path + "“ ist ein Ordner und kann nicht überschrieben werden");
-    if (exists && !S_ISREG(existing.st_mode))
+    const std::optional<struct stat> existing = saveTargetNow(path);
+    if (existing && !S_ISREG(existing->st_mode))
         return;
     const std::string replaced = followLinks(path);
     const std::string folder = folderOf(replaced);
