@@ -594,7 +594,7 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
     std::exception_ptr layoutFailure;
     std::jthread layout([&] {
         try {
-            std::string walk = HidingCodec::RevealText(picture, [] {});
+            std::string walk = HidingCodec::RevealText(picture, {});
             const LayoutText::PictureBytes offLayout(picture);
             check.Layout = LayoutText::Find(walk, &offLayout);
             if (check.Layout.HasText) {

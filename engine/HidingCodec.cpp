@@ -15,6 +15,8 @@ namespace {
 // The walk runs down columns while rows lie one after another in memory: work on a band of
 // columns at a time so every cache line fetched is used in full.
 constexpr std::int64_t kBandColumns = 64;
+// The packets a band of a picture fewer rows high than that holds at least, as far as its width allows.
+constexpr std::int64_t kShortBandPackets = 1 << 16;
 
 std::uint8_t packetOf(const std::uint8_t* pixel) {
     return static_cast<std::uint8_t>(((pixel[2] & 1) << 2) | ((pixel[1] & 1) << 1) | (pixel[0] & 1));
@@ -155,7 +157,23 @@ __attribute__((target("avx2"))) void avx2Band(const PixelRows& picture, std::int
             }
         }
     }
-    plainPackets<BytesPerPixel>(picture, x0, tiledColumns, tiledRows, height, into);
+    // Rows short of a tile: packets along the row all the same, each put at its place in its column; a
+    // picture of one row holds them in walk order already.
+    for (std::int64_t y = tiledRows; y < height; ++y) {
+        const std::uint8_t* row = picture.Row(static_cast<std::int32_t>(y)) + x0 * BytesPerPixel;
+        for (std::int64_t k0 = 0; k0 < tiledColumns; k0 += 32) {
+            const __m256i packets = rowPackets<BytesPerPixel>(row + k0 * BytesPerPixel);
+            if (height == 1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + k0), packets);
+                continue;
+            }
+            alignas(32) std::uint8_t spread[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(spread), packets);
+            std::uint8_t* to = into + k0 * height + y;
+            for (int k = 0; k < 32; ++k, to += height)
+                *to = spread[k];
+        }
+    }
     plainPackets<BytesPerPixel>(picture, x0 + tiledColumns, columns - tiledColumns, 0, height,
                                 into + tiledColumns * height);
 }
@@ -242,19 +260,24 @@ std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& rep
     const std::int64_t height = picture.Height;
     std::string text(static_cast<std::size_t>(width * height / 3), '\0');
     std::size_t written = 0;
+    // A band of a picture only a few rows high holds few packets: wider bands, so that a long row does not pay
+    // the calls around a band every 64 columns.
+    const std::int64_t bandColumns =
+        std::max(kBandColumns, kShortBandPackets / std::max<std::int64_t>(height, 1) / 32 * 32);
     // Packets column after column (walk order); up to two left over from the band before lead.
-    std::vector<std::uint8_t> packets(static_cast<std::size_t>(std::min(kBandColumns, width) * height + 2));
+    std::vector<std::uint8_t> packets(static_cast<std::size_t>(std::min(bandColumns, width) * height + 2));
     std::size_t carried = 0;
-    for (std::int64_t x0 = 0; x0 < width; x0 += kBandColumns) {
-        const std::int64_t bandWidth = std::min(kBandColumns, width - x0);
+    for (std::int64_t x0 = 0; x0 < width; x0 += bandColumns) {
+        const std::int64_t bandWidth = std::min(bandColumns, width - x0);
         band(picture, x0, bandWidth, packets.data() + carried);
         const std::size_t total = carried + static_cast<std::size_t>(bandWidth * height);
         const std::size_t used = read.Characters(packets.data(), total, text.data() + written);
         written += used / 3;
         carried = total - used;
         std::memmove(packets.data(), packets.data() + used, carried);
-        for (std::int64_t k = 0; k < bandWidth; ++k)
-            reportPoint();
+        if (reportPoint)
+            for (std::int64_t k = 0; k < bandWidth; ++k)
+                reportPoint();
     }
     return text;
 }

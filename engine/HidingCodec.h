@@ -25,7 +25,8 @@ void HideText(TBitmap& picture, std::string_view text, const ReportPoint& report
 void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height, TPixelFormat format,
                    std::string_view text);
 
-// One character per complete group of three pixels; one report per column, in column order.
+// One character per complete group of three pixels; one report per column, in column order (none where
+// reportPoint is empty).
 std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint);
 // The same over rows read in place, such as a mapped file's.
 std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint);

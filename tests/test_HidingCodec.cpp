@@ -132,6 +132,39 @@ TEST(HidingCodec, EveryReadWayMatchesTheLiteralWalk) {
     EXPECT_GE(compared, 2 * 12 * 11 * 2);
 }
 
+// Pictures a few rows high are read in bands of some 65536 packets: widths around such a band and past it, and
+// no report where none is asked for.
+TEST(HidingCodec, ShortPicturesReadAcrossTheirWideBands) {
+    std::mt19937 rng(20270103);
+    for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        for (const auto& [width, height] : {std::pair{65535, 1},
+                                            {65536, 1},
+                                            {65569, 1},
+                                            {200003, 1},
+                                            {32767, 2},
+                                            {32800, 2},
+                                            {70001, 2},
+                                            {21845, 3},
+                                            {50000, 3},
+                                            {9000, 15}}) {
+            const TBitmap picture = randomPicture(width, height, format, rng);
+            const std::string literal = ReferenceCodec::RevealText(picture, [] {});
+            const TightRows rows(picture, false);
+            for (const auto& way : kReadWays) {
+                if (!HidingCodec::UseReadWay(way.way))
+                    continue;
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " bpp " +
+                             std::to_string(static_cast<int>(format)) + " " + way.name);
+                int columns = 0;
+                ASSERT_EQ(HidingCodec::RevealText(rows.Rows, [&] { ++columns; }), literal);
+                ASSERT_EQ(columns, width);
+                ASSERT_EQ(HidingCodec::RevealText(rows.Rows, {}), literal);
+            }
+        }
+    }
+    HidingCodec::UseReadWay(HidingCodec::ReadWay::Avx2Tiles);
+}
+
 TEST(HidingCodec, TextThatFitsComesBackFollowedByWhatTheRestSpells) {
     std::mt19937 rng(7);
     for (const std::int32_t height : {1, 2, 3}) {
