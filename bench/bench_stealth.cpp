@@ -7,7 +7,9 @@
 #include "bench/BenchRatio.h"
 #include "bench/CheckCorpus.h"
 #include "cipher/StrongCipher.h"
+#include "engine/AdaptiveCost.h"
 #include "engine/StealthCodec.h"
+#include "engine/SyndromeTrellis.h"
 #include "picturetools/UKBildbearbeitung.h"
 #include "platform/Parallel.h"
 #include "platform/PictureFile.h"
@@ -24,10 +26,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -503,10 +507,11 @@ std::vector<Crop> photoCrops(std::int32_t side, std::int32_t step, std::int32_t 
     return crops;
 }
 
-enum class Method { Stealth, Replacement, PlusMinusOne };
-constexpr const char* kMethodNames[] = {"stealth (STC, HILL costs)", "low-bit replacement",
-                                        "random-order +-1, no costs"};
-constexpr const char* kMethodKeys[] = {"stealth", "lsbr", "pm1"};
+enum class Method { Stealth, Replacement, PlusMinusOne, WholePixel, WholePixelPlane, CheapestFlip };
+constexpr const char* kMethodNames[] = {"stealth (STC, HILL costs)",  "low-bit replacement",
+                                        "random-order +-1, no costs", "whole pixel, summed costs",
+                                        "whole pixel, cost of sum",   "cheapest flip"};
+constexpr const char* kMethodKeys[] = {"stealth", "lsbr", "pm1", "pixel", "pixelsum", "cheapest"};
 
 // Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
 std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std::mt19937& rng) {
@@ -520,6 +525,85 @@ std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std
     return values;
 }
 
+// Hiding in the parity of a pixel's three values (blue + green + red): a flip changes all three by one the same way,
+// which keeps every difference between the channels, or (for the cheapest flip) one channel alone where that is
+// cheaper even at a penalty for loosening the channels' correlation. Random bits stand for the encrypted payload and
+// a random order for the keyed one; the syndrome-trellis code is the stealth mode's own.
+TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBits, std::mt19937& rng) {
+    TBitmap picture = cover;
+    const std::int32_t width = cover.Width();
+    const std::size_t pixels = std::size_t(width) * std::size_t(cover.Height());
+    const int bytes = cover.BytesPerPixel();
+    std::array<std::vector<float>, 3> channelCosts;
+    std::vector<float> scratch;
+    for (int c = 0; c < 3; ++c)
+        AdaptiveCost::ChannelCosts(cover, c, channelCosts[c], scratch);
+    std::vector<float> planeCosts;
+    if (method == Method::WholePixelPlane) {
+        planeCosts.resize(pixels);
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const std::uint8_t* at = cover.Row(static_cast<std::int32_t>(p / width)) + (p % width) * bytes;
+            planeCosts[p] = static_cast<float>(at[0] + at[1] + at[2]);
+        }
+        AdaptiveCost::PlaneCosts(width, cover.Height(), planeCosts, scratch);
+    }
+    // One channel alone costs its own cost four times: at twice it the channels' co-occurrence finds it (P_E 0.14 at
+    // 0.1 bits per value), at four or eight times the pixel is changed whole almost everywhere anyway.
+    constexpr float penalty = 4;
+    std::vector<std::uint32_t> order(pixels);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<std::uint8_t> bits(pixels), before(pixels);
+    std::vector<float> flipCost(pixels);
+    std::vector<int> how(pixels); // 3: the whole pixel; 0 .. 2: that channel alone
+    for (std::size_t j = 0; j < pixels; ++j) {
+        const std::uint32_t p = order[j];
+        const std::uint8_t* at = cover.Row(static_cast<std::int32_t>(p / width)) + (p % width) * bytes;
+        bits[j] = static_cast<std::uint8_t>((at[0] + at[1] + at[2]) & 1u);
+        const bool movable = std::max({at[0], at[1], at[2]}) < 255 || std::min({at[0], at[1], at[2]}) > 0;
+        const float whole = method == Method::WholePixelPlane
+                                ? planeCosts[p]
+                                : channelCosts[0][p] + channelCosts[1][p] + channelCosts[2][p];
+        int cheapest = 0;
+        for (int c = 1; c < 3; ++c)
+            if (channelCosts[c][p] < channelCosts[cheapest][p])
+                cheapest = c;
+        const float single = channelCosts[cheapest][p] * penalty;
+        if (movable && (method != Method::CheapestFlip || whole <= single)) {
+            how[j] = 3;
+            flipCost[j] = whole;
+        } else {
+            how[j] = cheapest;
+            flipCost[j] = method == Method::CheapestFlip ? single : AdaptiveCost::kFlatCost;
+        }
+    }
+    before = bits;
+    std::vector<std::uint8_t> message(payloadBits);
+    for (std::uint8_t& bit : message)
+        bit = static_cast<std::uint8_t>(rng() & 1u);
+    std::vector<std::uint8_t> columns(SyndromeTrellis::Width(pixels, payloadBits));
+    for (std::uint8_t& column : columns)
+        column = static_cast<std::uint8_t>((rng() & 0x7F) | 0x41);
+    SyndromeTrellis::Embed(bits.data(), flipCost.data(), pixels, message.data(), payloadBits, columns.data());
+    for (std::size_t j = 0; j < pixels; ++j) {
+        if (bits[j] == before[j])
+            continue;
+        const std::uint32_t p = order[j];
+        std::uint8_t* at = picture.Row(static_cast<std::int32_t>(p / width)) + (p % width) * bytes;
+        if (how[j] == 3) {
+            const bool canUp = std::max({at[0], at[1], at[2]}) < 255;
+            const bool canDown = std::min({at[0], at[1], at[2]}) > 0;
+            const int step = canUp && (!canDown || (rng() & 1u)) ? 1 : -1;
+            for (int c = 0; c < 3; ++c)
+                at[c] = static_cast<std::uint8_t>(at[c] + step);
+        } else {
+            std::uint8_t& value = at[how[j]];
+            value = static_cast<std::uint8_t>(value == 0 || (value != 255 && (rng() & 1u)) ? value + 1 : value - 1);
+        }
+    }
+    return picture;
+}
+
 // The same payload for every method: rate bits per colour value after the stealth mode's length, random bits for
 // the two plain methods, an encrypted text of as many bits for the stealth mode.
 TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rng) {
@@ -527,6 +611,8 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
     const std::uint64_t values = StealthCodec::ColourValues(cover.Width(), cover.Height());
     const auto payloadBits =
         static_cast<std::size_t>(rate * static_cast<double>(values - StealthCodec::kLengthElements));
+    if (method == Method::WholePixel || method == Method::WholePixelPlane || method == Method::CheapestFlip)
+        return embedInPixels(cover, method, payloadBits, rng);
     if (method == Method::Stealth) {
         SealSettings quick;
         quick.OpsLimit = 1;
@@ -597,8 +683,29 @@ double share(const std::vector<bool>& flags) {
     return static_cast<double>(std::count(flags.begin(), flags.end(), true)) / static_cast<double>(flags.size());
 }
 
-constexpr double kRates[] = {0.03, 0.05, 0.075, 0.1, 0.2};
-constexpr Method kMethods[] = {Method::Stealth, Method::Replacement, Method::PlusMinusOne};
+// The payloads and methods measured; PIXTARN_STEALTH_RATES ("0.05,0.1") and PIXTARN_STEALTH_METHODS ("stealth,pixel")
+// pick fewer for a quick look.
+std::vector<double> measuredRates() {
+    std::vector<double> rates;
+    if (const char* text = std::getenv("PIXTARN_STEALTH_RATES")) {
+        std::stringstream list(text);
+        for (std::string item; std::getline(list, item, ',');)
+            rates.push_back(std::atof(item.c_str()));
+        return rates;
+    }
+    return {0.03, 0.05, 0.075, 0.1, 0.2};
+}
+
+std::vector<Method> measuredMethods() {
+    const char* text = std::getenv("PIXTARN_STEALTH_METHODS");
+    std::vector<Method> methods;
+    for (std::size_t m = 0; m < std::size(kMethodKeys); ++m) {
+        const std::string key = kMethodKeys[m];
+        if (text == nullptr ? m < 3 : ("," + std::string(text) + ",").find("," + key + ",") != std::string::npos)
+            methods.push_back(static_cast<Method>(m));
+    }
+    return methods;
+}
 
 // Every crop with the payload, each from a random generator of its own, so the cores may take them in any order.
 Measured measureStegos(const std::vector<Crop>& crops, Method method, double rate, bool features) {
@@ -668,8 +775,8 @@ void Detectability(benchmark::State& state) {
         printCoverVerdicts(crops, covers);
         std::printf("\n%-28s %5s %8s %7s %10s %9s %9s %7s %11s %7s %9s %7s\n", "method", "bpc", "clean %", "text %",
                     "mean rate", "P_E rate", "P_E SPAM", "ridge", "P_E S+check", "ridge", "P_E all", "ridge");
-        for (const double rate : kRates)
-            for (const Method method : kMethods) {
+        for (const double rate : measuredRates())
+            for (const Method method : measuredMethods()) {
                 const Measured stegos = measureStegos(crops, method, rate, true);
                 std::vector<std::pair<double, int>> rateScores;
                 for (std::size_t i = 0; i < crops.size(); ++i)
@@ -721,8 +828,8 @@ void CheckVerdicts(benchmark::State& state) {
                     asTheyAre.size(), 100 * share(covers.Clean), 100 * share(covers.Text));
         printCoverVerdicts(asTheyAre, covers);
         std::printf("%-28s %5s %8s %7s\n", "method", "bpc", "clean %", "text %");
-        for (const double rate : kRates)
-            for (const Method method : kMethods) {
+        for (const double rate : measuredRates())
+            for (const Method method : measuredMethods()) {
                 const Measured stegos = measureStegos(asTheyAre, method, rate, false);
                 std::printf("%-28s %5.2f %8.1f %7.1f\n", kMethodNames[static_cast<int>(method)], rate,
                             100 * share(stegos.Clean), 100 * share(stegos.Text));
@@ -764,8 +871,8 @@ void GreyPictures(benchmark::State& state) {
                     "the covers\n",
                     crops.size(), 100 * share(covers.Clean));
         std::printf("%-28s %5s %8s %10s\n", "method", "bpc", "clean %", "coloured %");
-        for (const double rate : kRates)
-            for (const Method method : kMethods) {
+        for (const double rate : measuredRates())
+            for (const Method method : measuredMethods()) {
                 const Measured stegos = measureStegos(crops, method, rate, false);
                 std::vector<bool> withColour;
                 for (std::size_t i = 0; i < crops.size(); ++i) {

@@ -86,6 +86,10 @@ void ChannelCosts(const TBitmap& picture, int channel, std::vector<float>& costs
         for (std::int64_t x = 0; x < width; ++x)
             costs[static_cast<std::size_t>(y * width + x)] = row[x * bytesPerPixel];
     });
+    PlaneCosts(width, height, costs, scratch);
+}
+
+void PlaneCosts(std::int64_t width, std::int64_t height, std::vector<float>& costs, std::vector<float>& scratch) {
     // The residual of the 3 x 3 high-pass kernel [-1 2 -1; 2 -4 2; -1 2 -1].
     padPlane(costs.data(), width, height, 1, scratch);
     const std::int64_t paddedWidth = width + 2;

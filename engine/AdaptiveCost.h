@@ -4,6 +4,7 @@
 
 #include "platform/TBitmap.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace AdaptiveCost {
@@ -14,5 +15,7 @@ constexpr float kFlatCost = 1e10f;
 // The cost of each pixel's value in the byte at offset channel (0 blue, 1 green, 2 red), row after row; scratch is
 // reused between calls.
 void ChannelCosts(const TBitmap& picture, int channel, std::vector<float>& costs, std::vector<float>& scratch);
+// The same for any plane of width x height values, row after row, replaced by their costs.
+void PlaneCosts(std::int64_t width, std::int64_t height, std::vector<float>& plane, std::vector<float>& scratch);
 
 } // namespace AdaptiveCost
