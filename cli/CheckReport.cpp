@@ -23,30 +23,43 @@ std::string threeRates(const std::array<double, 3>& rates, const char* separator
     return decimal(rates[0], 3) + separator + decimal(rates[1], 3) + separator + decimal(rates[2], 3);
 }
 
-// File names are bytes: quotes, backslashes and control bytes are escaped, well-formed UTF-8 passes, and each
-// byte that is no part of well-formed UTF-8 becomes U+FFFD, so a strict reader takes every line.
-std::string jsonString(const std::string& text) {
-    std::string quoted = "\"";
+// U+0080 to U+009F in UTF-8: controls that a terminal may act on, as on those of ASCII.
+bool isC1Control(const std::string& text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]) == 0xC2 && WellFormedUtf8Length(text, at) == 2 &&
+           static_cast<unsigned char>(text[at + 1]) < 0xA0;
+}
+
+// File names are bytes. Backslashes and control characters are escaped as JSON writes them, so a name holding a
+// line break stays on its one line. In JSON, quotes are escaped too and each byte that is no part of well-formed
+// UTF-8 becomes U+FFFD, so a strict reader takes every line; the text line keeps such bytes as they are and
+// escapes DEL and the C1 controls besides.
+std::string escapedName(const std::string& text, bool json) {
+    std::string escaped;
     for (std::size_t at = 0; at < text.size();) {
         const char c = text[at];
         const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (code < 0x20) {
+        if (c == '\\' || (json && c == '"')) {
+            escaped += '\\';
+            escaped += c;
+        } else if (code < 0x20 || (!json && (code == 0x7F || isC1Control(text, at)))) {
+            const unsigned shown = code < 0x80 ? code : static_cast<unsigned char>(text[++at]);
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", code);
-            quoted += escape;
-        } else if (const std::size_t length = WellFormedUtf8Length(text, at); length > 1) {
-            quoted.append(text, at, length);
+            std::snprintf(escape, sizeof escape, "\\u%04x", shown);
+            escaped += escape;
+        } else if (const std::size_t length = json ? WellFormedUtf8Length(text, at) : 1; length > 1) {
+            escaped.append(text, at, length);
             at += length;
             continue;
         } else {
-            quoted += code < 0x80 ? std::string(1, c) : std::string("\\ufffd");
+            escaped += !json || code < 0x80 ? std::string(1, c) : std::string("\\ufffd");
         }
         ++at;
     }
-    return quoted + "\"";
+    return escaped;
+}
+
+std::string jsonString(const std::string& text) {
+    return "\"" + escapedName(text, true) + "\"";
 }
 
 std::string scientific(double value) {
@@ -74,9 +87,9 @@ std::string layoutKind(const LayoutText::Finding& layout) {
 } // namespace
 
 std::string checkTextLine(const std::string& file, const CheckResult& check) {
-    return file + ": " + VerdictText(check) + " | Zeichen: " + std::to_string(check.Layout.Characters) +
-           " | Rate: " + decimal(check.Rate, 3) + " | SPA R G B: " + threeRates(check.RateSpa, " ") +
-           " | RS R G B: " + threeRates(check.RateRs, " ") +
+    return escapedName(file, false) + ": " + VerdictText(check) +
+           " | Zeichen: " + std::to_string(check.Layout.Characters) + " | Rate: " + decimal(check.Rate, 3) +
+           " | SPA R G B: " + threeRates(check.RateSpa, " ") + " | RS R G B: " + threeRates(check.RateRs, " ") +
            " | Chi-Quadrat-Ende: " + (check.ChiSquareEnd ? std::to_string(*check.ChiSquareEnd) : std::string("keins")) +
            "\n";
 }

@@ -35,7 +35,8 @@ Befehle:
             den geschätzten Zeichen in Pixtarns Anordnung, dem geschätzten Anteil ersetzter
             niedrigster Bits (Rate; SPA und RS je Rot, Grün, Blau) und dem Ende einer fortlaufenden
             Einbettung nach dem Chi-Quadrat-Test (Pixel auf dem Weg). --json gibt je Bild ein
-            JSON-Objekt aus (Bytes eines Dateinamens, die kein UTF-8 sind, als \ufffd). Nicht
+            JSON-Objekt aus (Bytes eines Dateinamens, die kein UTF-8 sind, als \ufffd). In beiden
+            Formen stehen Steuerzeichen eines Dateinamens als \u000a usw. und „\“ als „\\“. Nicht
             lesbare Bilder werden gemeldet, die übrigen trotzdem geprüft. Texte, die durch
             Änderungen um ±1 versteckt wurden (LSB-Matching, etwa mit steghide), erkennt diese
             Prüfung nicht.

@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ios>
@@ -215,6 +216,31 @@ TEST_F(CliCommandsTest, CheckNamesEachPictureItCouldNotRead) {
                               "pixtarn-cli: Die Datei „fehlt“ kann nicht geöffnet werden: Datei oder Ordner nicht "
                               "gefunden.\n"
                               "pixtarn-cli: 3 von 3 Bildern konnten nicht geprüft werden.\n");
+}
+
+// One line per picture, whatever its name holds: control characters are escaped as --json escapes them, and so
+// is a backslash, which would make an escape ambiguous; every other byte stays as it is.
+TEST_F(CliCommandsTest, CheckTextLineShowsEachNameOnItsOneLine) {
+    const struct {
+        std::string name, shown;
+    } rows[] = {
+        {"zwei\nZeilen.bmp", "zwei\\u000aZeilen.bmp"},
+        {"Wagen\rRücklauf\t.bmp", "Wagen\\u000dRücklauf\\u0009.bmp"},
+        {"Farbe\x1b[31m.bmp", "Farbe\\u001b[31m.bmp"},
+        {"Entf\x7f.bmp", "Entf\\u007f.bmp"},
+        {"C1-\xC2\x85\xC2\x9B.bmp", "C1-\\u0085\\u009b.bmp"},
+        {"Schräg\\u000a.bmp", "Schräg\\\\u000a.bmp"},
+        {"Grüße \"x\" \xFF\xC2.bmp", "Grüße \"x\" \xFF\xC2.bmp"},
+        {"Leerzeichen\xC2\xA0.bmp", "Leerzeichen\xC2\xA0.bmp"},
+    };
+    const std::string picture = BmpBytes(PatternPicture(10, 3));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        WriteBytes(path(row.name), picture);
+        ASSERT_EQ(run({"check", path(row.name)}), kExitSuccess) << console.Errors;
+        EXPECT_EQ(console.Output.rfind(path(row.shown) + ": ", 0), 0u) << console.Output;
+        EXPECT_EQ(std::count(console.Output.begin(), console.Output.end(), '\n'), 1) << console.Output;
+    }
 }
 
 TEST(CheckInOrderTest, APictureTooLargeForTheMemoryIsRefusedAndTheOthersAreChecked) {
