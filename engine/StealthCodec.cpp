@@ -149,8 +149,8 @@ void refuseTooLong(std::int32_t width, std::int32_t height, std::uint64_t textBy
                                   std::to_string(needed) + ".");
     }
     throw StealthTooLongError("Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(textBytes) +
-                              " Bytes; das Bild fasst unauffällig höchstens " +
-                              std::to_string(Capacity(width, height)) + " Bytes (" + rateText() + " Bit je Farbwert).");
+                              " Byte; das Bild fasst unauffällig höchstens " + std::to_string(Capacity(width, height)) +
+                              " Byte (" + rateText() + " Bit je Farbwert).");
 }
 
 std::string sealPayload(std::string_view text, const Keys& keys, const SealSettings& settings) {

@@ -68,10 +68,10 @@ void StatusPanels::UpdateRemaining() {
 void StatusPanels::ShowStealthCapacity(std::uint64_t capacity, std::uint64_t length) {
     FPanels[RemainingPanel]->setToolTip(
         length <= capacity
-            ? QStringLiteral("Unauffällig versteckt passen noch %1 von %2 Bytes hinein.")
+            ? QStringLiteral("Unauffällig versteckt passen noch %1 von %2 Byte hinein.")
                   .arg(capacity - length)
                   .arg(capacity)
-            : QStringLiteral("Für unauffälliges Verstecken ist der Text zu lang: höchstens %1 Bytes.").arg(capacity));
+            : QStringLiteral("Für unauffälliges Verstecken ist der Text zu lang: höchstens %1 Byte.").arg(capacity));
 }
 
 void StatusPanels::ShowRunTime(std::uint32_t milliseconds) {

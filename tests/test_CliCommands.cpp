@@ -675,8 +675,8 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
          {"hide", "--stealth", "--key-file", path("key"), picture, path("long"), path("out")},
          kExitTextTooLong,
          "pixtarn-cli: Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(capacity + 1) +
-             " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(capacity) +
-             " Bytes (0,03 Bit je Farbwert).\n"},
+             " Byte; das Bild fasst unauffällig höchstens " + std::to_string(capacity) +
+             " Byte (0,03 Bit je Farbwert).\n"},
         {"grey picture",
          {"hide", "--stealth", "--key-file", path("key"), grey, path("text"), path("out")},
          kExitRefused,

@@ -281,8 +281,8 @@ TEST(StealthCodec, RefusesOrFindsNothingWithoutHarm) {
         {"text one byte too long", cover, "richtig", quickSettings(),
          randomText(StealthCodec::Capacity(120, 90) + 1, rng),
          "zu lang für unauffälliges Verstecken: " + std::to_string(StealthCodec::Capacity(120, 90) + 1) +
-             " Bytes; das Bild fasst unauffällig höchstens " + std::to_string(StealthCodec::Capacity(120, 90)) +
-             " Bytes (0,03 Bit je Farbwert)"},
+             " Byte; das Bild fasst unauffällig höchstens " + std::to_string(StealthCodec::Capacity(120, 90)) +
+             " Byte (0,03 Bit je Farbwert)"},
         {"picture too small", RandomPicture(20, 39, TPixelFormat::pf24bit, 6), "richtig", quickSettings(), "x",
          "zu klein für unauffälliges Verstecken: es hat 2340 Farbwerte, nötig sind mindestens 10923"},
         {"empty passphrase", cover, "", quickSettings(), "x", "Passphrase darf nicht leer sein"},

@@ -267,7 +267,7 @@ TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
         setPaneText(row.text);
         const std::uint64_t capacity = KManage::StealthCapacity(200, 160);
         EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("Panel3"))->toolTip(),
-                  QStringLiteral("Unauffällig versteckt passen noch %1 von %2 Bytes hinein.")
+                  QStringLiteral("Unauffällig versteckt passen noch %1 von %2 Byte hinein.")
                       .arg(capacity - row.text.size())
                       .arg(capacity));
         auto caption = answerPassphrase(QStringLiteral("Kühle Brise über €"), true);
@@ -347,8 +347,8 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
         {"no picture to hide in", std::nullopt, "vorher", true, std::nullopt, false, "Fehler",
          "Es ist kein Bild geladen."},
         {"text beyond the capacity", cover, std::string(capacity + 1, 'x'), true, std::nullopt, false, "Fehler",
-         QStringLiteral("Der Text ist zu lang für unauffälliges Verstecken: %1 Bytes; das Bild fasst unauffällig "
-                        "höchstens %2 Bytes (0,03 Bit je Farbwert).")
+         QStringLiteral("Der Text ist zu lang für unauffälliges Verstecken: %1 Byte; das Bild fasst unauffällig "
+                        "höchstens %2 Byte (0,03 Bit je Farbwert).")
              .arg(capacity + 1)
              .arg(capacity)},
         {"grey picture", TBitmap(200, 160), "vorher", true, std::nullopt, false, "Fehler",
