@@ -17,6 +17,8 @@ namespace {
 constexpr std::int64_t kBandColumns = 64;
 // The packets a band of a picture fewer rows high than that holds at least, as far as its width allows.
 constexpr std::int64_t kShortBandPackets = 1 << 16;
+// Rows of a one-column band read at a time: a multiple of the tiles' 16 rows.
+constexpr std::int64_t kColumnPieceRows = std::int64_t{1} << 16;
 
 std::uint8_t packetOf(const std::uint8_t* pixel) {
     return static_cast<std::uint8_t>(((pixel[2] & 1) << 2) | ((pixel[1] & 1) << 1) | (pixel[0] & 1));
@@ -264,17 +266,27 @@ std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& rep
     // the calls around a band every 64 columns.
     const std::int64_t bandColumns =
         std::max(kBandColumns, kShortBandPackets / std::max<std::int64_t>(height, 1) / 32 * 32);
-    // Packets column after column (walk order); up to two left over from the band before lead.
-    std::vector<std::uint8_t> packets(static_cast<std::size_t>(std::min(bandColumns, width) * height + 2));
+    // A band one column wide is walked straight down, so it goes in pieces of rows: a one-pixel column
+    // needs no buffer of its whole height.
+    const std::int64_t pieceRows = std::min(height, kColumnPieceRows);
+    // Packets column after column (walk order); up to two left over from the piece before lead.
+    std::vector<std::uint8_t> packets(
+        static_cast<std::size_t>((width == 1 ? pieceRows : std::min(bandColumns, width) * height) + 2));
     std::size_t carried = 0;
     for (std::int64_t x0 = 0; x0 < width; x0 += bandColumns) {
         const std::int64_t bandWidth = std::min(bandColumns, width - x0);
-        band(picture, x0, bandWidth, packets.data() + carried);
-        const std::size_t total = carried + static_cast<std::size_t>(bandWidth * height);
-        const std::size_t used = read.Characters(packets.data(), total, text.data() + written);
-        written += used / 3;
-        carried = total - used;
-        std::memmove(packets.data(), packets.data() + used, carried);
+        const std::int64_t bandRows = bandWidth == 1 ? pieceRows : height;
+        for (std::int64_t y0 = 0; y0 < height; y0 += bandRows) {
+            const std::int64_t rows = std::min(bandRows, height - y0);
+            const PixelRows piece{picture.Row(static_cast<std::int32_t>(y0)), picture.Step, picture.Width,
+                                  static_cast<std::int32_t>(rows), picture.Format};
+            band(piece, x0, bandWidth, packets.data() + carried);
+            const std::size_t total = carried + static_cast<std::size_t>(bandWidth * rows);
+            const std::size_t used = read.Characters(packets.data(), total, text.data() + written);
+            written += used / 3;
+            carried = total - used;
+            std::memmove(packets.data(), packets.data() + used, carried);
+        }
         if (reportPoint)
             for (std::int64_t k = 0; k < bandWidth; ++k)
                 reportPoint();

@@ -99,37 +99,41 @@ struct TightRows {
 } // namespace
 
 // Shapes around the fast way's tiles of 16 rows by 32 columns, its bands of 64 columns and the rows it asks
-// for ahead: whole and cut tiles, single pixels, pixel counts that leave one or two packets over.
+// for ahead: whole and cut tiles, single pixels, pixel counts that leave one or two packets over; and columns
+// one pixel wide over several of the pieces of 65536 rows such a column is read in.
 TEST(HidingCodec, EveryReadWayMatchesTheLiteralWalk) {
     std::mt19937 rng(20261218);
+    std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
+    for (const std::int32_t height : {1, 2, 15, 16, 17, 32, 47, 48, 49, 64, 65, 97})
+        for (const std::int32_t width : {1, 3, 31, 32, 33, 64, 95, 96, 97, 130, 161})
+            shapes.emplace_back(width, height);
+    shapes.emplace_back(1, 2 * 65536 + 5);
     int compared = 0;
     for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
-        for (const std::int32_t height : {1, 2, 15, 16, 17, 32, 47, 48, 49, 64, 65, 97}) {
-            for (const std::int32_t width : {1, 3, 31, 32, 33, 64, 95, 96, 97, 130, 161}) {
-                const TBitmap picture = randomPicture(width, height, format, rng);
-                int literalColumns = 0;
-                const std::string literal = ReferenceCodec::RevealText(picture, [&] { ++literalColumns; });
-                for (const bool topDown : {true, false}) {
-                    const TightRows rows(picture, topDown);
-                    for (const auto& way : kReadWays) {
-                        if (!HidingCodec::UseReadWay(way.way)) {
-                            ASSERT_NE(way.way, HidingCodec::ReadWay::OneByOne);
-                            continue;
-                        }
-                        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " bpp " +
-                                     std::to_string(static_cast<int>(format)) +
-                                     (topDown ? " top-down " : " bottom-up ") + way.name);
-                        int columns = 0;
-                        ASSERT_EQ(HidingCodec::RevealText(rows.Rows, [&] { ++columns; }), literal);
-                        ASSERT_EQ(columns, literalColumns);
-                        ++compared;
+        for (const auto& [width, height] : shapes) {
+            const TBitmap picture = randomPicture(width, height, format, rng);
+            int literalColumns = 0;
+            const std::string literal = ReferenceCodec::RevealText(picture, [&] { ++literalColumns; });
+            for (const bool topDown : {true, false}) {
+                const TightRows rows(picture, topDown);
+                for (const auto& way : kReadWays) {
+                    if (!HidingCodec::UseReadWay(way.way)) {
+                        ASSERT_NE(way.way, HidingCodec::ReadWay::OneByOne);
+                        continue;
                     }
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " bpp " +
+                                 std::to_string(static_cast<int>(format)) + (topDown ? " top-down " : " bottom-up ") +
+                                 way.name);
+                    int columns = 0;
+                    ASSERT_EQ(HidingCodec::RevealText(rows.Rows, [&] { ++columns; }), literal);
+                    ASSERT_EQ(columns, literalColumns);
+                    ++compared;
                 }
             }
         }
     }
     HidingCodec::UseReadWay(HidingCodec::ReadWay::Avx2Tiles);
-    EXPECT_GE(compared, 2 * 12 * 11 * 2);
+    EXPECT_GE(compared, 2 * (12 * 11 + 1) * 2);
 }
 
 // Pictures a few rows high are read in bands of some 65536 packets: widths around such a band and past it, and
