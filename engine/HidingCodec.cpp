@@ -43,6 +43,10 @@ void plainBand(const PixelRows& picture, std::int64_t x0, std::int64_t columns, 
     plainPackets<BytesPerPixel>(picture, x0, columns, 0, picture.Height, into);
 }
 
+template <int BytesPerPixel> void plainColumn(const PixelRows& picture, std::uint8_t* into) {
+    plainPackets<BytesPerPixel>(picture, 0, 1, 0, picture.Height, into);
+}
+
 // Characters from whole groups of three packets; gives how many packets it used.
 std::size_t plainCharacters(const std::uint8_t* packets, std::size_t count, char* out) {
     const std::size_t whole = count / 3 * 3;
@@ -131,6 +135,44 @@ __attribute__((target("avx2"), always_inline)) inline void fetchAhead(const Pixe
         _mm_prefetch(ahead + 64, _MM_HINT_T0);
         _mm_prefetch(ahead + 32 * BytesPerPixel - 1, _MM_HINT_T0);
     }
+}
+
+// A picture one pixel wide whose rows lie Stride bytes apart: the column is read as if it were a row, 32 pixels
+// at a time, turned around where the rows are stored from the bottom. The row last in memory takes the plain
+// way, so no load reaches past its own bytes.
+template <int BytesPerPixel, int Stride>
+__attribute__((target("avx2"))) void avx2ColumnRows(const PixelRows& picture, std::uint8_t* into) {
+    const std::int64_t height = picture.Height;
+    const bool topDown = picture.Step > 0;
+    const std::int64_t from = topDown ? 0 : std::min<std::int64_t>(1, height);
+    const std::int64_t to = topDown ? std::max<std::int64_t>(height - 1, 0) : height;
+    const __m256i backwards = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                               10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    std::int64_t y = from;
+    for (; y + 32 <= to; y += 32) {
+        auto* at = reinterpret_cast<__m256i*>(into + y);
+        if (topDown)
+            _mm256_storeu_si256(at, rowPackets<Stride>(picture.Row(static_cast<std::int32_t>(y))));
+        else
+            _mm256_storeu_si256(
+                at,
+                _mm256_permute4x64_epi64(
+                    _mm256_shuffle_epi8(rowPackets<Stride>(picture.Row(static_cast<std::int32_t>(y + 31))), backwards),
+                    0x4E));
+    }
+    plainPackets<BytesPerPixel>(picture, 0, 1, 0, from, into);
+    plainPackets<BytesPerPixel>(picture, 0, 1, y, height, into);
+}
+
+template <int BytesPerPixel>
+__attribute__((target("avx2"))) void avx2Column(const PixelRows& picture, std::uint8_t* into) {
+    const std::ptrdiff_t apart = picture.Step < 0 ? -picture.Step : picture.Step;
+    if (apart == 4)
+        avx2ColumnRows<BytesPerPixel, 4>(picture, into);
+    else if (BytesPerPixel == 3 && apart == 3)
+        avx2ColumnRows<BytesPerPixel, 3>(picture, into);
+    else
+        plainColumn<BytesPerPixel>(picture, into);
 }
 
 // Tiles of 16 rows by 32 columns: packets computed along the rows, turned in registers, stored 16 rows of
@@ -228,6 +270,9 @@ __attribute__((target("avx2"))) std::size_t avx2Characters(const std::uint8_t* p
 struct ReadFunctions {
     void (*Band24)(const PixelRows&, std::int64_t, std::int64_t, std::uint8_t*);
     void (*Band32)(const PixelRows&, std::int64_t, std::int64_t, std::uint8_t*);
+    // A picture one pixel wide.
+    void (*Column24)(const PixelRows&, std::uint8_t*);
+    void (*Column32)(const PixelRows&, std::uint8_t*);
     std::size_t (*Characters)(const std::uint8_t*, std::size_t, char*);
 };
 
@@ -242,10 +287,10 @@ bool readWayAvailable(HidingCodec::ReadWay way) {
 ReadFunctions readFunctions(HidingCodec::ReadWay way) {
 #ifdef PIXTARN_HAVE_AVX2_PATH
     if (way == HidingCodec::ReadWay::Avx2Tiles)
-        return {avx2Band<3>, avx2Band<4>, avx2Characters};
+        return {avx2Band<3>, avx2Band<4>, avx2Column<3>, avx2Column<4>, avx2Characters};
 #endif
     (void)way;
-    return {plainBand<3>, plainBand<4>, plainCharacters};
+    return {plainBand<3>, plainBand<4>, plainColumn<3>, plainColumn<4>, plainCharacters};
 }
 
 ReadFunctions& chosenReadFunctions() {
@@ -257,7 +302,8 @@ ReadFunctions& chosenReadFunctions() {
 
 std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& reportPoint) {
     const ReadFunctions read = chosenReadFunctions();
-    const auto band = picture.Format == TPixelFormat::pf32bit ? read.Band32 : read.Band24;
+    const bool wide = picture.Format == TPixelFormat::pf32bit;
+    const auto band = wide ? read.Band32 : read.Band24;
     const std::int64_t width = picture.Width;
     const std::int64_t height = picture.Height;
     std::string text(static_cast<std::size_t>(width * height / 3), '\0');
@@ -273,6 +319,7 @@ std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& rep
     std::vector<std::uint8_t> packets(
         static_cast<std::size_t>((width == 1 ? pieceRows : std::min(bandColumns, width) * height) + 2));
     std::size_t carried = 0;
+    const auto column = wide ? read.Column32 : read.Column24;
     for (std::int64_t x0 = 0; x0 < width; x0 += bandColumns) {
         const std::int64_t bandWidth = std::min(bandColumns, width - x0);
         const std::int64_t bandRows = bandWidth == 1 ? pieceRows : height;
@@ -280,7 +327,10 @@ std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& rep
             const std::int64_t rows = std::min(bandRows, height - y0);
             const PixelRows piece{picture.Row(static_cast<std::int32_t>(y0)), picture.Step, picture.Width,
                                   static_cast<std::int32_t>(rows), picture.Format};
-            band(piece, x0, bandWidth, packets.data() + carried);
+            if (width == 1)
+                column(piece, packets.data() + carried);
+            else
+                band(piece, x0, bandWidth, packets.data() + carried);
             const std::size_t total = carried + static_cast<std::size_t>(bandWidth * rows);
             const std::size_t used = read.Characters(packets.data(), total, text.data() + written);
             written += used / 3;

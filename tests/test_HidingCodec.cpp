@@ -137,8 +137,9 @@ TEST(HidingCodec, EveryReadWayMatchesTheLiteralWalk) {
 }
 
 // Pictures a few rows high are read in bands of some 65536 packets: widths around such a band and past it, and
-// no report where none is asked for.
-TEST(HidingCodec, ShortPicturesReadAcrossTheirWideBands) {
+// no report where none is asked for. A picture one pixel wide whose rows lie close together is read down the
+// column as if it were a row: rows tight or four bytes apart, stored from the top or from the bottom.
+TEST(HidingCodec, ShortAndNarrowPicturesReadAsTheLiteralWalk) {
     std::mt19937 rng(20270103);
     for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         for (const auto& [width, height] : {std::pair{65535, 1},
@@ -150,19 +151,35 @@ TEST(HidingCodec, ShortPicturesReadAcrossTheirWideBands) {
                                             {70001, 2},
                                             {21845, 3},
                                             {50000, 3},
-                                            {9000, 15}}) {
+                                            {9000, 15},
+                                            {1, 31},
+                                            {1, 32},
+                                            {1, 33},
+                                            {1, 64},
+                                            {1, 65},
+                                            {1, 100003}}) {
             const TBitmap picture = randomPicture(width, height, format, rng);
             const std::string literal = ReferenceCodec::RevealText(picture, [] {});
-            const TightRows rows(picture, false);
-            for (const auto& way : kReadWays) {
-                if (!HidingCodec::UseReadWay(way.way))
-                    continue;
-                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " bpp " +
-                             std::to_string(static_cast<int>(format)) + " " + way.name);
-                int columns = 0;
-                ASSERT_EQ(HidingCodec::RevealText(rows.Rows, [&] { ++columns; }), literal);
-                ASSERT_EQ(columns, width);
-                ASSERT_EQ(HidingCodec::RevealText(rows.Rows, {}), literal);
+            const TightRows top(picture, true), bottom(picture, false);
+            // The rows four bytes apart, as in a BMP file, stored from the bottom.
+            TBitmap flipped(width, height, format);
+            for (std::int32_t y = 0; y < height; ++y)
+                std::copy_n(picture.Row(y), picture.Stride(), flipped.Row(height - 1 - y));
+            const PixelRows padded{flipped.Row(height - 1), -static_cast<std::ptrdiff_t>(flipped.Stride()), width,
+                                   height, format};
+            for (const auto& [rows, stored] : {std::pair{top.Rows, "tight top-down"},
+                                               {bottom.Rows, "tight bottom-up"},
+                                               {padded, "padded bottom-up"}}) {
+                for (const auto& way : kReadWays) {
+                    if (!HidingCodec::UseReadWay(way.way))
+                        continue;
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " bpp " +
+                                 std::to_string(static_cast<int>(format)) + " " + stored + " " + way.name);
+                    int columns = 0;
+                    ASSERT_EQ(HidingCodec::RevealText(rows, [&] { ++columns; }), literal);
+                    ASSERT_EQ(columns, width);
+                    ASSERT_EQ(HidingCodec::RevealText(rows, {}), literal);
+                }
             }
         }
     }
