@@ -18,6 +18,11 @@ const CommandShape& findCommand(std::string_view name, std::span<const CommandSh
     throw UsageError("Unbekannter Befehl „" + std::string(name) + "“");
 }
 
+// An option given twice may be a slip for another one, a flag as much as an option with a value.
+UsageError givenTwice(const std::string& name) {
+    return UsageError("Die Option „" + name + "“ ist doppelt angegeben");
+}
+
 // Takes the option at index, with its value when it needs one; returns the index of the last token used.
 std::size_t takeOption(const std::vector<std::string>& args, std::size_t index, const CommandShape& shape,
                        CliArguments& parsed) {
@@ -27,13 +32,14 @@ std::size_t takeOption(const std::vector<std::string>& args, std::size_t index, 
     if (listed(shape.Flags, name)) {
         if (equals != std::string::npos)
             throw UsageError("Die Option „" + name + "“ nimmt keinen Wert");
-        parsed.Flags.insert(name);
+        if (!parsed.Flags.insert(name).second)
+            throw givenTwice(name);
         return index;
     }
     if (!listed(shape.ValuedOptions, name))
         throw UsageError("Die Option „" + name + "“ gibt es für „" + std::string(shape.Name) + "“ nicht");
     if (parsed.Options.contains(name))
-        throw UsageError("Die Option „" + name + "“ ist doppelt angegeben");
+        throw givenTwice(name);
     if (equals != std::string::npos) {
         parsed.Options[name] = token.substr(equals + 1);
         return index;
