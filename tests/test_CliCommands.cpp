@@ -971,9 +971,18 @@ TEST_F(CliCommandsTest, WrongUseIsRefusedWithStatusOneAndAHint) {
     }
 }
 
+// Help asked for anywhere an option may stand is given, whatever else the line holds, for every command alike.
 TEST_F(CliCommandsTest, HelpAndVersionGoToStandardOutput) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"hide", "--help"}}) {
+    std::vector<std::vector<std::string>> asked{{"--help"}, {"-h"}, {"--help", "hide", "x"}, {"verstecken", "-h"}};
+    for (const CommandShape& shape : CliCommandShapes()) {
+        const std::string name(shape.Name);
+        asked.push_back({name, "--help"});
+        asked.push_back({name, "eins", "zwei", "drei", "vier", "fünf", "sechs", "--gibts-nicht", "-h", "--json"});
+    }
+    for (const std::vector<std::string>& args : asked) {
+        SCOPED_TRACE(::testing::PrintToString(args));
         ASSERT_EQ(run(args), kExitSuccess);
+        EXPECT_EQ(console.Errors, "");
         EXPECT_NE(console.Output.find("pixtarn-cli hide BILD TEXTDATEI AUSBILD"), std::string::npos);
         for (const NamedColour& colour : ColourNames())
             EXPECT_NE(console.Output.find(" " + std::string(colour.Name)), std::string::npos) << colour.Name;
