@@ -133,8 +133,7 @@ void checkPictures(const CommandRun& run) {
     const auto check = [&](std::size_t index) {
         CheckResult result;
         if (!CliFiles::ReadsStream(names[index])) {
-            run.Files.ReadPictureFileRowsAlone(names[index],
-                                               [&result](const PixelRows& rows) { result = CheckPicture(rows); });
+            run.Files.ReadPictureRows(names[index], [&result](const PixelRows& rows) { result = CheckPicture(rows); });
             return result;
         }
         TBitmap picture;

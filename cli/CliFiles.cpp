@@ -107,27 +107,23 @@ TBitmap CliFiles::ReadPictureFor(const std::string& input, const std::string& ou
 }
 
 void CliFiles::ReadPictureRows(const std::string& name, const RowsWork& work) {
-    const auto readInPlace = [&](std::span<const std::uint8_t> bytes) {
-        if (HasPngSignature(bytes)) {
-            work(PixelRows::Of(keepPng(readPng([&] { return DecodePng(bytes, FConversion); }))));
-            return;
-        }
-        passGate(DeclaredBitCount(bytes));
-        if (const auto rows = BmpRowsInPlace(bytes))
-            work(*rows);
-        else
-            work(PixelRows::Of(DecodeBmp(bytes)));
-    };
-    if (readsStream(name)) {
-        readInPlace(asBytes(readPictureStream(name)));
+    if (!readsStream(name)) {
+        readFileRows(name, work);
         return;
     }
-    const MappedFile file(name);
-    readInPlace(file.Bytes());
-    file.CheckUnchanged();
+    const std::string bytes = readPictureStream(name);
+    if (HasPngSignature(asBytes(bytes))) {
+        work(PixelRows::Of(keepPng(readPng([&] { return DecodePng(asBytes(bytes), FConversion); }))));
+        return;
+    }
+    // The stream's head has passed the bit-depth gate.
+    if (const auto rows = BmpRowsInPlace(asBytes(bytes)))
+        work(*rows);
+    else
+        work(PixelRows::Of(DecodeBmp(asBytes(bytes))));
 }
 
-void CliFiles::ReadPictureFileRowsAlone(const std::string& name, const RowsWork& work) const {
+void CliFiles::readFileRows(const std::string& name, const RowsWork& work) const {
     std::optional<MappedFile> file;
     std::optional<PixelRows> rows;
     if (!IsPngFile(name)) {

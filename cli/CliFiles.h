@@ -32,15 +32,13 @@ public:
     // files at once. A stream is read by ReadPicture, one at a time.
     TBitmap ReadPictureFileAlone(const std::string& name) const;
     static bool ReadsStream(const std::string& name) { return readsStream(name); }
-    // For work that only reads the pixels: a named BMP's rows are read where its mapping holds them, no
-    // picture is made unless the file's colour masks need the channels put in order; a PNG is decoded.
+    // For work that only reads the pixels: a named BMP's rows are read where its mapping holds them, and no
+    // picture is made unless the file's colour masks need the channels put in order; any other named file is
+    // read as ReadPictureFileAlone reads it, refusals and their messages included; several threads may read
+    // named files so at once. A stream is read whole once, its BMP's rows used where they lie, its PNG decoded.
     // A file cut short while it was read is refused after the work.
     using RowsWork = std::function<void(const PixelRows& rows)>;
     void ReadPictureRows(const std::string& name, const RowsWork& work);
-    // The same for a named file on one of several threads at once, without keeping its format: a BMP whose rows
-    // can be read where they lie is not copied; any other file is read as ReadPictureFileAlone reads it, refusals
-    // and their messages included.
-    void ReadPictureFileRowsAlone(const std::string& name, const RowsWork& work) const;
     // Whether a picture read from input and written to output can go a block of rows at a time: both named
     // files, a BMP in and a BMP out.
     bool CopiesBmpRowByRow(const std::string& input, const std::string& output) const;
@@ -71,6 +69,7 @@ private:
                            const CliConsole::HeadCheck& checkHead = {});
     // A stream judged by its first bytes, so an endless or huge stream of something else is not read first.
     std::string readPictureStream(const std::string& name);
+    void readFileRows(const std::string& name, const RowsWork& work) const;
     TBitmap keepPng(PngPicture png);
     TBitmap keep(PictureFileContent content);
     bool writesPng(const std::string& name) const { return writesPng(name, FReadPng); }
