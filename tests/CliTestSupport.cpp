@@ -4,10 +4,7 @@
 #include "platform/BmpCodec.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <span>
-#include <sstream>
 #include <stdexcept>
 
 ScratchFolder::ScratchFolder() {
@@ -27,18 +24,6 @@ std::vector<std::string> ScratchFolder::Entries() const {
     for (const auto& entry : std::filesystem::directory_iterator(FFolder))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TBitmap PatternPicture(std::int32_t width, std::int32_t height, TPixelFormat format) {

@@ -3,6 +3,7 @@
 
 #include "platform/TBitmap.h"
 #include "tests/CorpusCatalog.h"
+#include "tests/FileTestSupport.h"
 
 #include <filesystem>
 #include <functional>
@@ -25,9 +26,6 @@ public:
 private:
     std::filesystem::path FFolder;
 };
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Every byte varied, so a hidden bit that lands wrong shows.
 TBitmap PatternPicture(std::int32_t width, std::int32_t height, TPixelFormat format = TPixelFormat::pf24bit);

@@ -81,28 +81,28 @@ std::vector<TargetKind> targetKinds() {
     return {
         {"regular file",
          [](const fs::path& f) {
-             WriteAllBytes(f / "a/ziel", kOldContent);
+             WriteBytes(f / "a/ziel", kOldContent);
              ::chmod((f / "a/ziel").c_str(), 0640);
              return f / "a/ziel";
          },
          [](const fs::path&, const fs::path& t) {
-             EXPECT_EQ(ReadAllBytes(t), kNewContent);
+             EXPECT_EQ(ReadBytes(t), kNewContent);
              EXPECT_EQ(lstatOf(t).st_mode & 07777, 0640u);
          }},
         {"symbolic link into another folder",
          [](const fs::path& f) {
-             WriteAllBytes(f / "b/echt", kOldContent);
+             WriteBytes(f / "b/echt", kOldContent);
              fs::create_symlink(f / "b/echt", f / "a/verweis");
              return f / "a/verweis";
          },
          [](const fs::path& f, const fs::path& t) {
              EXPECT_TRUE(S_ISLNK(lstatOf(t).st_mode));
              EXPECT_EQ(fs::read_symlink(t), f / "b/echt");
-             EXPECT_EQ(ReadAllBytes(f / "b/echt"), kNewContent);
+             EXPECT_EQ(ReadBytes(f / "b/echt"), kNewContent);
          }},
         {"chain of relative links",
          [](const fs::path& f) {
-             WriteAllBytes(f / "b/echt", kOldContent);
+             WriteBytes(f / "b/echt", kOldContent);
              fs::create_symlink("../b/zwischen", f / "a/verweis");
              fs::create_symlink("echt", f / "b/zwischen");
              return f / "a/verweis";
@@ -110,7 +110,7 @@ std::vector<TargetKind> targetKinds() {
          [](const fs::path& f, const fs::path& t) {
              EXPECT_EQ(fs::read_symlink(t), "../b/zwischen");
              EXPECT_EQ(fs::read_symlink(f / "b/zwischen"), "echt");
-             EXPECT_EQ(ReadAllBytes(f / "b/echt"), kNewContent);
+             EXPECT_EQ(ReadBytes(f / "b/echt"), kNewContent);
          }},
         {"dangling link",
          [](const fs::path& f) {
@@ -120,7 +120,7 @@ std::vector<TargetKind> targetKinds() {
          [](const fs::path& f, const fs::path& t) {
              EXPECT_TRUE(S_ISLNK(lstatOf(t).st_mode));
              EXPECT_TRUE(S_ISREG(lstatOf(f / "b/neu").st_mode));
-             EXPECT_EQ(ReadAllBytes(f / "b/neu"), kNewContent);
+             EXPECT_EQ(ReadBytes(f / "b/neu"), kNewContent);
          }},
         {"device node",
          [](const fs::path& f) {
@@ -149,11 +149,10 @@ std::vector<TargetKind> targetKinds() {
          "kann nicht geöffnet werden"},
         {"folder",
          [](const fs::path& f) {
-             WriteAllBytes(f / "b/drin", kOldContent);
+             WriteBytes(f / "b/drin", kOldContent);
              return f / "b";
          },
-         [](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadAllBytes(f / "b/drin"), kOldContent); },
-         "ist ein Ordner"},
+         [](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadBytes(f / "b/drin"), kOldContent); }, "ist ein Ordner"},
     };
 }
 
@@ -198,7 +197,7 @@ TEST_F(AtomicFileTest, EveryKindOfTargetIsWrittenAsItsKindNeeds) {
 TEST_F(AtomicFileTest, AFifoIsWrittenThroughToItsReader) {
     const fs::path fifo = FFolder / "a/rohr";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto received = std::async(std::launch::async, [&] { return ReadAllBytes(fifo); });
+    auto received = std::async(std::launch::async, [&] { return ReadBytes(fifo); });
     save(fifo);
     EXPECT_EQ(received.get(), kNewContent);
     EXPECT_TRUE(S_ISFIFO(lstatOf(fifo).st_mode));
@@ -227,7 +226,7 @@ TEST_F(AtomicFileTest, OwnerIsKeptAndSpecialBitsNeverSurviveAChangeOfOwner) {
         SCOPED_TRACE(c.name);
         const fs::path target = FFolder / "a/programm";
         fs::remove(target);
-        WriteAllBytes(target, kOldContent);
+        WriteBytes(target, kOldContent);
         ASSERT_EQ(::chown(target.c_str(), c.fileOwner, c.fileOwner), 0);
         ASSERT_EQ(::chmod(target.c_str(), c.modeBefore), 0);
         ASSERT_EQ(::seteuid(c.writer), 0);
@@ -237,7 +236,7 @@ TEST_F(AtomicFileTest, OwnerIsKeptAndSpecialBitsNeverSurviveAChangeOfOwner) {
             ADD_FAILURE() << error.what();
         }
         ASSERT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(ReadAllBytes(target), kNewContent);
+        EXPECT_EQ(ReadBytes(target), kNewContent);
         EXPECT_EQ(lstatOf(target).st_uid, c.ownerAfter);
         EXPECT_EQ(lstatOf(target).st_mode & 07777, c.modeAfter);
     }
@@ -246,7 +245,7 @@ TEST_F(AtomicFileTest, OwnerIsKeptAndSpecialBitsNeverSurviveAChangeOfOwner) {
 TEST_F(AtomicFileTest, TheTemporaryFileIsPrivateUntilComplete) {
     AtomicFile::AllowUnnamedTemporaries(false);
     const fs::path target = FFolder / "a/ziel";
-    WriteAllBytes(target, kOldContent);
+    WriteBytes(target, kOldContent);
     ::chmod(target.c_str(), 0644);
     AtomicFile file(target.string());
     file.Write(kNewContent.data(), kNewContent.size());
@@ -386,7 +385,7 @@ TEST_F(AtomicFileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
                           {SIGQUIT, false}, {SIGTERM, true},  {SIGKILL, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.unnamed ? " (unnamed)" : " (named)"));
-        WriteAllBytes(target, kOldContent);
+        WriteBytes(target, kOldContent);
         Child child = childStoppedInASave(target, c.unnamed);
         ASSERT_GT(child.Pid, 0);
         // The named temporary file is there while the save runs; the unnamed one never shows.
@@ -394,7 +393,7 @@ TEST_F(AtomicFileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
         ::kill(child.Pid, c.signalNumber);
         EXPECT_EQ(child.End(), strsignal(c.signalNumber));
         EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
-        EXPECT_EQ(ReadAllBytes(target), kOldContent);
+        EXPECT_EQ(ReadBytes(target), kOldContent);
     }
 }
 
@@ -404,7 +403,7 @@ TEST_F(AtomicFileTest, AnIgnoredHangUpStaysIgnoredAndTheSaveFinishes) {
     const fs::path target = FFolder / "a/ziel";
     for (const bool unnamed : {false, true}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
-        WriteAllBytes(target, kOldContent);
+        WriteBytes(target, kOldContent);
         Child child = startChild([&](const std::function<void()>& ready, int go) {
             const auto stillIgnored = [] {
                 struct sigaction now {};
@@ -428,7 +427,7 @@ TEST_F(AtomicFileTest, AnIgnoredHangUpStaysIgnoredAndTheSaveFinishes) {
         ::kill(child.Pid, SIGHUP);
         child.LetGo();
         EXPECT_EQ(child.End(), "exit 0");
-        EXPECT_EQ(ReadAllBytes(target), "halb fertig");
+        EXPECT_EQ(ReadBytes(target), "halb fertig");
         EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
     }
 }
@@ -437,7 +436,7 @@ TEST_F(AtomicFileTest, AnIgnoredHangUpStaysIgnoredAndTheSaveFinishes) {
 TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFilesOfEverySaveInProgress) {
     const std::vector<std::string> names{"eins", "zwei", "drei"};
     for (const std::string& name : names)
-        WriteAllBytes(FFolder / "a" / name, kOldContent);
+        WriteBytes(FFolder / "a" / name, kOldContent);
     Child child = startChild([&](const std::function<void()>& ready, int) {
         AtomicFile::AllowUnnamedTemporaries(false);
         WriteFileAtomically((FFolder / "a/fertig").string(), {reinterpret_cast<const std::uint8_t*>("f"), 1});
@@ -456,19 +455,19 @@ TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFilesOfEverySaveInProgress) {
     EXPECT_EQ(child.End(), strsignal(SIGTERM));
     EXPECT_EQ(NamesIn(FFolder / "a"), (std::set<std::string>{"drei", "eins", "fertig", "zwei"}));
     for (const std::string& name : names)
-        EXPECT_EQ(ReadAllBytes(FFolder / "a" / name), kOldContent) << name;
+        EXPECT_EQ(ReadBytes(FFolder / "a" / name), kOldContent) << name;
 }
 
 // A handler of the program's own still gets the signal, after the temporary file is gone.
 TEST_F(AtomicFileTest, AHandlerOfTheProgramsOwnStillGetsTheSignal) {
     const fs::path target = FFolder / "a/ziel";
-    WriteAllBytes(target, kOldContent);
+    WriteBytes(target, kOldContent);
     Child child = childStoppedInASave(target, false, [] { std::signal(SIGTERM, [](int) { ::_exit(42); }); });
     ASSERT_GT(child.Pid, 0);
     ::kill(child.Pid, SIGTERM);
     EXPECT_EQ(child.End(), "exit 42");
     EXPECT_EQ(NamesIn(FFolder / "a"), std::set<std::string>{"ziel"});
-    EXPECT_EQ(ReadAllBytes(target), kOldContent);
+    EXPECT_EQ(ReadBytes(target), kOldContent);
 }
 
 // A passphrase prompt turns the terminal's echo off; an ending signal must not leave it off.

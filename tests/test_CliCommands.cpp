@@ -22,9 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <ios>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -391,8 +389,7 @@ TEST_F(CliCommandsTest, EdgesOfTheCommandLineAreRefusedOrHandled) {
     const std::string picture = savePicture("p.bmp", PatternPicture(30, 30));
     // Within the text limit as it is, twice as long once every LF has become CR LF.
     WriteBytes(path("breaks"), std::string(kMaxTextFileBytes / 2 + 1, '\n'));
-    std::ifstream versionFile("/proc/version");
-    const std::string version(std::istreambuf_iterator<char>(versionFile), {});
+    const std::string version = ReadBytes("/proc/version");
     const struct {
         const char* name;
         std::vector<std::string> args;

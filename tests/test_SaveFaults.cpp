@@ -82,7 +82,7 @@ protected:
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(FFolder);
         FTarget = FFolder / "alt.dat";
-        WriteAllBytes(FTarget, FOldContent);
+        WriteBytes(FTarget, FOldContent);
     }
     void TearDown() override {
         AtomicFile::SimulateDiskFullAfter(std::nullopt);
@@ -93,7 +93,7 @@ protected:
     }
 
     void expectOldFileWholeAndAlone() {
-        EXPECT_EQ(ReadAllBytes(FTarget), FOldContent);
+        EXPECT_EQ(ReadBytes(FTarget), FOldContent);
         EXPECT_EQ(NamesIn(FFolder), std::set<std::string>{"alt.dat"});
     }
 
@@ -155,7 +155,7 @@ TEST_F(SaveFaults, ASaveAfterAFailedOneSucceeds) {
         saver.save(FTarget.string());
         EXPECT_EQ(fs::file_size(FTarget), saver.bytes);
         EXPECT_EQ(NamesIn(FFolder), std::set<std::string>{"alt.dat"});
-        WriteAllBytes(FTarget, FOldContent);
+        WriteBytes(FTarget, FOldContent);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(SaveFaults, FolderWithoutWritePermissionKeepsTheOldFile) {
 
 TEST_F(SaveFaults, PlacesThatCannotTakeTheFileAreRefused) {
     fs::create_directory(FFolder / "Ordner");
-    WriteAllBytes(FFolder / "Ordner" / "drin.txt", "x");
+    WriteBytes(FFolder / "Ordner" / "drin.txt", "x");
     struct Case {
         const char* name;
         fs::path target;
@@ -210,7 +210,7 @@ TEST_F(SaveFaults, PlacesThatCannotTakeTheFileAreRefused) {
             } catch (const PixtarnError& error) {
                 EXPECT_THAT(error.what(), HasSubstr(c.messagePart));
             }
-            EXPECT_EQ(ReadAllBytes(FTarget), FOldContent);
+            EXPECT_EQ(ReadBytes(FTarget), FOldContent);
             EXPECT_EQ(NamesIn(FFolder), (std::set<std::string>{"alt.dat", "Ordner"}));
             EXPECT_EQ(NamesIn(FFolder / "Ordner"), std::set<std::string>{"drin.txt"});
         }
@@ -222,7 +222,7 @@ TEST_F(SaveFaults, TargetTurnedIntoAFolderBeforeTheRenameIsReported) {
     file.Write("neu", 3);
     fs::remove(FTarget);
     fs::create_directory(FTarget);
-    WriteAllBytes(FTarget / "drin.txt", "x");
+    WriteBytes(FTarget / "drin.txt", "x");
     try {
         file.Commit();
         ADD_FAILURE() << "the failed rename was reported as success";

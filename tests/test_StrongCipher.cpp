@@ -2,12 +2,11 @@
 
 #include "platform/TextFile.h"
 #include "tests/CheapSealing.h"
+#include "tests/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +23,7 @@ const std::string kKnownPlaintext = "Treffpunkt: Br\xFC"
                                     "\tEnde\r\n";
 
 std::string knownAnswer() {
-    std::ifstream file(std::string(PIXTARN_TEST_DATA) + "/sealed/known-answer.txt", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+    return ReadBytes(std::string(PIXTARN_TEST_DATA) + "/sealed/known-answer.txt");
 }
 
 template <std::size_t N> std::array<unsigned char, N> countingFrom(unsigned char first) {
