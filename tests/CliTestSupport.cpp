@@ -2,6 +2,7 @@
 
 #include "engine/UKManage.h"
 #include "platform/BmpCodec.h"
+#include "tests/RandomPicture.h"
 
 #include <cstdlib>
 #include <span>
@@ -27,13 +28,8 @@ std::vector<std::string> ScratchFolder::Entries() const {
 }
 
 TBitmap PatternPicture(std::int32_t width, std::int32_t height, TPixelFormat format) {
-    TBitmap picture(width, height, format);
-    std::uint32_t state = 0x9E3779B9u ^ static_cast<std::uint32_t>(width * 31 + height);
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width * picture.BytesPerPixel(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            picture.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
-        }
+    TBitmap picture = RandomPicture(width, height, format, static_cast<unsigned>(width * 31 + height));
+    picture.SetHasAlpha(false);
     return picture;
 }
 

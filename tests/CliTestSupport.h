@@ -27,7 +27,8 @@ private:
     std::filesystem::path FFolder;
 };
 
-// Every byte varied, so a hidden bit that lands wrong shows.
+// Every byte varied, so a hidden bit that lands wrong shows: the noise of RandomPicture, seeded by the size, and
+// a 32-bit picture's fourth byte no alpha, as in a plain 32-bit BMP.
 TBitmap PatternPicture(std::int32_t width, std::int32_t height, TPixelFormat format = TPixelFormat::pf24bit);
 std::string BmpBytes(const TBitmap& picture);
 TBitmap DecodeBytes(const std::string& bytes);
