@@ -106,8 +106,7 @@ bool TextPane::swapKeptText(bool undoing) {
 }
 
 void TextPane::setBytes(std::string_view bytes, std::optional<std::string>* replaced) {
-    const TextPaneCodec::PieceText pieces =
-        TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece, FLinesPerBlock);
+    const TextPaneCodec::PieceText pieces = TextPaneCodec::ToPieceText(bytes, FLongParagraph, FPiece, FLinesPerBlock);
     const qint64 softBreaks = std::count(pieces.softBreaks.begin(), pieces.softBreaks.end(), true);
     // Without pieces before or after, the new text replaces the old as one step that Ctrl+Z takes back.
     const bool undoable = FSoftBreaks == 0 && softBreaks == 0 && document()->isUndoRedoEnabled();
@@ -146,8 +145,7 @@ void TextPane::replaceAllUndoably(const QString& text) {
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
     cursor.endEditBlock();
-    cursor.movePosition(QTextCursor::Start);
-    setTextCursor(cursor);
+    setTextCursor(QTextCursor(document()));
 }
 
 // Qt lets go of the texts it keeps for the history only when a text is set with undo switched off.
@@ -222,8 +220,7 @@ void TextPane::countBytes() {
 }
 
 void TextPane::InsertBytes(std::string_view bytes) {
-    const TextPaneCodec::PieceText pieces =
-        TextPaneCodec::CutLongParagraphs(TextPaneCodec::ToPaneText(bytes), FLongParagraph, FPiece, FLinesPerBlock);
+    const TextPaneCodec::PieceText pieces = TextPaneCodec::ToPieceText(bytes, FLongParagraph, FPiece, FLinesPerBlock);
     const bool cut = std::find(pieces.softBreaks.begin(), pieces.softBreaks.end(), true) != pieces.softBreaks.end();
     if (cut)
         document()->setUndoRedoEnabled(false);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -42,16 +44,23 @@ bool isLineBreak(char16_t unit) {
     return unit == u'\n' || unit == u'\r' || unit == kParagraphBreak || unit == u'\u2028';
 }
 
-bool hasLongParagraph(const QString& paneText, qsizetype longParagraph) {
+// Where the pane text has paragraph breaks, in order.
+std::vector<qsizetype> paragraphBreaks(const QString& paneText) {
+    std::vector<qsizetype> breaks;
+    for (qsizetype end = paneText.indexOf(QChar(kParagraphBreak)); end >= 0;
+         end = paneText.indexOf(QChar(kParagraphBreak), end + 1))
+        breaks.push_back(end);
+    return breaks;
+}
+
+bool hasLongParagraph(const std::vector<qsizetype>& breaks, qsizetype size, qsizetype longParagraph) {
     qsizetype start = 0;
-    while (true) {
-        const qsizetype end = paneText.indexOf(QChar(kParagraphBreak), start);
-        if ((end < 0 ? paneText.size() : end) - start > longParagraph)
+    for (const qsizetype end : breaks) {
+        if (end - start > longParagraph)
             return true;
-        if (end < 0)
-            return false;
         start = end + 1;
     }
+    return size - start > longParagraph;
 }
 
 // Which lines share a block: up to linesPerBlock of them while the block, joins included, stays within piece
@@ -78,18 +87,65 @@ private:
     qsizetype FLength = 0;
 };
 
+// Sixteen bytes in a vector register where the compiler has them, in two halves where it has not.
+using SixteenBytes = unsigned char __attribute__((vector_size(16)));
+using SixteenUnits = char16_t __attribute__((vector_size(32)));
+
+// The pane's text for the bytes up to the first byte 0; breaks, when given, receives where the paragraph
+// breaks are. It writes through a pointer into storage sized up front: appending one character at a time
+// costs more than the table lookup itself, and texts of millions of characters come through here. Sixteen
+// bytes of printable ASCII, most of a usual text, are shown as they are and widened in one step.
+QString paneText(std::string_view bytes, std::vector<qsizetype>* breaks) {
+    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
+    QString text(static_cast<qsizetype>(end), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    auto* const first = out;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t index = 0;
+    while (index < end) {
+        if (index + 16 <= end) {
+            SixteenBytes sixteen;
+            std::memcpy(&sixteen, in + index, sizeof sixteen);
+            // Controls, CR and LF among them, and code page 1252's own characters take the table.
+            const auto special = (sixteen < 0x20) | (sixteen >= 0x80);
+            std::uint64_t halves[2];
+            std::memcpy(halves, &special, sizeof halves);
+            if ((halves[0] | halves[1]) == 0) {
+                const auto wide = __builtin_convertvector(sixteen, SixteenUnits);
+                std::memcpy(out, &wide, sizeof wide);
+                out += 16;
+                index += 16;
+                continue;
+            }
+        }
+        for (const std::size_t stop = std::min(end, index + 16); index < stop;) {
+            const unsigned char byte = in[index];
+            if (byte == kCr && index + 1 < end && in[index + 1] == kLf) {
+                if (breaks != nullptr)
+                    breaks->push_back(out - first);
+                *out++ = kParagraphBreak;
+                index += 2;
+            } else {
+                *out++ = kByteToPane[byte];
+                ++index;
+            }
+        }
+    }
+    text.truncate(out - first);
+    return text;
+}
+
 // The grouping of the general walk below for a text without a paragraph to cut, in the text's own storage.
-void groupLinesInPlace(PieceText& held, qsizetype piece, int linesPerBlock) {
-    const QChar hard(kParagraphBreak);
+void groupLinesInPlace(PieceText& held, const std::vector<qsizetype>& breaks, qsizetype piece, int linesPerBlock) {
     const qsizetype size = held.text.size();
-    QChar* const chars = linesPerBlock > 1 ? held.text.data() : nullptr;
-    qsizetype end = held.text.indexOf(hard);
+    QChar* const chars = linesPerBlock > 1 && !breaks.empty() ? held.text.data() : nullptr;
     BlockFill fill(linesPerBlock, piece);
-    fill.Joins(end < 0 ? size : end, false);
+    fill.Joins(breaks.empty() ? size : breaks.front(), false);
     int lineBreaks = 0;
-    while (end >= 0) {
-        const qsizetype nextEnd = held.text.indexOf(hard, end + 1);
-        if (fill.Joins((nextEnd < 0 ? size : nextEnd) - end - 1, true)) {
+    for (std::size_t index = 0; index < breaks.size(); ++index) {
+        const qsizetype end = breaks[index];
+        const qsizetype nextEnd = index + 1 < breaks.size() ? breaks[index + 1] : size;
+        if (fill.Joins(nextEnd - end - 1, true)) {
             chars[end] = QChar(kLineBreakInBlock);
             ++lineBreaks;
         } else {
@@ -97,31 +153,17 @@ void groupLinesInPlace(PieceText& held, qsizetype piece, int linesPerBlock) {
             held.lineBreaks.push_back(lineBreaks);
             lineBreaks = 0;
         }
-        end = nextEnd;
     }
     held.lineBreaks.push_back(lineBreaks);
 }
 
+PieceText cutLongParagraphs(QString paneText, const std::vector<qsizetype>& breaks, qsizetype longParagraph,
+                            qsizetype piece, int linesPerBlock);
+
 } // namespace
 
-// Both conversions write through a pointer into storage sized up front: appending one character at a
-// time costs more than the table lookup itself, and texts of millions of characters come through here.
 QString ToPaneText(std::string_view bytes) {
-    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
-    QString text(static_cast<qsizetype>(end), Qt::Uninitialized);
-    QChar* out = text.data();
-    QChar* const first = out;
-    for (std::size_t index = 0; index < end; ++index) {
-        const char byte = bytes[index];
-        if (byte == kCr && index + 1 < end && bytes[index + 1] == kLf) {
-            *out++ = QChar(kParagraphBreak);
-            ++index;
-            continue;
-        }
-        *out++ = QChar(kByteToPane[static_cast<unsigned char>(byte)]);
-    }
-    text.truncate(out - first);
-    return text;
+    return paneText(bytes, nullptr);
 }
 
 std::string FromPaneText(QStringView text) {
@@ -179,11 +221,25 @@ QString ToForeignText(std::string_view bytes) {
 }
 
 PieceText CutLongParagraphs(QString paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock) {
+    const std::vector<qsizetype> breaks = paragraphBreaks(paneText);
+    return cutLongParagraphs(std::move(paneText), breaks, longParagraph, piece, linesPerBlock);
+}
+
+PieceText ToPieceText(std::string_view bytes, qsizetype longParagraph, qsizetype piece, int linesPerBlock) {
+    std::vector<qsizetype> breaks;
+    QString text = paneText(bytes, &breaks);
+    return cutLongParagraphs(std::move(text), breaks, longParagraph, piece, linesPerBlock);
+}
+
+namespace {
+
+PieceText cutLongParagraphs(QString paneText, const std::vector<qsizetype>& breaks, qsizetype longParagraph,
+                            qsizetype piece, int linesPerBlock) {
     PieceText result;
     // The usual text has no long paragraph: its lines are grouped where they lie, without a copy.
-    if (!hasLongParagraph(paneText, longParagraph)) {
+    if (!hasLongParagraph(breaks, paneText.size(), longParagraph)) {
         result.text = std::move(paneText);
-        groupLinesInPlace(result, piece, linesPerBlock);
+        groupLinesInPlace(result, breaks, piece, linesPerBlock);
         return result;
     }
     result.text.reserve(paneText.size() + paneText.size() / piece + 1);
@@ -225,5 +281,7 @@ PieceText CutLongParagraphs(QString paneText, qsizetype longParagraph, qsizetype
     result.lineBreaks.push_back(lineBreaks);
     return result;
 }
+
+} // namespace
 
 } // namespace TextPaneCodec

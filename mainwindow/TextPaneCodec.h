@@ -52,4 +52,7 @@ struct PieceText {
 };
 PieceText CutLongParagraphs(QString paneText, qsizetype longParagraph, qsizetype piece, int linesPerBlock = 1);
 
+// CutLongParagraphs of ToPaneText, the breaks found while converting instead of searched for afterwards.
+PieceText ToPieceText(std::string_view bytes, qsizetype longParagraph, qsizetype piece, int linesPerBlock);
+
 } // namespace TextPaneCodec

@@ -1,4 +1,5 @@
 #include "mainwindow/TextPaneCodec.h"
+#include "platform/CodePage1252.h"
 #include "tests/SampleText.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -63,6 +65,61 @@ TEST(TextPaneCodecTest, TheWidgetSeesTheseCharacters) {
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(ToPaneText(entry.bytes), QString::fromStdU16String(entry.shown));
+    }
+}
+
+// Runs of printable ASCII of every length around sixteen between single bytes of every other kind, so each
+// kind falls on every place of a sixteen-byte step, a CR LF pair across two steps included.
+std::string plainRunsAndOthers(std::mt19937& random, std::size_t length) {
+    static const std::string others[] = {"\r\n", "\r", "\n", "\x1F", "\x7F", "\x80", "\x9F", "\xA0", "\xE4", "\xFF"};
+    std::uniform_int_distribution<int> run(0, 40);
+    std::uniform_int_distribution<int> letter(0x20, 0x7E);
+    std::uniform_int_distribution<std::size_t> other(0, std::size(others) - 1);
+    std::string bytes;
+    while (bytes.size() < length) {
+        for (int count = run(random); count > 0; --count)
+            bytes.push_back(static_cast<char>(letter(random)));
+        bytes += others[other(random)];
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+// The pane's text character by character, as the table says.
+QString slowPaneText(const std::string& bytes) {
+    QString text;
+    for (std::size_t index = 0; index < bytes.size() && bytes[index] != '\0'; ++index) {
+        const auto byte = static_cast<unsigned char>(bytes[index]);
+        if (byte == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n') {
+            text += QChar(TextPaneCodec::kParagraphBreak);
+            ++index;
+        } else if (byte == '\r' || byte == '\n') {
+            text += QChar(byte == '\r' ? TextPaneCodec::kLoneCarriageReturn : TextPaneCodec::kLoneLineFeed);
+        } else {
+            text += QChar(CodePage1252::CharacterOf(byte));
+        }
+    }
+    return text;
+}
+
+TEST(TextPaneCodecTest, QuickConversionMatchesTheTableByteByByte) {
+    std::mt19937 random(20270103);
+    for (const std::size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 1000u, 100000u}) {
+        for (const bool endMark : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (endMark ? " with a byte 0 inside" : ""));
+            std::string bytes = plainRunsAndOthers(random, length);
+            if (endMark && length > 0)
+                bytes[length * 2 / 3] = '\0';
+            EXPECT_EQ(ToPaneText(bytes), slowPaneText(bytes));
+            // Converting and grouping in one go gives what grouping the converted text gives.
+            for (const auto& [longParagraph, piece, lines] : {std::tuple{16384, 4096, 16}, {6, 4, 1}, {40, 10, 3}}) {
+                const auto together = TextPaneCodec::ToPieceText(bytes, longParagraph, piece, lines);
+                const auto apart = TextPaneCodec::CutLongParagraphs(ToPaneText(bytes), longParagraph, piece, lines);
+                EXPECT_EQ(together.text, apart.text);
+                EXPECT_EQ(together.softBreaks, apart.softBreaks);
+                EXPECT_EQ(together.lineBreaks, apart.lineBreaks);
+            }
+        }
     }
 }
 
