@@ -1,12 +1,16 @@
 #include "platform/PlainPngReader.h"
 
+#include "platform/Parallel.h"
 #include "platform/PngRowFilter.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,30 +146,50 @@ public:
 private:
     static constexpr std::size_t kBrokenRows = ~std::size_t{0};
 
-    // Whole rows of one pixel in a tight loop: with nothing to the left, Sub adds nothing, Paeth and Up add the
-    // value above, Average half of it. Returns the bytes used, or kBrokenRows for a filter type beyond 4.
+    // Whole rows of one pixel in a tight loop, a pixel as one 32-bit word: with nothing to the left, Sub adds
+    // nothing, Paeth and Up add the value above, Average half of it; the bytes add without carries between them.
+    // Returns the bytes used, or kBrokenRows for a filter type beyond 4.
     template <int Step> std::size_t takeColumn(const std::uint8_t* bytes, std::size_t count) {
         const std::size_t rows = std::min(count / (Step + 1), static_cast<std::size_t>(FPicture.Height() - FY));
         const std::size_t stride = FPicture.Stride();
         std::uint8_t* row = FPicture.Row(FY);
-        std::array<std::uint8_t, Step> up{};
+        // A 24-bit row of one pixel is padded to four bytes, whose last stays 0 here.
+        std::uint32_t up = 0;
         if (FY > 0)
-            std::memcpy(up.data(), row - stride, Step);
+            std::memcpy(&up, row - stride, 4);
         for (std::size_t r = 0; r < rows; ++r, bytes += Step + 1, row += stride) {
             const std::uint8_t filter = bytes[0];
             if (filter > 4)
                 return kBrokenRows;
-            const bool fromAbove = FY + static_cast<std::int32_t>(r) > 0;
-            for (std::size_t k = 0; k < Step; ++k) {
-                const int above = fromAbove ? up[k] : 0;
-                const int predicted = filter == 2 || filter == 4 ? above : filter == 3 ? above / 2 : 0;
-                up[k] = static_cast<std::uint8_t>(bytes[1 + kFileChannel[k]] + predicted);
-            }
-            std::memcpy(row, up.data(), Step);
-            std::memset(row + Step, 0, stride - Step);
+            const std::uint32_t own = inPictureOrder<Step>(bytes);
+            if (filter == 2 || filter == 4)
+                up = addBytes(own, up);
+            else if (filter == 3)
+                up = addBytes(own, (up >> 1) & 0x7F7F7F7Fu);
+            else
+                up = own;
+            std::memcpy(row, &up, 4);
         }
         FY += static_cast<std::int32_t>(rows);
         return rows * (Step + 1);
+    }
+
+    // The pixel behind a filter byte as the picture keeps it (B, G, R (, A)), a 24-bit one with a byte 0 behind.
+    template <int Step> static std::uint32_t inPictureOrder(const std::uint8_t* filterByte) {
+        std::uint32_t word = 0;
+        if constexpr (Step == 3) {
+            // Filter, R, G, B read backwards is B, G, R, filter.
+            std::memcpy(&word, filterByte, 4);
+            return __builtin_bswap32(word) & 0x00FFFFFFu;
+        } else {
+            std::memcpy(&word, filterByte + 1, 4);
+            return (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+        }
+    }
+
+    // Four byte sums modulo 256 at once.
+    static std::uint32_t addBytes(std::uint32_t a, std::uint32_t b) {
+        return ((a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu)) ^ ((a ^ b) & 0x80808080u);
     }
 
     // Pixels up to `pixels` of the current row now hold the file's bytes.
@@ -193,47 +217,301 @@ private:
     bool FFilterRead = false;
 };
 
+// The deflate data's frame in a zlib stream: two header bytes before it, the Adler-32 of what it holds behind it.
+class ZlibFrame {
+public:
+    // Takes what is still missing of the header from the front; false for a header zlib would refuse, or one
+    // that asks for a preset dictionary, which a PNG never has.
+    bool TakeHeader(const std::uint8_t*& data, std::size_t& size) {
+        while (FHeaderBytes < FHeader.size() && size > 0) {
+            FHeader[FHeaderBytes++] = *data++;
+            --size;
+        }
+        if (!HeaderDone())
+            return true;
+        constexpr unsigned kDeflate = 8, kLargestWindow = 7, kPresetDictionary = 0x20;
+        return (FHeader[0] & 0x0F) == kDeflate && (FHeader[0] >> 4) <= kLargestWindow &&
+               (FHeader[1] & kPresetDictionary) == 0 && (FHeader[0] * 256u + FHeader[1]) % 31 == 0;
+    }
+    bool HeaderDone() const { return FHeaderBytes == FHeader.size(); }
+
+    void Add(const std::uint8_t* data, std::size_t size) {
+        if (size > 0)
+            FAdler = static_cast<std::uint32_t>(adler32_z(FAdler, data, size));
+    }
+    void Add(std::uint32_t adler, std::size_t size) {
+        FAdler = static_cast<std::uint32_t>(adler32_combine64(FAdler, adler, static_cast<z_off64_t>(size)));
+    }
+
+    // Bytes behind the deflate data; false once there are more than the check sum's four.
+    bool TakeTrailer(const std::uint8_t* data, std::size_t size) {
+        if (size > FTrailer.size() - FTrailerBytes)
+            return false;
+        std::memcpy(FTrailer.data() + FTrailerBytes, data, size);
+        FTrailerBytes += size;
+        return true;
+    }
+    bool CheckSumRight() const { return FTrailerBytes == FTrailer.size() && bigEndian(FTrailer.data()) == FAdler; }
+
+private:
+    std::array<std::uint8_t, 2> FHeader{};
+    std::array<std::uint8_t, 4> FTrailer{};
+    std::size_t FHeaderBytes = 0, FTrailerBytes = 0;
+    std::uint32_t FAdler = 1;
+};
+
+// An inflater of bare deflate data: the zlib frame around it is read apart.
+struct RawInflate {
+    RawInflate() { Ready = inflateInit2(&Stream, -MAX_WBITS) == Z_OK; }
+    ~RawInflate() {
+        if (Ready)
+            inflateEnd(&Stream);
+    }
+    RawInflate(const RawInflate&) = delete;
+    RawInflate& operator=(const RawInflate&) = delete;
+
+    // At a block's start on a byte boundary, with the stream not ended: the next bytes begin a block.
+    bool AtByteBoundary() const { return (Stream.data_type & (128 | 64 | 7)) == 128; }
+
+    z_stream Stream{};
+    bool Ready = false;
+};
+
+// The stream in order across the IDAT chunks, with zlib's window over all of it.
 class Inflater {
 public:
-    Inflater() { FReady = inflateInit(&FStream) == Z_OK; }
-    ~Inflater() {
-        if (FReady)
-            inflateEnd(&FStream);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
     // False when the data is broken, runs on past the stream's end or past the rows.
     bool Feed(const std::uint8_t* data, std::size_t size, RowFiller& rows) {
-        if (!FReady || (FEnded && size > 0))
+        if (!FInflate.Ready)
             return false;
-        FStream.next_in = const_cast<Bytef*>(data);
-        FStream.avail_in = static_cast<uInt>(size);
+        if (FEnded)
+            return FFrame.TakeTrailer(data, size);
+        if (!FFrame.TakeHeader(data, size))
+            return false;
+        if (size == 0)
+            return true;
+        z_stream& stream = FInflate.Stream;
+        stream.next_in = const_cast<Bytef*>(data);
+        stream.avail_in = static_cast<uInt>(size);
         do {
-            FStream.next_out = FOutput.data();
-            FStream.avail_out = static_cast<uInt>(FOutput.size());
-            const int result = inflate(&FStream, Z_NO_FLUSH);
+            stream.next_out = FOutput.data();
+            stream.avail_out = static_cast<uInt>(FOutput.size());
+            const int result = inflate(&stream, Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 return false;
-            if (!rows.Take(FOutput.data(), FOutput.size() - FStream.avail_out))
+            const std::size_t produced = FOutput.size() - stream.avail_out;
+            FFrame.Add(FOutput.data(), produced);
+            if (!rows.Take(FOutput.data(), produced))
                 return false;
             if (result == Z_STREAM_END) {
                 FEnded = true;
-                return FStream.avail_in == 0;
+                return FFrame.TakeTrailer(stream.next_in, stream.avail_in);
             }
-            if (result == Z_BUF_ERROR && FStream.avail_in == 0)
+            if (result == Z_BUF_ERROR && stream.avail_in == 0)
                 return true;
-        } while (FStream.avail_in > 0 || FStream.avail_out == 0);
+        } while (stream.avail_in > 0 || stream.avail_out == 0);
         return true;
     }
 
-    bool Ended() const { return FEnded; }
+    // A chunk inflated apart from the stream, from a block boundary on: its output joins the window, so
+    // what follows may refer to it. False when the rows do not take it.
+    bool Join(const std::vector<std::uint8_t>& output, std::uint32_t adler, bool ended,
+              const std::vector<std::uint8_t>& trailer, RowFiller& rows) {
+        FFrame.Add(adler, output.size());
+        if (!rows.Take(output.data(), output.size()))
+            return false;
+        if (ended) {
+            FEnded = true;
+            return FFrame.TakeTrailer(trailer.data(), trailer.size());
+        }
+        const std::size_t window = std::min<std::size_t>(output.size(), std::size_t{1} << MAX_WBITS);
+        return window == 0 || inflateSetDictionary(&FInflate.Stream, output.data() + output.size() - window,
+                                                   static_cast<uInt>(window)) == Z_OK;
+    }
+
+    // The next chunk may be inflated apart: the stream stands at a block's start on a byte boundary.
+    bool AtByteBoundary() const { return !FEnded && FFrame.HeaderDone() && FInflate.AtByteBoundary(); }
+    bool Complete() const { return FEnded && FFrame.CheckSumRight(); }
 
 private:
-    z_stream FStream{};
-    bool FReady = false, FEnded = false;
+    RawInflate FInflate;
+    ZlibFrame FFrame;
+    bool FEnded = false;
     std::vector<std::uint8_t> FOutput = std::vector<std::uint8_t>(kBlock);
 };
+
+// Where one IDAT chunk's data lies in the file.
+struct DataChunk {
+    std::uint64_t Offset = 0; // of the chunk's length field
+    std::uint32_t Length = 0;
+};
+
+// One IDAT chunk inflated on its own, as if a block began at its first byte and nothing before it were needed.
+// Writers that pack in independent pieces end each piece on a byte boundary, one chunk each: then the guess
+// holds the chunk's true output, which the stream joins once it stands at that boundary.
+struct ChunkGuess {
+    DataChunk Chunk;
+    bool CrcRight = false;
+    bool Inflated = false; // no broken data, no reference before the chunk, no more than kMostGuessedOutput
+    bool Ended = false;    // the deflate data ends in this chunk; Trailer holds the bytes behind it
+    std::vector<std::uint8_t> Input, Output, Trailer;
+    std::uint32_t Adler = 1;
+};
+
+// Chunks that large come from writers that do not pack in pieces; they are left to the stream.
+constexpr std::uint32_t kMostGuessedChunk = std::uint32_t{1} << 21;
+constexpr std::size_t kMostGuessedOutput = std::size_t{8} << 20;
+constexpr unsigned kMostGuessingThreads = 4;
+
+void guess(ChunkGuess& guess, RawInflate& inflater, const FileBytesAt& bytesAt) {
+    const std::size_t length = guess.Chunk.Length;
+    guess.Input.resize(length + 8);
+    // The chunk's type and data, then its check sum.
+    if (bytesAt(guess.Chunk.Offset + 4, guess.Input.data(), length + 8) != length + 8)
+        return;
+    guess.CrcRight = crc32_z(0, guess.Input.data(), length + 4) == bigEndian(guess.Input.data() + length + 4);
+    if (!guess.CrcRight || inflateReset(&inflater.Stream) != Z_OK)
+        return;
+    z_stream& stream = inflater.Stream;
+    stream.next_in = guess.Input.data() + 4;
+    stream.avail_in = static_cast<uInt>(length);
+    guess.Output.resize(std::min<std::size_t>(kMostGuessedOutput, std::size_t{length} * 2 + 4096));
+    std::size_t produced = 0;
+    int result = Z_OK;
+    while (true) {
+        stream.next_out = guess.Output.data() + produced;
+        stream.avail_out = static_cast<uInt>(guess.Output.size() - produced);
+        result = inflate(&stream, Z_NO_FLUSH);
+        produced = guess.Output.size() - stream.avail_out;
+        if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR) || stream.avail_in == 0)
+            break;
+        if (guess.Output.size() == kMostGuessedOutput)
+            return;
+        guess.Output.resize(std::min(kMostGuessedOutput, guess.Output.size() * 2));
+    }
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        return;
+    guess.Output.resize(produced);
+    guess.Ended = result == Z_STREAM_END;
+    guess.Trailer.assign(stream.next_in, stream.next_in + stream.avail_in);
+    // Without its end the chunk must stop at a boundary too, or the guess of the next is of no use.
+    guess.Inflated = guess.Ended || inflater.AtByteBoundary();
+    guess.Adler = static_cast<std::uint32_t>(adler32_z(1, guess.Output.data(), guess.Output.size()));
+}
+
+// Inflates the IDAT chunks after the first on other cores, each on its own, while the rows take the ones
+// before in order; the reader takes a guess only where the stream stands at a boundary before it.
+class ChunkGuesser {
+public:
+    ChunkGuesser(const FileBytesAt& bytesAt, unsigned threads) : FBytesAt(bytesAt), FSlots(threads + 2) {
+        for (unsigned i = 0; i < threads; ++i)
+            FHelpers.emplace_back([this] { work(); });
+    }
+    ~ChunkGuesser() {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FHelpers.clear();
+    }
+    ChunkGuesser(const ChunkGuesser&) = delete;
+    ChunkGuesser& operator=(const ChunkGuesser&) = delete;
+
+    bool HasRoom() const {
+        const std::lock_guard lock(FMutex);
+        // The slot taken last is in use until the next is taken.
+        return FQueued - FTaken + 1 < FSlots.size();
+    }
+    // Chunks go in in the file's order, each ordinal once.
+    void Add(std::uint64_t ordinal, const DataChunk& chunk) {
+        {
+            const std::lock_guard lock(FMutex);
+            Slot& slot = FSlots[FQueued++ % FSlots.size()];
+            slot.Ordinal = ordinal;
+            slot.Guess.Chunk = chunk;
+            slot.State = SlotState::Waiting;
+        }
+        FChanged.notify_one();
+    }
+    // The guess for that chunk, once done; null where none was made or none had begun, so the stream is quicker.
+    // What it points to stays until the next call.
+    const ChunkGuess* Take(std::uint64_t ordinal) {
+        std::unique_lock lock(FMutex);
+        if (FTaken > 0)
+            FSlots[(FTaken - 1) % FSlots.size()].State = SlotState::Free;
+        if (FTaken == FQueued || FSlots[FTaken % FSlots.size()].Ordinal != ordinal)
+            return nullptr;
+        Slot& slot = FSlots[FTaken++ % FSlots.size()];
+        FChanged.notify_all();
+        if (slot.State == SlotState::Waiting) {
+            slot.State = SlotState::Taken;
+            return nullptr;
+        }
+        FChanged.wait(lock, [&] { return slot.State == SlotState::Done; });
+        slot.State = SlotState::Taken;
+        return &slot.Guess;
+    }
+
+private:
+    enum class SlotState { Free, Waiting, Running, Done, Taken };
+    struct Slot {
+        std::uint64_t Ordinal = 0;
+        SlotState State = SlotState::Free;
+        ChunkGuess Guess;
+    };
+
+    void work() {
+        RawInflate inflater;
+        std::unique_lock lock(FMutex);
+        while (true) {
+            Slot* next = nullptr;
+            FChanged.wait(lock, [&] {
+                for (std::uint64_t i = FTaken; i < FQueued && next == nullptr; ++i)
+                    if (FSlots[i % FSlots.size()].State == SlotState::Waiting)
+                        next = &FSlots[i % FSlots.size()];
+                return FStop || next != nullptr;
+            });
+            if (FStop)
+                return;
+            next->State = SlotState::Running;
+            ChunkGuess& made = next->Guess;
+            made.CrcRight = made.Inflated = made.Ended = false;
+            made.Output.clear();
+            made.Trailer.clear();
+            lock.unlock();
+            try {
+                if (inflater.Ready)
+                    guess(made, inflater, FBytesAt);
+            } catch (...) {
+                // The stream reads the chunk itself and meets the same fault.
+                made.CrcRight = made.Inflated = false;
+            }
+            lock.lock();
+            next->State = SlotState::Done;
+            FChanged.notify_all();
+        }
+    }
+
+    const FileBytesAt& FBytesAt;
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::vector<Slot> FSlots;
+    std::uint64_t FQueued = 0, FTaken = 0;
+    bool FStop = false;
+    std::vector<std::jthread> FHelpers;
+};
+
+std::optional<DataChunk> chunkAt(std::uint64_t offset, std::uint64_t fileSize, const FileBytesAt& bytesAt, bool& idat) {
+    std::array<std::uint8_t, 8> head{};
+    if (bytesAt(offset, head.data(), head.size()) != head.size())
+        return std::nullopt;
+    const std::uint32_t length = bigEndian(head.data());
+    idat = std::memcmp(head.data() + 4, "IDAT", 4) == 0;
+    if (length > kLongestChunk || offset + 12 + length > fileSize)
+        return std::nullopt;
+    return DataChunk{offset, length};
+}
 
 } // namespace
 
@@ -246,43 +524,84 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
     std::vector<std::uint8_t> block(kBlock);
     std::uint64_t offset = kSignatureBytes;
     bool inData = false;
+    // The chunks after the one the rows are at are looked up ahead and guessed at on other cores, as long as
+    // the stream keeps standing at a boundary between chunks.
+    std::optional<ChunkGuesser> guesser;
+    const unsigned threads = std::clamp(CoresFree(), 1u, kMostGuessingThreads + 1) - 1;
+    bool guessing = threads > 0;
+    std::uint64_t ordinal = 0, aheadOrdinal = 1, aheadOffset = 0;
+    const auto lookAhead = [&] {
+        while (guessing && guesser->HasRoom()) {
+            bool idat = false;
+            const std::optional<DataChunk> chunk = chunkAt(aheadOffset, fileSize, bytesAt, idat);
+            if (!chunk || !idat) {
+                guessing = false;
+                return;
+            }
+            if (chunk->Length > 0 && chunk->Length <= kMostGuessedChunk)
+                guesser->Add(aheadOrdinal, *chunk);
+            ++aheadOrdinal;
+            aheadOffset += 12 + std::uint64_t{chunk->Length};
+        }
+    };
     while (true) {
-        std::array<std::uint8_t, 8> head{};
-        if (bytesAt(offset, head.data(), head.size()) != head.size())
+        bool idat = false;
+        const std::optional<DataChunk> chunk = chunkAt(offset, fileSize, bytesAt, idat);
+        if (!chunk)
             return std::nullopt;
-        const std::uint32_t length = bigEndian(head.data());
-        const bool idat = std::memcmp(head.data() + 4, "IDAT", 4) == 0;
-        if (length > kLongestChunk || offset + 12 + length > fileSize)
-            return std::nullopt;
+        const std::uint32_t length = chunk->Length;
         if (!idat && !inData) {
             offset += 12 + std::uint64_t{length};
             continue;
         }
         if (!idat) {
-            const bool end = std::memcmp(head.data() + 4, "IEND", 4) == 0 && length == 0 && offset + 12 == fileSize;
+            std::array<std::uint8_t, 8> head{};
             std::array<std::uint8_t, 4> crc{};
-            if (!end || bytesAt(offset + 8, crc.data(), crc.size()) != crc.size() ||
-                bigEndian(crc.data()) != crc32_z(0, head.data() + 4, 4) || !inflater.Ended() || !rows.Full())
+            if (length != 0 || offset + 12 != fileSize || bytesAt(offset, head.data(), head.size()) != head.size() ||
+                std::memcmp(head.data() + 4, "IEND", 4) != 0 ||
+                bytesAt(offset + 8, crc.data(), crc.size()) != crc.size() ||
+                bigEndian(crc.data()) != crc32_z(0, head.data() + 4, 4) || !inflater.Complete() || !rows.Full())
                 return std::nullopt;
             return picture;
         }
         inData = true;
-        uLong crc = crc32_z(0, head.data() + 4, 4);
-        for (std::uint32_t done = 0; done < length;) {
-            const auto part = static_cast<std::size_t>(std::min<std::uint32_t>(length - done, kBlock));
-            if (bytesAt(offset + 8 + done, block.data(), part) != part)
-                return std::nullopt;
-            crc = crc32_z(crc, block.data(), part);
-            if (!inflater.Feed(block.data(), part, rows))
+        if (guesser)
+            lookAhead();
+        const ChunkGuess* guessed = guesser && ordinal > 0 ? guesser->Take(ordinal) : nullptr;
+        ++ordinal;
+        if (guessed != nullptr && !guessed->CrcRight)
+            return std::nullopt;
+        if (guessed != nullptr && guessed->Inflated && inflater.AtByteBoundary()) {
+            if (!inflater.Join(guessed->Output, guessed->Adler, guessed->Ended, guessed->Trailer, rows))
                 return std::nullopt;
             if (progress)
                 progress(static_cast<std::uint64_t>(rows.RowsDone()), static_cast<std::uint64_t>(height));
-            done += static_cast<std::uint32_t>(part);
+        } else {
+            uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>("IDAT"), 4);
+            for (std::uint32_t done = 0; done < length;) {
+                const auto part = static_cast<std::size_t>(std::min<std::uint32_t>(length - done, kBlock));
+                if (bytesAt(offset + 8 + done, block.data(), part) != part)
+                    return std::nullopt;
+                crc = crc32_z(crc, block.data(), part);
+                if (!inflater.Feed(block.data(), part, rows))
+                    return std::nullopt;
+                done += static_cast<std::uint32_t>(part);
+                if (progress)
+                    progress(static_cast<std::uint64_t>(rows.RowsDone()), static_cast<std::uint64_t>(height));
+            }
+            std::array<std::uint8_t, 4> stored{};
+            if (bytesAt(offset + 8 + length, stored.data(), stored.size()) != stored.size() ||
+                bigEndian(stored.data()) != crc)
+                return std::nullopt;
+            // A stream that does not stop at a boundary here was not packed in pieces: no more guesses.
+            if (length > 0 && !inflater.AtByteBoundary())
+                guessing = false;
         }
-        std::array<std::uint8_t, 4> stored{};
-        if (bytesAt(offset + 8 + length, stored.data(), stored.size()) != stored.size() ||
-            bigEndian(stored.data()) != crc)
-            return std::nullopt;
+        // Past the first chunk, where the stream stands at a boundary, the chunks behind are worth guessing.
+        if (ordinal == 1 && guessing && inflater.AtByteBoundary() && std::uint64_t{length} * 2 < fileSize) {
+            guesser.emplace(bytesAt, threads);
+            aheadOffset = offset + 12 + std::uint64_t{length};
+        }
         offset += 12 + std::uint64_t{length};
     }
 }

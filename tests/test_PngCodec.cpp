@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -578,6 +579,60 @@ TEST(PngCodec, OurRowReaderAndLibspngAgreeOnEveryFileAndDamage) {
             longer.insert(longer.end(), {0, 1, 2, 3});
             expectReadersAgree(MakePng(header, longer));
             expectReadersAgree(MakePng(header, std::vector<std::uint8_t>(rows.begin(), rows.end() - 1)));
+        }
+    }
+}
+
+namespace {
+
+// Where each IDAT chunk's data starts, and how long it is.
+std::vector<std::pair<std::size_t, std::size_t>> dataChunks(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::pair<std::size_t, std::size_t>> chunks;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                                   std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IDAT"))
+            chunks.emplace_back(at + 8, length);
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+} // namespace
+
+// Our writer's pieces, one IDAT chunk each, are inflated apart on other cores and taken where the stream before
+// them ends on a byte boundary. Pieces that refer to the one before (a run or a repeat across the seam) must still
+// come out right, and damage in a later chunk, with its check sum made to fit or not, is refused as libspng does.
+TEST(PngCodec, ChunksInflatedApartAgreeWithTheWholeStream) {
+    TBitmap repeating(700, 900, TPixelFormat::pf24bit);
+    for (std::int32_t y = 0; y < repeating.Height(); ++y)
+        for (std::size_t i = 0; i < repeating.Stride(); ++i)
+            repeating.Row(y)[i] = static_cast<std::uint8_t>((i % 21) * 11 + y % 3);
+    TBitmap flatColumn(1, 700000, TPixelFormat::pf24bit);
+    for (std::int32_t y = 0; y < flatColumn.Height(); ++y)
+        flatColumn.Row(y)[0] = flatColumn.Row(y)[1] = flatColumn.Row(y)[2] = 4;
+    const TBitmap pictures[] = {RandomPicture(1, 700000, TPixelFormat::pf24bit, 5),
+                                RandomPicture(1, 500000, TPixelFormat::pf32bit, 6),
+                                RandomPicture(700, 900, TPixelFormat::pf24bit, 7), repeating, flatColumn};
+    for (const TBitmap& picture : pictures) {
+        SCOPED_TRACE(std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
+        const std::vector<std::uint8_t> good = EncodePng(picture);
+        const auto chunks = dataChunks(good);
+        ASSERT_GE(chunks.size(), 4u);
+        EXPECT_TRUE(DecodePng(good).Picture.SamePixels(picture));
+        expectReadersAgree(good);
+        for (const bool crcFits : {false, true}) {
+            SCOPED_TRACE(crcFits ? "check sum fits" : "check sum wrong");
+            std::vector<std::uint8_t> damaged = good;
+            const auto [data, length] = chunks[2];
+            damaged[data + length / 2] ^= 0x5A;
+            if (crcFits) {
+                const auto crc = static_cast<std::uint32_t>(crc32_z(0, damaged.data() + data - 4, length + 4));
+                for (std::size_t i = 0; i < 4; ++i)
+                    damaged[data + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+            }
+            expectReadersAgree(damaged);
         }
     }
 }
