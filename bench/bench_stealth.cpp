@@ -507,11 +507,11 @@ std::vector<Crop> photoCrops(std::int32_t side, std::int32_t step, std::int32_t 
     return crops;
 }
 
-enum class Method { Stealth, Replacement, PlusMinusOne, WholePixel, WholePixelPlane, CheapestFlip };
-constexpr const char* kMethodNames[] = {"stealth (STC, HILL costs)",  "low-bit replacement",
-                                        "random-order +-1, no costs", "whole pixel, summed costs",
+enum class Method { Stealth, Replacement, PlusMinusOne, FirstLayout, WholePixelPlane, CheapestFlip };
+constexpr const char* kMethodNames[] = {"stealth (whole pixels)",     "low-bit replacement",
+                                        "random-order +-1, no costs", "first layout (each value)",
                                         "whole pixel, cost of sum",   "cheapest flip"};
-constexpr const char* kMethodKeys[] = {"stealth", "lsbr", "pm1", "pixel", "pixelsum", "cheapest"};
+constexpr const char* kMethodKeys[] = {"stealth", "lsbr", "pm1", "values", "pixelsum", "cheapest"};
 
 // Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
 std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std::mt19937& rng) {
@@ -525,10 +525,51 @@ std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std
     return values;
 }
 
-// Hiding in the parity of a pixel's three values (blue + green + red): a flip changes all three by one the same way,
-// which keeps every difference between the channels, or (for the cheapest flip) one channel alone where that is
-// cheaper even at a penalty for loosening the channels' correlation. Random bits stand for the encrypted payload and
-// a random order for the keyed one; the syndrome-trellis code is the stealth mode's own.
+// Random bits in the low bits of the elements at the least cost, through the stealth mode's syndrome-trellis code.
+void codeRandomBits(std::vector<std::uint8_t>& bits, const std::vector<float>& flipCost, std::size_t payloadBits,
+                    std::mt19937& rng) {
+    std::vector<std::uint8_t> message(payloadBits);
+    for (std::uint8_t& bit : message)
+        bit = static_cast<std::uint8_t>(rng() & 1u);
+    std::vector<std::uint8_t> columns(SyndromeTrellis::Width(bits.size(), payloadBits));
+    for (std::uint8_t& column : columns)
+        column = static_cast<std::uint8_t>((rng() & 0x7F) | 0x41);
+    SyndromeTrellis::Embed(bits.data(), flipCost.data(), bits.size(), message.data(), payloadBits, columns.data());
+}
+
+// The first layout: each colour value carries its own low bit at its own channel's cost, and changes alone.
+TBitmap embedInValues(const TBitmap& cover, std::size_t payloadBits, std::mt19937& rng) {
+    TBitmap picture = cover;
+    const std::size_t pixels = std::size_t(cover.Width()) * std::size_t(cover.Height());
+    std::vector<std::uint8_t*> values = randomValues(picture, 3 * pixels, rng);
+    std::array<std::vector<float>, 3> channelCosts;
+    std::vector<float> scratch;
+    for (int c = 0; c < 3; ++c)
+        AdaptiveCost::ChannelCosts(cover, c, channelCosts[c], scratch);
+    std::vector<std::uint8_t> bits(values.size());
+    std::vector<float> flipCost(values.size());
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        const std::size_t offset = static_cast<std::size_t>(values[j] - picture.Row(0));
+        const std::size_t y = offset / picture.Stride();
+        const std::size_t x = offset % picture.Stride() / static_cast<std::size_t>(picture.BytesPerPixel());
+        bits[j] = *values[j] & 1u;
+        flipCost[j] = channelCosts[offset % picture.Stride() % static_cast<std::size_t>(picture.BytesPerPixel())]
+                                  [y * static_cast<std::size_t>(cover.Width()) + x];
+    }
+    const std::vector<std::uint8_t> before = bits;
+    codeRandomBits(bits, flipCost, payloadBits, rng);
+    for (std::size_t j = 0; j < values.size(); ++j)
+        if (bits[j] != before[j]) {
+            std::uint8_t& value = *values[j];
+            value = static_cast<std::uint8_t>(value == 0 || (value != 255 && (rng() & 1u)) ? value + 1 : value - 1);
+        }
+    return picture;
+}
+
+// Variants of the stealth mode's pixels, each carrying the parity of its blue + green + red: the cost of a whole
+// pixel's change taken from the plane of those sums instead of summed over the channels' own, or (the cheapest flip)
+// one channel alone changed where four times its cost is less than the whole pixel's. Random bits stand for the
+// encrypted payload and a random order for the keyed one.
 TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBits, std::mt19937& rng) {
     TBitmap picture = cover;
     const std::int32_t width = cover.Width();
@@ -578,13 +619,7 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
         }
     }
     before = bits;
-    std::vector<std::uint8_t> message(payloadBits);
-    for (std::uint8_t& bit : message)
-        bit = static_cast<std::uint8_t>(rng() & 1u);
-    std::vector<std::uint8_t> columns(SyndromeTrellis::Width(pixels, payloadBits));
-    for (std::uint8_t& column : columns)
-        column = static_cast<std::uint8_t>((rng() & 0x7F) | 0x41);
-    SyndromeTrellis::Embed(bits.data(), flipCost.data(), pixels, message.data(), payloadBits, columns.data());
+    codeRandomBits(bits, flipCost, payloadBits, rng);
     for (std::size_t j = 0; j < pixels; ++j) {
         if (bits[j] == before[j])
             continue;
@@ -604,15 +639,17 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
     return picture;
 }
 
-// The same payload for every method: rate bits per colour value after the stealth mode's length, random bits for
-// the two plain methods, an encrypted text of as many bits for the stealth mode.
+// The same payload for every method: rate bits per colour value of the pixels after the stealth mode's length,
+// random bits for the plain methods and the prototypes, an encrypted text of as many bits for the stealth mode.
 TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rng) {
     TBitmap picture = cover;
-    const std::uint64_t values = StealthCodec::ColourValues(cover.Width(), cover.Height());
+    const std::uint64_t pixels = StealthCodec::ColourValues(cover.Width(), cover.Height()) / 3;
     const auto payloadBits =
-        static_cast<std::size_t>(rate * static_cast<double>(values - StealthCodec::kLengthElements));
-    if (method == Method::WholePixel || method == Method::WholePixelPlane || method == Method::CheapestFlip)
+        static_cast<std::size_t>(rate * static_cast<double>(3 * (pixels - StealthCodec::kLengthElements)));
+    if (method == Method::WholePixelPlane || method == Method::CheapestFlip)
         return embedInPixels(cover, method, payloadBits, rng);
+    if (method == Method::FirstLayout)
+        return embedInValues(cover, payloadBits, rng);
     if (method == Method::Stealth) {
         SealSettings quick;
         quick.OpsLimit = 1;
@@ -701,7 +738,7 @@ std::vector<Method> measuredMethods() {
     std::vector<Method> methods;
     for (std::size_t m = 0; m < std::size(kMethodKeys); ++m) {
         const std::string key = kMethodKeys[m];
-        if (text == nullptr ? m < 3 : ("," + std::string(text) + ",").find("," + key + ",") != std::string::npos)
+        if (text == nullptr || ("," + std::string(text) + ",").find("," + key + ",") != std::string::npos)
             methods.push_back(static_cast<Method>(m));
     }
     return methods;
@@ -831,7 +868,7 @@ void CheckVerdicts(benchmark::State& state) {
         for (const double rate : measuredRates())
             for (const Method method : measuredMethods()) {
                 const Measured stegos = measureStegos(asTheyAre, method, rate, false);
-                std::printf("%-28s %5.2f %8.1f %7.1f\n", kMethodNames[static_cast<int>(method)], rate,
+                std::printf("%-28s %5.3f %8.1f %7.1f\n", kMethodNames[static_cast<int>(method)], rate,
                             100 * share(stegos.Clean), 100 * share(stegos.Text));
                 state.counters[counterKey(method, rate) + "_clean"] = share(stegos.Clean);
             }
@@ -879,7 +916,7 @@ void GreyPictures(benchmark::State& state) {
                     std::mt19937 rng(static_cast<std::uint32_t>(i));
                     withColour.push_back(coloured(embed(crops[i].Picture, method, rate, rng)));
                 }
-                std::printf("%-28s %5.2f %8.1f %10.1f\n", kMethodNames[static_cast<int>(method)], rate,
+                std::printf("%-28s %5.3f %8.1f %10.1f\n", kMethodNames[static_cast<int>(method)], rate,
                             100 * share(stegos.Clean), 100 * share(withColour));
                 state.counters[counterKey(method, rate) + "_clean"] = share(stegos.Clean);
             }

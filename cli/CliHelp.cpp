@@ -55,9 +55,10 @@ Befehle:
   gradient  macht einen waagerechten Farbverlauf von der Farbe VON nach der Farbe NACH.
 
 Mit --stealth versteckt hide den Text unauffällig: mit einer Passphrase verschlüsselt, in einer von
-ihr bestimmten Reihenfolge der Farbwerte, wenige Farbwerte um eins geändert, und zwar dort, wo das
-Bild unruhig ist. reveal --stealth gibt den Text Byte für Byte zurück; capacity --stealth nennt die
-Bytes, die so unauffällig hineinpassen (0,03 Bit je Farbwert), ein längerer Text wird abgelehnt.
+ihr bestimmten Reihenfolge der Pixel, in wenigen Pixeln Rot, Grün und Blau zugleich um eins geändert,
+und zwar dort, wo das Bild unruhig ist. reveal --stealth gibt den Text Byte für Byte zurück;
+capacity --stealth nennt die Bytes, die so unauffällig hineinpassen (0,1 Bit je Farbwert), ein
+längerer Text wird abgelehnt.
 Die Passphrase kommt wie bei seal aus der Schlüsseldatei oder vom Terminal, bei hide zweimal.
 Falsche Passphrase oder verändertes Bild: Exit-Status 2, keine Ausgabe.
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,59 +92,74 @@ std::vector<std::uint8_t> columnsFor(const Keys& keys, std::size_t width) {
     return columns;
 }
 
-// Colour value e is channel e / pixels (0 blue, 1 green, 2 red) of pixel e % pixels, counted row by row.
-struct ValueAt {
+// Hiding writes the pixel layout: each pixel carries the lowest bit of its blue + green + red, and a flip changes all
+// three by one the same way, which keeps every difference between the channels. Reading also knows the first layout,
+// where each colour value carried its own lowest bit.
+enum class Layout { Pixels, Values };
+
+// Element e of the layout: pixel e, counted row by row, or colour value e, which is channel e / pixels (0 blue,
+// 1 green, 2 red) of pixel e % pixels.
+struct ElementAt {
+    Layout Kind;
     std::uint32_t Pixels;
     std::int32_t Width;
     int BytesPerPixel;
 
-    template <class Picture> auto operator()(Picture& picture, std::uint32_t value) const {
-        const std::uint32_t pixel = value % Pixels;
+    template <class Picture> auto operator()(Picture& picture, std::uint32_t element) const {
+        const std::uint32_t pixel = element % Pixels;
         const auto y = static_cast<std::int32_t>(pixel / static_cast<std::uint32_t>(Width));
         const std::uint32_t x = pixel % static_cast<std::uint32_t>(Width);
-        return picture.Row(y) + std::size_t{x} * static_cast<std::size_t>(BytesPerPixel) + value / Pixels;
+        return picture.Row(y) + std::size_t{x} * static_cast<std::size_t>(BytesPerPixel) +
+               (Kind == Layout::Values ? element / Pixels : 0);
     }
+    std::uint8_t BitAt(const std::uint8_t* at) const {
+        return static_cast<std::uint8_t>((Kind == Layout::Pixels ? at[0] ^ at[1] ^ at[2] : at[0]) & 1u);
+    }
+    std::uint32_t Elements() const { return Kind == Layout::Pixels ? Pixels : 3 * Pixels; }
 };
 
-// The low bits of the values at positions first, first + 1, ... of the order.
-// The values lie scattered over the whole picture: a batch of them is fetched ahead before any is read.
-void gatherLowBits(const TBitmap& picture, const KeyedOrder& order, const ValueAt& valueAt, std::uint32_t first,
+ElementAt elementsOf(const TBitmap& picture, Layout layout) {
+    return {layout, static_cast<std::uint32_t>(ColourValues(picture.Width(), picture.Height()) / 3), picture.Width(),
+            picture.BytesPerPixel()};
+}
+
+// The carried bits of the elements at positions first, first + 1, ... of the order.
+// The elements lie scattered over the whole picture: a batch of them is fetched ahead before any is read.
+void gatherLowBits(const TBitmap& picture, const KeyedOrder& order, const ElementAt& elementAt, std::uint32_t first,
                    std::vector<std::uint8_t>& bits) {
     constexpr std::uint32_t kBatch = 256;
     ForEachRange(bits.size(), 64 * kBatch, [&](std::size_t begin, std::size_t end) {
-        std::array<const std::uint8_t*, kBatch> values{};
+        std::array<const std::uint8_t*, kBatch> elements{};
         for (auto start = static_cast<std::uint32_t>(begin); start < end; start += kBatch) {
             const auto batch = static_cast<std::uint32_t>(std::min<std::size_t>(kBatch, end - start));
             for (std::uint32_t k = 0; k < batch; ++k) {
-                values[k] = valueAt(picture, order(first + start + k));
-                __builtin_prefetch(values[k]);
+                elements[k] = elementAt(picture, order(first + start + k));
+                __builtin_prefetch(elements[k]);
             }
             for (std::uint32_t k = 0; k < batch; ++k)
-                bits[start + k] = *values[k] & 1u;
+                bits[start + k] = elementAt.BitAt(elements[k]);
         }
     });
 }
 
-// The payload is spread over every colour value after the length's share, at the rate its length implies.
-std::uint64_t payloadValues(std::uint64_t values) {
-    return values - kLengthElements;
-}
-
+// The payload is spread over every pixel after the length's share, at the rate its length implies; the rate is
+// reckoned per colour value, three to a pixel.
 std::uint64_t maxPayloadBits(std::uint64_t values) {
-    return values <= kLengthElements ? 0 : (values - kLengthElements) * kRateNumerator / kRateDenominator;
+    const std::uint64_t pixels = values / 3;
+    return pixels <= kLengthElements ? 0 : 3 * (pixels - kLengthElements) * kRateNumerator / kRateDenominator;
 }
 
 std::string rateText() {
     const std::uint64_t hundredths = kRateNumerator * 100 / kRateDenominator;
-    return "0," + std::to_string(hundredths / 10) + std::to_string(hundredths % 10);
+    return "0," + std::to_string(hundredths / 10) + (hundredths % 10 != 0 ? std::to_string(hundredths % 10) : "");
 }
 
 void refuseTooLong(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
     const std::uint64_t values = ColourValues(width, height);
     const std::uint64_t emptyBits = 8 * kPayloadOverhead;
     if (maxPayloadBits(values) < emptyBits) {
-        const std::uint64_t needed =
-            kLengthElements + (emptyBits * kRateDenominator + kRateNumerator - 1) / kRateNumerator;
+        const std::uint64_t perValue = 3 * kRateNumerator;
+        const std::uint64_t needed = 3 * (kLengthElements + (emptyBits * kRateDenominator + perValue - 1) / perValue);
         throw StealthTooLongError("Das Bild ist zu klein für unauffälliges Verstecken: es hat " +
                                   std::to_string(values) + " Farbwerte, nötig sind mindestens " +
                                   std::to_string(needed) + ".");
@@ -176,34 +192,52 @@ std::vector<std::uint8_t> bitsOf(std::string_view bytes) {
     return bits;
 }
 
-// The low bits and costs of the values at positions 0 .. count - 1 of the order, gathered in the picture's own
-// order a channel at a time, so that one cost plane is held at once and no table of the values' numbers is needed.
+// A pixel with a 0 and a 255 among its values cannot change whole; its green value changes alone, at a cost above
+// any other pixel's, so that the code picks it only where nothing else will do.
+constexpr float kStuckCost = 3 * AdaptiveCost::kFlatCost;
+
+bool stuck(const std::uint8_t* pixel) {
+    const auto [least, most] = std::minmax({pixel[0], pixel[1], pixel[2]});
+    return least == 0 && most == 255;
+}
+
+// The carried bits and costs of the pixels at positions 0 .. count - 1 of the order: a pixel costs the sum of its
+// three values' costs. The costs are summed in the picture's own order a channel at a time, so that one channel's
+// plane is held at once and no table of the pixels' numbers is needed.
 void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_t count,
                      std::vector<std::uint8_t>& bits, std::vector<float>& costs) {
     const std::int32_t width = picture.Width();
-    const auto pixels = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(picture.Height());
     const int bytesPerPixel = picture.BytesPerPixel();
+    std::vector<float> pixelCosts;
+    {
+        std::vector<float> plane;
+        std::vector<float> scratch;
+        for (int channel = 0; channel < 3; ++channel) {
+            AdaptiveCost::ChannelCosts(picture, channel, plane, scratch);
+            if (channel == 0)
+                pixelCosts.swap(plane);
+            else
+                for (std::size_t p = 0; p < pixelCosts.size(); ++p)
+                    pixelCosts[p] += plane[p];
+        }
+    }
     bits.resize(count);
     costs.resize(count);
-    std::vector<float> plane;
-    std::vector<float> scratch;
-    for (std::uint32_t channel = 0; channel < 3; ++channel) {
-        AdaptiveCost::ChannelCosts(picture, static_cast<int>(channel), plane, scratch);
-        ForEachRange(static_cast<std::size_t>(picture.Height()), 16, [&](std::size_t begin, std::size_t end) {
-            for (auto y = static_cast<std::int32_t>(begin); y < static_cast<std::int32_t>(end); ++y) {
-                const std::uint8_t* row = picture.Row(y) + channel;
-                const std::uint32_t first = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
-                for (std::int32_t x = 0; x < width; ++x) {
-                    const std::uint32_t pixel = first + static_cast<std::uint32_t>(x);
-                    const std::uint32_t position = order.Position(channel * pixels + pixel);
-                    if (position < count) {
-                        bits[position] = row[x * bytesPerPixel] & 1u;
-                        costs[position] = plane[pixel];
-                    }
+    ForEachRange(static_cast<std::size_t>(picture.Height()), 16, [&](std::size_t begin, std::size_t end) {
+        for (auto y = static_cast<std::int32_t>(begin); y < static_cast<std::int32_t>(end); ++y) {
+            const std::uint8_t* row = picture.Row(y);
+            const std::uint32_t first = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::uint32_t pixel = first + static_cast<std::uint32_t>(x);
+                const std::uint32_t position = order.Position(pixel);
+                if (position < count) {
+                    const std::uint8_t* at = row + x * bytesPerPixel;
+                    bits[position] = static_cast<std::uint8_t>((at[0] ^ at[1] ^ at[2]) & 1u);
+                    costs[position] = stuck(at) ? kStuckCost : pixelCosts[pixel];
                 }
             }
-        });
-    }
+        }
+    });
 }
 
 // In each group whose parity differs from its length bit, the cheapest value is marked for a change.
@@ -221,19 +255,65 @@ void settleLength(std::vector<std::uint8_t>& bits, const std::vector<float>& cos
     }
 }
 
-// Changes by one every value whose low bit must flip: upwards from 0, downwards from 255, else as the key says.
+// Changes by one the three values of every pixel whose carried bit must flip, all the same way: upwards where one is
+// 0, downwards where one is 255, else as the key says. A stuck pixel's green value changes alone, inwards from 0 or
+// 255, else as the key says.
 void applyChanges(TBitmap& picture, const Keys& keys, const KeyedOrder& order, const std::vector<std::uint8_t>& before,
-                  const std::vector<std::uint8_t>& bits, const ValueAt& valueAt) {
+                  const std::vector<std::uint8_t>& bits, const ElementAt& pixelAt) {
     std::vector<std::uint32_t> changed;
     for (std::size_t t = 0; t < bits.size(); ++t)
         if (before[t] != bits[t])
             changed.push_back(order(static_cast<std::uint32_t>(t)));
     const std::vector<std::uint8_t> directions = keyStream(keys, kDirectionStream, (changed.size() + 7) / 8);
     for (std::size_t i = 0; i < changed.size(); ++i) {
-        std::uint8_t* value = valueAt(picture, changed[i]);
-        const bool upwards = *value == 0 || (*value != 255 && ((directions[i / 8] >> (i % 8)) & 1u) != 0);
-        *value = static_cast<std::uint8_t>(upwards ? *value + 1 : *value - 1);
+        std::uint8_t* pixel = pixelAt(picture, changed[i]);
+        const bool keyUpwards = ((directions[i / 8] >> (i % 8)) & 1u) != 0;
+        if (stuck(pixel)) {
+            std::uint8_t& green = pixel[1];
+            green = static_cast<std::uint8_t>(green == 0 || (green != 255 && keyUpwards) ? green + 1 : green - 1);
+            continue;
+        }
+        const auto [least, most] = std::minmax({pixel[0], pixel[1], pixel[2]});
+        const int step = least == 0 || (most != 255 && keyUpwards) ? 1 : -1;
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] = static_cast<std::uint8_t>(pixel[channel] + step);
     }
+}
+
+// The text hidden in this layout, if any: the length from positions 0 .. 255, the message from the rest, decrypted.
+std::optional<std::string> revealIn(const TBitmap& picture, const Keys& keys, Layout layout) {
+    const ElementAt elementAt = elementsOf(picture, layout);
+    const std::uint32_t elements = elementAt.Elements();
+    if (elements < kLengthElements + 8 * kPayloadOverhead)
+        return std::nullopt;
+    const OrderStream order = orderFor(keys, elements);
+    std::vector<std::uint8_t> lengthBits(kLengthElements);
+    gatherLowBits(picture, order.Order, elementAt, 0, lengthBits);
+    std::uint32_t length = order.LengthMask;
+    for (std::uint32_t t = 0; t < kLengthElements; ++t)
+        length ^= static_cast<std::uint32_t>(lengthBits[t]) << (t / kGroupSize);
+    const std::uint32_t carriers = elements - kLengthElements;
+    if (length < kPayloadOverhead || std::uint64_t{length} * 8 > carriers)
+        return std::nullopt;
+
+    const std::size_t messageBits = std::size_t{length} * 8;
+    std::vector<std::uint8_t> bits(carriers);
+    gatherLowBits(picture, order.Order, elementAt, kLengthElements, bits);
+    std::vector<std::uint8_t> message(messageBits);
+    SyndromeTrellis::Extract(bits.data(), carriers, message.data(), messageBits,
+                             columnsFor(keys, SyndromeTrellis::Width(carriers, messageBits)).data());
+
+    std::string payload(length, '\0');
+    for (std::size_t i = 0; i < messageBits; ++i)
+        payload[i / 8] = static_cast<char>(payload[i / 8] | (message[i] << (i % 8)));
+    std::string text(length - kPayloadOverhead, '\0');
+    static unsigned char nothing = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            text.empty() ? &nothing : reinterpret_cast<unsigned char*>(text.data()), nullptr, nullptr,
+            bytes + kNonceBytes, length - kNonceBytes, nullptr, 0, bytes, keys.Cipher.data()) != 0)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -282,70 +362,46 @@ void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& p
                    const Progress& progress) {
     if (passphrase.empty())
         throw PixtarnError("Die Passphrase darf nicht leer sein.");
-    const std::uint64_t values = ColourValues(picture.Width(), picture.Height());
-    if (values <= kLengthElements || (kPayloadOverhead + std::uint64_t{text.size()}) * 8 > values - kLengthElements)
+    const ElementAt pixelAt = elementsOf(picture, Layout::Pixels);
+    const std::uint32_t pixels = pixelAt.Elements();
+    if (pixels <= kLengthElements || (kPayloadOverhead + std::uint64_t{text.size()}) * 8 > pixels - kLengthElements)
         refuseTooLong(picture.Width(), picture.Height(), text.size());
     report(progress, 0);
     const Keys keys = deriveKeys(passphrase, settings);
     report(progress, 60);
     const std::string payload = sealPayload(text, keys, settings);
     const std::vector<std::uint8_t> message = bitsOf(payload);
-    const auto carriers = static_cast<std::uint32_t>(payloadValues(values));
-    const OrderStream order = orderFor(keys, static_cast<std::uint32_t>(values));
-    const ValueAt valueAt{static_cast<std::uint32_t>(values / 3), picture.Width(), picture.BytesPerPixel()};
+    const std::uint32_t carriers = pixels - kLengthElements;
+    const OrderStream order = orderFor(keys, pixels);
 
     std::vector<std::uint8_t> bits;
     std::vector<float> costs;
-    gatherWithCosts(picture, order.Order, kLengthElements + std::size_t{carriers}, bits, costs);
+    gatherWithCosts(picture, order.Order, pixels, bits, costs);
     report(progress, 75);
     const std::vector<std::uint8_t> before = bits;
     settleLength(bits, costs, static_cast<std::uint32_t>(payload.size()) ^ order.LengthMask);
     SyndromeTrellis::Embed(bits.data() + kLengthElements, costs.data() + kLengthElements, carriers, message.data(),
                            message.size(), columnsFor(keys, SyndromeTrellis::Width(carriers, message.size())).data());
     report(progress, 95);
-    applyChanges(picture, keys, order.Order, before, bits, valueAt);
+    applyChanges(picture, keys, order.Order, before, bits, pixelAt);
     report(progress, 100);
 }
 
 std::string Reveal(const TBitmap& picture, const SecretBytes& passphrase, const SealSettings& settings,
                    const Progress& progress) {
-    const std::uint64_t values = ColourValues(picture.Width(), picture.Height());
-    if (values < kLengthElements + 8 * kPayloadOverhead || passphrase.empty())
+    if (ColourValues(picture.Width(), picture.Height()) < kLengthElements + 8 * kPayloadOverhead || passphrase.empty())
         throw StealthNotFoundError();
     report(progress, 0);
     const Keys keys = deriveKeys(passphrase, settings);
     report(progress, 80);
-    const OrderStream order = orderFor(keys, static_cast<std::uint32_t>(values));
-    const ValueAt valueAt{static_cast<std::uint32_t>(values / 3), picture.Width(), picture.BytesPerPixel()};
-    std::vector<std::uint8_t> lengthBits(kLengthElements);
-    gatherLowBits(picture, order.Order, valueAt, 0, lengthBits);
-    std::uint32_t length = order.LengthMask;
-    for (std::uint32_t t = 0; t < kLengthElements; ++t)
-        length ^= static_cast<std::uint32_t>(lengthBits[t]) << (t / kGroupSize);
-    if (length < kPayloadOverhead || std::uint64_t{length} * 8 > values - kLengthElements)
-        throw StealthNotFoundError();
-
-    const std::size_t messageBits = std::size_t{length} * 8;
-    const auto carriers = static_cast<std::uint32_t>(payloadValues(values));
-    std::vector<std::uint8_t> bits(carriers);
-    gatherLowBits(picture, order.Order, valueAt, kLengthElements, bits);
-    std::vector<std::uint8_t> message(messageBits);
-    SyndromeTrellis::Extract(bits.data(), carriers, message.data(), messageBits,
-                             columnsFor(keys, SyndromeTrellis::Width(carriers, messageBits)).data());
-    report(progress, 95);
-
-    std::string payload(length, '\0');
-    for (std::size_t i = 0; i < messageBits; ++i)
-        payload[i / 8] = static_cast<char>(payload[i / 8] | (message[i] << (i % 8)));
-    std::string text(length - kPayloadOverhead, '\0');
-    static unsigned char nothing = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            text.empty() ? &nothing : reinterpret_cast<unsigned char*>(text.data()), nullptr, nullptr,
-            bytes + kNonceBytes, length - kNonceBytes, nullptr, 0, bytes, keys.Cipher.data()) != 0)
+    // The cipher tells which layout holds the text: a wrong one gives a length out of range or fails the tag.
+    std::optional<std::string> text = revealIn(picture, keys, Layout::Pixels);
+    if (!text)
+        text = revealIn(picture, keys, Layout::Values);
+    if (!text)
         throw StealthNotFoundError();
     report(progress, 100);
-    return text;
+    return *std::move(text);
 }
 
 } // namespace StealthCodec

@@ -1,6 +1,6 @@
-// Hiding that resists detection: a passphrase-keyed order of the colour values, costs that follow the picture's
-// texture, changes of one chosen by a syndrome-trellis code, and an encrypted payload. docs/stealth-format.md
-// describes every byte.
+// Hiding that resists detection: a passphrase-keyed order of the pixels, costs that follow the picture's texture,
+// changes of one to a pixel's three values alike chosen by a syndrome-trellis code, and an encrypted payload.
+// docs/stealth-format.md describes every byte.
 #pragma once
 
 #include "cipher/SealSettings.h"
@@ -29,16 +29,16 @@ public:
 
 namespace StealthCodec {
 
-// The first colour values of the order carry the payload's length, one bit in the parity of each group of eight.
+// The first pixels of the order carry the payload's length, one bit in the parity of each group of eight.
 constexpr std::uint32_t kLengthGroups = 32;
 constexpr std::uint32_t kGroupSize = 8;
 constexpr std::uint32_t kLengthElements = kLengthGroups * kGroupSize;
 // The random nonce in front of the ciphertext and the tag behind it.
 constexpr std::uint32_t kPayloadOverhead = 24 + 16;
-// The recommended maximum payload, 0.03 bits per colour value after the length's share: the highest payload
-// measured at which a detector of the channels' co-occurrence still errs in at least 35 % of the pictures.
-constexpr std::uint64_t kRateNumerator = 3;
-constexpr std::uint64_t kRateDenominator = 100;
+// The recommended maximum payload, 0.1 bits per colour value of the pixels after the length's share: the highest
+// payload measured at which a detector of the channels' co-occurrence still errs in at least 35 % of the pictures.
+constexpr std::uint64_t kRateNumerator = 1;
+constexpr std::uint64_t kRateDenominator = 10;
 // The fixed salt of the key derivation; the salt cannot travel in the picture, as it is needed to find anything.
 inline constexpr char kSalt[] = "pixtarn-stealth1";
 
@@ -54,8 +54,9 @@ bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 // Throws StealthTooLongError unless the text fits at the recommended maximum.
 void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 
-// Throws RefusedInput for a grey picture stored in colour (red, green and blue alike in every pixel): a change of
-// one channel alone would give it colour, which shows at a glance.
+// Throws RefusedInput for a grey picture stored in colour (red, green and blue alike in every pixel). Changes of a
+// whole pixel keep it grey, but its pixels are then single values that carry three values' share of the payload,
+// and the rate was measured on colour photographs only.
 void CheckCover(const TBitmap& picture);
 
 // Throws, before any key is derived, PixtarnError for an empty passphrase, RefusedInput for a grey picture (see
@@ -63,10 +64,11 @@ void CheckCover(const TBitmap& picture);
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress = {});
 // The same without the recommended maximum and for grey pictures too, for measuring how detectable they are;
-// refuses only a payload of more bits than the picture has colour values after the length's share.
+// refuses only a payload of more bits than the picture has pixels after the length's share.
 void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
                    const Progress& progress = {});
-// Throws StealthNotFoundError unless the picture carries a text hidden with this passphrase and settings.
+// Throws StealthNotFoundError unless the picture carries a text hidden with this passphrase and settings, in the
+// pixel layout or in the first one, where each colour value carried a bit of its own.
 std::string Reveal(const TBitmap& picture, const SecretBytes& passphrase, const SealSettings& settings,
                    const Progress& progress = {});
 

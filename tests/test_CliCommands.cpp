@@ -673,7 +673,7 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
          kExitTextTooLong,
          "pixtarn-cli: Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(capacity + 1) +
              " Byte; das Bild fasst unauffällig höchstens " + std::to_string(capacity) +
-             " Byte (0,03 Bit je Farbwert).\n"},
+             " Byte (0,1 Bit je Farbwert).\n"},
         {"grey picture",
          {"hide", "--stealth", "--key-file", path("key"), grey, path("text"), path("out")},
          kExitRefused,

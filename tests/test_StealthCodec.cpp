@@ -61,7 +61,7 @@ struct WidestWayAfterwards {
     }
 };
 
-// Values laid out as the format counts them: channel by channel, each row after row.
+// The values of the first layout, laid out as it counts them: channel by channel, each row after row.
 std::vector<std::uint8_t> valuesOf(const TBitmap& picture) {
     std::vector<std::uint8_t> values;
     for (int channel = 0; channel < 3; ++channel)
@@ -69,6 +69,31 @@ std::vector<std::uint8_t> valuesOf(const TBitmap& picture) {
             for (std::int32_t x = 0; x < picture.Width(); ++x)
                 values.push_back(picture.Row(y)[x * picture.BytesPerPixel() + channel]);
     return values;
+}
+
+// The changed pixels, row by row, as the format lists them: "p+" or "p-" where all three values moved that way, "pg+"
+// or "pg-" where green moved alone, "p?" for anything else (a fourth byte changed too).
+std::string pixelChanges(const TBitmap& before, const TBitmap& after) {
+    std::ostringstream changes;
+    const int bytes = before.BytesPerPixel();
+    for (std::int32_t y = 0; y < before.Height(); ++y)
+        for (std::int32_t x = 0; x < before.Width(); ++x) {
+            int steps[4] = {};
+            for (int i = 0; i < bytes; ++i)
+                steps[i] = after.Row(y)[x * bytes + i] - before.Row(y)[x * bytes + i];
+            if (steps[0] == 0 && steps[1] == 0 && steps[2] == 0 && steps[3] == 0)
+                continue;
+            changes << y * before.Width() + x;
+            if (steps[3] != 0 || std::abs(steps[1]) != 1)
+                changes << "? ";
+            else if (steps[0] == steps[1] && steps[2] == steps[1])
+                changes << (steps[1] > 0 ? "+ " : "- ");
+            else if (steps[0] == 0 && steps[2] == 0)
+                changes << (steps[1] > 0 ? "g+ " : "g- ");
+            else
+                changes << "? ";
+        }
+    return changes.str();
 }
 
 // Black on the left, white on the right, the channels' edges a pixel apart so that it is no grey picture: every
@@ -206,7 +231,7 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         Cover Kind;
         Length Text;
     } cases[] = {
-        {1, 3641, TPixelFormat::pf24bit, PictureFormat::Bmp, Cover::Noise, Length::Empty},
+        {1, 1323, TPixelFormat::pf24bit, PictureFormat::Bmp, Cover::Noise, Length::Empty},
         {3700, 1, TPixelFormat::pf32bit, PictureFormat::Png, Cover::Noise, Length::Capacity},
         {1, 5000, TPixelFormat::pf24bit, PictureFormat::Png, Cover::Noise, Length::Capacity},
         {71, 59, TPixelFormat::pf32bit, PictureFormat::Bmp, Cover::Noise, Length::Short},
@@ -238,16 +263,20 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         ASSERT_TRUE(loaded.SamePixels(expected));
         EXPECT_EQ(StealthCodec::Reveal(loaded, passphrase, quickSettings()), text);
 
+        // Every change moves a pixel's three values one step alike, or the green value alone of a pixel with a 0
+        // and a 255; the code changes far fewer pixels than it carries bits.
+        std::istringstream changes(pixelChanges(cover, picture));
         std::size_t changed = 0;
-        for (std::int32_t y = 0; y < c.Height; ++y)
-            for (std::int32_t x = 0; x < c.Width; ++x)
-                for (int i = 0; i < cover.BytesPerPixel(); ++i) {
-                    const int before = cover.Row(y)[x * cover.BytesPerPixel() + i];
-                    const int after = picture.Row(y)[x * cover.BytesPerPixel() + i];
-                    ASSERT_LE(std::abs(after - before), i == 3 ? 0 : 1) << "pixel " << x << "," << y;
-                    changed += after != before;
-                }
-        // The code changes far fewer values than it carries bits.
+        for (std::string change; changes >> change; ++changed) {
+            ASSERT_NE(change.back(), '?') << change;
+            if (change.find('g') != std::string::npos) {
+                const auto pixel = std::stoul(change);
+                const std::uint8_t* at =
+                    cover.Row(static_cast<std::int32_t>(pixel / c.Width)) + pixel % c.Width * cover.BytesPerPixel();
+                EXPECT_EQ(std::min({at[0], at[1], at[2]}), 0) << change;
+                EXPECT_EQ(std::max({at[0], at[1], at[2]}), 255) << change;
+            }
+        }
         EXPECT_LT(changed, (StealthCodec::kPayloadOverhead + length) * 8 / 2);
     }
 }
@@ -282,9 +311,9 @@ TEST(StealthCodec, RefusesOrFindsNothingWithoutHarm) {
          randomText(StealthCodec::Capacity(120, 90) + 1, rng),
          "zu lang für unauffälliges Verstecken: " + std::to_string(StealthCodec::Capacity(120, 90) + 1) +
              " Byte; das Bild fasst unauffällig höchstens " + std::to_string(StealthCodec::Capacity(120, 90)) +
-             " Byte (0,03 Bit je Farbwert)"},
+             " Byte (0,1 Bit je Farbwert)"},
         {"picture too small", RandomPicture(20, 39, TPixelFormat::pf24bit, 6), "richtig", quickSettings(), "x",
-         "zu klein für unauffälliges Verstecken: es hat 2340 Farbwerte, nötig sind mindestens 10923"},
+         "zu klein für unauffälliges Verstecken: es hat 2340 Farbwerte, nötig sind mindestens 3969"},
         {"empty passphrase", cover, "", quickSettings(), "x", "Passphrase darf nicht leer sein"},
         {"grey picture", TBitmap(120, 90), "richtig", quickSettings(), "x",
          "Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken würde ihm "
@@ -305,32 +334,56 @@ TEST(StealthCodec, RefusesOrFindsNothingWithoutHarm) {
         EXPECT_TRUE(picture.SamePixels(c.Picture));
     }
     EXPECT_FALSE(StealthCodec::Fits(20, 39, 0));
-    EXPECT_FALSE(StealthCodec::Fits(1, 3640, 0));
-    EXPECT_TRUE(StealthCodec::Fits(1, 3641, 0));
-    EXPECT_EQ(StealthCodec::Capacity(1, 3641), 0u);
+    EXPECT_FALSE(StealthCodec::Fits(1, 1322, 0));
+    EXPECT_TRUE(StealthCodec::Fits(1, 1323, 0));
+    EXPECT_EQ(StealthCodec::Capacity(1, 1323), 0u);
+    EXPECT_EQ(StealthCodec::Capacity(4000, 3000), 449950u);
 }
 
-TEST(StealthCodec, MatchesTheDocumentedVector) {
+SealSettings vectorSettings() {
     SealSettings settings = quickSettings();
     settings.Nonce.emplace();
     for (std::size_t i = 0; i < settings.Nonce->size(); ++i)
         (*settings.Nonce)[i] = static_cast<unsigned char>(i);
+    return settings;
+}
+
+TEST(StealthCodec, MatchesTheDocumentedVector) {
     const TBitmap cover = vectorCover();
     TBitmap picture = cover;
-    StealthCodec::Hide(picture, "Geheim!", SecretBytes("Korrekt Pferd"), settings);
-    const std::vector<std::uint8_t> before = valuesOf(cover);
-    const std::vector<std::uint8_t> after = valuesOf(picture);
-    std::ostringstream changes;
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (before[i] != after[i])
-            changes << i << (after[i] > before[i] ? "+ " : "- ");
-    EXPECT_EQ(changes.str(),
-              "2194- 2274- 2392+ 3151- 3158- 3170- 3339- 3473+ 3553- 3640- 3722+ 3812+ 3853+ 3865+ 4056- 4125+ "
-              "4173- 4209+ 4281+ 4496- 4520+ 4577- 4661- 4669- 4761- 4775+ 4784- 6694+ 8070- 8299+ 8441+ 8689+ "
-              "8750- 8809- 8840+ 8905+ 8925- 8988+ 9020+ 9163+ 9167- 9236+ 9293- 9390- 9421- 9451+ 9475- 12434+ "
-              "12684+ 12830- 12831- 12891- 12997- 13006- 13152+ 13233- 13329- 13406- 13482- 13645- 13658- 13704- "
-              "13718+ 13799+ 13800- 13884+ 13885+ 13941+ 13956- 14039- 14040- 14079+ 14195- 14333+ ");
+    StealthCodec::Hide(picture, "Geheim!", SecretBytes("Korrekt Pferd"), vectorSettings());
+    EXPECT_EQ(pixelChanges(cover, picture),
+              "1619+ 1796+ 2029+ 2351- 2366- 2446- 2454- 2514- 2551+ 2607+ 2682+ 2805+ 2884+ 2927- 2974+ 2997+ "
+              "3055+ 3067+ 3095+ 3288+ 3309+ 3332+ 3371+ 3376- 3379+ 3387- 3390- 3416+ 3460- 3469- 3482- 3556- "
+              "3573+ 3628+ 3669+ 3711+ 3737- 3742- 3798- 3824- 3825+ 3893- 3899+ 3929- 3945- 3954+ 4038- 4042- "
+              "4102- 4106- 4107- 4114+ 4136- 4148- 4151+ 4186- 4204- 4219- 4281- 4331- 4356- 4369- 4409+ 4442+ "
+              "4473- 4492+ 4537- 4539+ 4542- 4595- 4601+ 4666+ 4667- 4672+ 4673- 4674- 4700+ 4702+ 4732+ 4743- "
+              "4745- 4771- ");
     EXPECT_EQ(StealthCodec::Reveal(picture, SecretBytes("Korrekt Pferd"), quickSettings()), "Geheim!");
+}
+
+// Pictures hidden in the first layout, where each colour value carried a bit of its own, still read: its documented
+// vector's changes, made to the same cover.
+TEST(StealthCodec, ReadsTheFirstLayoutsVector) {
+    const char* const changes =
+        "2194- 2274- 2392+ 3151- 3158- 3170- 3339- 3473+ 3553- 3640- 3722+ 3812+ 3853+ 3865+ 4056- 4125+ 4173- 4209+ "
+        "4281+ 4496- 4520+ 4577- 4661- 4669- 4761- 4775+ 4784- 6694+ 8070- 8299+ 8441+ 8689+ 8750- 8809- 8840+ 8905+ "
+        "8925- 8988+ 9020+ 9163+ 9167- 9236+ 9293- 9390- 9421- 9451+ 9475- 12434+ 12684+ 12830- 12831- 12891- 12997- "
+        "13006- 13152+ 13233- 13329- 13406- 13482- 13645- 13658- 13704- 13718+ 13799+ 13800- 13884+ 13885+ 13941+ "
+        "13956- 14039- 14040- 14079+ 14195- 14333+";
+    TBitmap picture = vectorCover();
+    const std::uint32_t pixels = 80 * 60;
+    std::istringstream list(changes);
+    for (std::string change; list >> change;) {
+        const auto value = static_cast<std::uint32_t>(std::stoul(change));
+        const std::uint32_t pixel = value % pixels;
+        std::uint8_t& byte = picture.Row(static_cast<std::int32_t>(pixel / 80))[3 * (pixel % 80) + value / pixels];
+        byte = static_cast<std::uint8_t>(change.back() == '+' ? byte + 1 : byte - 1);
+    }
+    EXPECT_EQ(valuesOf(picture).size(), 3 * pixels);
+    EXPECT_EQ(StealthCodec::Reveal(picture, SecretBytes("Korrekt Pferd"), quickSettings()), "Geheim!");
+    EXPECT_THROW(StealthCodec::Reveal(vectorCover(), SecretBytes("Korrekt Pferd"), quickSettings()),
+                 StealthNotFoundError);
 }
 
 TEST(StealthCodec, RoundTripsWithTheRealKeyDerivation) {

@@ -348,7 +348,7 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
          "Es ist kein Bild geladen."},
         {"text beyond the capacity", cover, std::string(capacity + 1, 'x'), true, std::nullopt, false, "Fehler",
          QStringLiteral("Der Text ist zu lang für unauffälliges Verstecken: %1 Byte; das Bild fasst unauffällig "
-                        "höchstens %2 Byte (0,03 Bit je Farbwert).")
+                        "höchstens %2 Byte (0,1 Bit je Farbwert).")
              .arg(capacity + 1)
              .arg(capacity)},
         {"grey picture", TBitmap(200, 160), "vorher", true, std::nullopt, false, "Fehler",
