@@ -351,6 +351,7 @@ struct DataChunk {
 // holds the chunk's true output, which the stream joins once it stands at that boundary.
 struct ChunkGuess {
     DataChunk Chunk;
+    bool Read = false; // all the chunk's bytes arrived
     bool CrcRight = false;
     bool Inflated = false; // no broken data, no reference before the chunk, no more than kMostGuessedOutput
     bool Ended = false;    // the deflate data ends in this chunk; Trailer holds the bytes behind it
@@ -360,7 +361,7 @@ struct ChunkGuess {
 
 // Chunks that large come from writers that do not pack in pieces; they are left to the stream.
 constexpr std::uint32_t kMostGuessedChunk = std::uint32_t{1} << 21;
-constexpr std::size_t kMostGuessedOutput = std::size_t{8} << 20;
+constexpr std::size_t kMostGuessedOutput = std::size_t{4} << 20;
 constexpr unsigned kMostGuessingThreads = 4;
 
 void guess(ChunkGuess& guess, RawInflate& inflater, const FileBytesAt& bytesAt) {
@@ -369,6 +370,7 @@ void guess(ChunkGuess& guess, RawInflate& inflater, const FileBytesAt& bytesAt) 
     // The chunk's type and data, then its check sum.
     if (bytesAt(guess.Chunk.Offset + 4, guess.Input.data(), length + 8) != length + 8)
         return;
+    guess.Read = true;
     guess.CrcRight = crc32_z(0, guess.Input.data(), length + 4) == bigEndian(guess.Input.data() + length + 4);
     if (!guess.CrcRight || inflateReset(&inflater.Stream) != Z_OK)
         return;
@@ -403,7 +405,7 @@ void guess(ChunkGuess& guess, RawInflate& inflater, const FileBytesAt& bytesAt) 
 // before in order; the reader takes a guess only where the stream stands at a boundary before it.
 class ChunkGuesser {
 public:
-    ChunkGuesser(const FileBytesAt& bytesAt, unsigned threads) : FBytesAt(bytesAt), FSlots(threads + 2) {
+    ChunkGuesser(const FileBytesAt& bytesAt, unsigned threads) : FBytesAt(bytesAt), FSlots(threads + 3) {
         for (unsigned i = 0; i < threads; ++i)
             FHelpers.emplace_back([this] { work(); });
     }
@@ -435,61 +437,76 @@ public:
         FChanged.notify_one();
     }
     // The guess for that chunk, once done; null where none was made or none had begun, so the stream is quicker.
-    // What it points to stays until the next call.
+    // While another thread still guesses it, this one guesses a chunk behind it. What it points to stays until
+    // the next call.
     const ChunkGuess* Take(std::uint64_t ordinal) {
         std::unique_lock lock(FMutex);
-        if (FTaken > 0)
-            FSlots[(FTaken - 1) % FSlots.size()].State = SlotState::Free;
+        // Guesses of chunks already gone are of no use any more; they are skipped once done.
+        while (FTaken < FQueued && FSlots[FTaken % FSlots.size()].Ordinal < ordinal)
+            waitDone(lock, FSlots[FTaken++ % FSlots.size()]);
         if (FTaken == FQueued || FSlots[FTaken % FSlots.size()].Ordinal != ordinal)
             return nullptr;
         Slot& slot = FSlots[FTaken++ % FSlots.size()];
-        FChanged.notify_all();
-        if (slot.State == SlotState::Waiting) {
-            slot.State = SlotState::Taken;
-            return nullptr;
-        }
-        FChanged.wait(lock, [&] { return slot.State == SlotState::Done; });
-        slot.State = SlotState::Taken;
-        return &slot.Guess;
+        return waitDone(lock, slot) ? &slot.Guess : nullptr;
     }
 
 private:
-    enum class SlotState { Free, Waiting, Running, Done, Taken };
+    enum class SlotState { Waiting, Running, Done, Taken };
     struct Slot {
         std::uint64_t Ordinal = 0;
-        SlotState State = SlotState::Free;
+        SlotState State = SlotState::Taken;
         ChunkGuess Guess;
     };
+
+    // Waits for the slot's guess, guessing chunks behind it meanwhile; false for a guess not yet begun, which
+    // then never is.
+    bool waitDone(std::unique_lock<std::mutex>& lock, Slot& slot) {
+        const bool begun = slot.State != SlotState::Waiting;
+        while (begun && slot.State != SlotState::Done) {
+            if (Slot* waiting = nextWaiting())
+                run(lock, *waiting, FOwnInflater);
+            else
+                FChanged.wait(lock);
+        }
+        slot.State = SlotState::Taken;
+        return begun;
+    }
+
+    Slot* nextWaiting() {
+        for (std::uint64_t i = FTaken; i < FQueued; ++i)
+            if (FSlots[i % FSlots.size()].State == SlotState::Waiting)
+                return &FSlots[i % FSlots.size()];
+        return nullptr;
+    }
+
+    void run(std::unique_lock<std::mutex>& lock, Slot& slot, RawInflate& inflater) {
+        slot.State = SlotState::Running;
+        ChunkGuess& made = slot.Guess;
+        made.Read = made.CrcRight = made.Inflated = made.Ended = false;
+        made.Output.clear();
+        made.Trailer.clear();
+        lock.unlock();
+        try {
+            if (inflater.Ready)
+                guess(made, inflater, FBytesAt);
+        } catch (...) {
+            // The stream reads the chunk itself and meets the same fault.
+            made.Read = false;
+        }
+        lock.lock();
+        slot.State = SlotState::Done;
+        FChanged.notify_all();
+    }
 
     void work() {
         RawInflate inflater;
         std::unique_lock lock(FMutex);
         while (true) {
             Slot* next = nullptr;
-            FChanged.wait(lock, [&] {
-                for (std::uint64_t i = FTaken; i < FQueued && next == nullptr; ++i)
-                    if (FSlots[i % FSlots.size()].State == SlotState::Waiting)
-                        next = &FSlots[i % FSlots.size()];
-                return FStop || next != nullptr;
-            });
+            FChanged.wait(lock, [&] { return FStop || (next = nextWaiting()) != nullptr; });
             if (FStop)
                 return;
-            next->State = SlotState::Running;
-            ChunkGuess& made = next->Guess;
-            made.CrcRight = made.Inflated = made.Ended = false;
-            made.Output.clear();
-            made.Trailer.clear();
-            lock.unlock();
-            try {
-                if (inflater.Ready)
-                    guess(made, inflater, FBytesAt);
-            } catch (...) {
-                // The stream reads the chunk itself and meets the same fault.
-                made.CrcRight = made.Inflated = false;
-            }
-            lock.lock();
-            next->State = SlotState::Done;
-            FChanged.notify_all();
+            run(lock, *next, inflater);
         }
     }
 
@@ -499,6 +516,7 @@ private:
     std::vector<Slot> FSlots;
     std::uint64_t FQueued = 0, FTaken = 0;
     bool FStop = false;
+    RawInflate FOwnInflater; // for the taking thread's guesses
     std::vector<std::jthread> FHelpers;
 };
 
@@ -565,13 +583,13 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
             return picture;
         }
         inData = true;
-        if (guesser)
-            lookAhead();
         const ChunkGuess* guessed = guesser && ordinal > 0 ? guesser->Take(ordinal) : nullptr;
         ++ordinal;
-        if (guessed != nullptr && !guessed->CrcRight)
+        if (guesser)
+            lookAhead();
+        if (guessed != nullptr && guessed->Read && !guessed->CrcRight)
             return std::nullopt;
-        if (guessed != nullptr && guessed->Inflated && inflater.AtByteBoundary()) {
+        if (guessed != nullptr && guessed->Read && guessed->Inflated && inflater.AtByteBoundary()) {
             if (!inflater.Join(guessed->Output, guessed->Adler, guessed->Ended, guessed->Trailer, rows))
                 return std::nullopt;
             if (progress)
@@ -601,6 +619,7 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
         if (ordinal == 1 && guessing && inflater.AtByteBoundary() && std::uint64_t{length} * 2 < fileSize) {
             guesser.emplace(bytesAt, threads);
             aheadOffset = offset + 12 + std::uint64_t{length};
+            lookAhead();
         }
         offset += 12 + std::uint64_t{length};
     }
