@@ -1,5 +1,6 @@
 #include "analysis/LayoutText.h"
 
+#include "engine/HidingCodec.h"
 #include "platform/Cp1252Reading.h"
 
 #include <algorithm>
@@ -150,21 +151,40 @@ struct ChangePoint {
     std::size_t bestEnd = 0;
 };
 
-// The beginning that gains most bits over the picture's own bytes under one kind of text.
-ChangePoint bestBeginning(std::string_view text, const ByteScores& scores, NullBits& null) {
-    ChangePoint point;
-    double bits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        bits += scores[c] - null.At(i, c);
-        if (bits > point.bestBits) {
-            point.bestBits = bits;
-            point.bestEnd = i + 1;
-        } else if (bits < point.bestBits - kGiveUpBits) {
-            break;
+// For each kind of text, the beginning that gains most bits over the picture's own bytes. The kinds are
+// read side by side, each until it gives up: their sums do not wait for one another, and each kind's state is
+// a local of its own, which stays in registers.
+std::array<ChangePoint, 3> bestBeginnings(std::string_view text, const std::array<ByteScores, 3>& kinds,
+                                          NullBits& null) {
+    struct Reading {
+        double Bits = 0;
+        ChangePoint Point;
+        bool On = true;
+    };
+    Reading prose, cipher, armour;
+    int left = 3;
+    // One character under one kind; whether that kind reads on.
+    const auto step = [&left](Reading& reading, float gain, std::size_t end) {
+        if (!reading.On)
+            return;
+        reading.Bits += gain;
+        // Chosen without a branch: whether a text's sum rises or falls is a coin toss to the processor.
+        const bool better = reading.Bits > reading.Point.bestBits;
+        reading.Point.bestBits = better ? reading.Bits : reading.Point.bestBits;
+        reading.Point.bestEnd = better ? end : reading.Point.bestEnd;
+        if (reading.Bits < reading.Point.bestBits - kGiveUpBits) {
+            reading.On = false;
+            --left;
         }
+    };
+    for (std::size_t i = 0; i < text.size() && left > 0; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const float offLayout = null.At(i, c);
+        step(prose, kinds[0][c] - offLayout, i + 1);
+        step(cipher, kinds[1][c] - offLayout, i + 1);
+        step(armour, kinds[2][c] - offLayout, i + 1);
     }
-    return point;
+    return {prose.Point, cipher.Point, armour.Point};
 }
 
 // The first byte 0 before reach that stands behind enough text: the end mark that hiding writes.
@@ -249,30 +269,47 @@ PictureBytes::PictureBytes(const PixelRows& picture) : FPicture(picture) {
     FCounted.resize(blocks, false);
 }
 
+// The most blocks counted at a time: their packets are read in bands of columns, as the walk's text is,
+// instead of a pixel of a row after another down each column.
+constexpr std::size_t kBlocksAtOnce = 256;
+
 const std::array<std::uint32_t, 256>& PictureBytes::Block(std::size_t block) const {
-    std::array<std::uint32_t, 256>& counts = FBlocks[block];
-    if (FCounted[block])
-        return counts;
-    FCounted[block] = true;
+    if (!FCounted[block])
+        countBlocks(block);
+    return FBlocks[block];
+}
+
+void PictureBytes::countBlocks(std::size_t first) const {
     const auto height = static_cast<std::uint64_t>(FPicture.Height);
     const std::uint64_t walk = static_cast<std::uint64_t>(FPicture.Width) * height;
-    const int step = FPicture.BytesPerPixel();
-    // Each pixel's three low bits, red first.
-    const auto triple = [&](std::uint64_t at) {
-        const std::uint8_t* pixel =
-            FPicture.Row(static_cast<std::int32_t>(at % height)) + static_cast<std::size_t>(at / height) * step;
-        return (pixel[2] & 1) << 2 | (pixel[1] & 1) << 1 | (pixel[0] & 1);
+    // As many blocks as come before, up to kBlocksAtOnce: the search reads only the beginning of a clean
+    // picture's walk, and all of a long text's.
+    const std::size_t wanted = std::min(FBlocks.size(), first + std::clamp<std::size_t>(first, 1, kBlocksAtOnce));
+    std::size_t end = first;
+    while (end < wanted && !FCounted[end])
+        ++end;
+    // The last block takes the walk's rest.
+    const auto blockEnd = [&](std::size_t block) {
+        return block + 1 == FBlocks.size() ? walk : std::min<std::uint64_t>(walk, 3 * kNullBlock * (block + 1));
     };
-    // The characters that would start at these walk positions, were the layout off by one or two pixels; the
-    // last block takes the walk's rest. Three pixels of one column only.
-    const std::uint64_t first = 3 * kNullBlock * block;
-    const std::uint64_t end = block + 1 == FBlocks.size() ? walk : std::min(walk, first + 3 * kNullBlock);
-    for (std::uint64_t start = first; start < end && start + 2 < walk; ++start) {
-        if (start % 3 == 0 || start % height + 2 >= height)
-            continue;
-        counts[static_cast<std::size_t>(triple(start) << 5 | triple(start + 1) << 2 | triple(start + 2) >> 1)]++;
+    const std::uint64_t from = 3 * kNullBlock * first, to = std::min(walk, blockEnd(end - 1) + 2);
+    FPackets.resize(static_cast<std::size_t>(to - from));
+    HidingCodec::WalkPackets(FPicture, from, to - from, FPackets.data());
+    // The characters that would start at these walk positions, were the layout off by one or two pixels. Three
+    // pixels of one column only.
+    for (std::size_t block = first; block < end; ++block) {
+        std::array<std::uint32_t, 256>& counts = FBlocks[block];
+        const std::uint64_t start = 3 * kNullBlock * block, stop = std::min(blockEnd(block), walk - 2);
+        const std::uint8_t* packet = FPackets.data() + (start - from);
+        std::uint64_t y = start % height;
+        for (std::uint64_t at = start; at < stop; ++at, ++packet) {
+            if ((at - start) % 3 != 0 && y + 2 < height)
+                counts[static_cast<std::size_t>(packet[0] << 5 | packet[1] << 2 | packet[2] >> 1)]++;
+            if (++y == height)
+                y = 0;
+        }
+        FCounted[block] = true;
     }
-    return counts;
 }
 
 Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
@@ -291,8 +328,9 @@ Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
     const ByteScores* kind = nullptr;
     ChangePoint best;
     std::size_t kindIndex = 0;
+    const std::array<ChangePoint, 3> points = bestBeginnings(walkText, textKinds(), null);
     for (std::size_t k = 0; k < textKinds().size(); ++k) {
-        const ChangePoint point = bestBeginning(walkText, textKinds()[k], null);
+        const ChangePoint& point = points[k];
         if (point.bestBits > best.bestBits) {
             best = point;
             kind = &textKinds()[k];

@@ -39,9 +39,12 @@ public:
     const std::array<std::uint32_t, 256>& Block(std::size_t block) const;
 
 private:
+    void countBlocks(std::size_t first) const;
+
     PixelRows FPicture;
     mutable std::vector<std::array<std::uint32_t, 256>> FBlocks;
     mutable std::vector<bool> FCounted;
+    mutable std::vector<std::uint8_t> FPackets; // the walk's packets of the blocks being counted
 };
 
 // walkText: the characters in walk order, as the engine reads them (one per three pixels). Without

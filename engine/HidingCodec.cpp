@@ -66,7 +66,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i loadHalves(const s
 // The packets of 32 pixels of a row, pixels 0 to 15 in the low half, 16 to 31 in the high half. Each half is
 // read as four groups of four pixels widened to blue, green, red, 0; a 24-bit row's last group is read from
 // 4 bytes before it so no load reaches past the 32nd pixel.
-template <int BytesPerPixel> __attribute__((target("avx2"))) __m256i rowPackets(const std::uint8_t* pixels) {
+template <int BytesPerPixel>
+__attribute__((target("avx2"), always_inline)) inline __m256i rowPackets(const std::uint8_t* pixels) {
     constexpr int half = 16 * BytesPerPixel;
     const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
@@ -433,6 +434,40 @@ std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint) {
 
 std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint) {
     return reveal(rows, reportPoint);
+}
+
+void WalkPackets(const PixelRows& rows, std::uint64_t from, std::uint64_t count, std::uint8_t* into) {
+    const auto height = static_cast<std::uint64_t>(rows.Height);
+    if (count == 0 || height == 0)
+        return;
+    const ReadFunctions read = chosenReadFunctions();
+    const bool wide = rows.Format == TPixelFormat::pf32bit;
+    const int step = rows.BytesPerPixel();
+    const std::uint64_t to = from + count;
+    std::uint64_t at = from;
+    // Part of a column: straight down it, as a picture of its own where the picture is one pixel wide.
+    const auto partOfColumn = [&](std::uint64_t end) {
+        const auto x = static_cast<std::size_t>(at / height);
+        const auto y0 = static_cast<std::int32_t>(at % height), y1 = static_cast<std::int32_t>(y0 + (end - at));
+        if (rows.Width == 1) {
+            (wide ? read.Column32 : read.Column24)({rows.Row(y0), rows.Step, 1, y1 - y0, rows.Format}, into);
+            into += y1 - y0;
+        } else {
+            for (std::int32_t y = y0; y < y1; ++y)
+                *into++ = packetOf(rows.Row(y) + x * static_cast<std::size_t>(step));
+        }
+        at = end;
+    };
+    if (at % height != 0)
+        partOfColumn(std::min(to, (at / height + 1) * height));
+    while (to - at >= height) {
+        const auto columns = static_cast<std::int64_t>(std::min<std::uint64_t>(kBandColumns, (to - at) / height));
+        (wide ? read.Band32 : read.Band24)(rows, static_cast<std::int64_t>(at / height), columns, into);
+        into += static_cast<std::uint64_t>(columns) * height;
+        at += static_cast<std::uint64_t>(columns) * height;
+    }
+    if (at < to)
+        partOfColumn(to);
 }
 
 bool UseReadWay(ReadWay way) {

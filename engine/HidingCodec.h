@@ -31,6 +31,10 @@ std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint);
 // The same over rows read in place, such as a mapped file's.
 std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint);
 
+// The packets of walk positions from .. from + count - 1 (each pixel's low bits of red, green and blue as a
+// number 0 to 7, red highest), in walk order; the positions must lie in the picture.
+void WalkPackets(const PixelRows& rows, std::uint64_t from, std::uint64_t count, std::uint8_t* into);
+
 // How reading walks the picture: pixel by pixel, or in tiles of 16 rows by 32 columns turned in AVX2
 // registers. The widest the processor offers is used; tests try each. False, and nothing changed, where the
 // processor lacks the way.

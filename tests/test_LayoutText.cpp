@@ -157,4 +157,50 @@ TEST(LayoutText, FlatOrShortBeginningsAreNoText) {
     }
 }
 
+// The null model's blocks, counted in bands of columns many blocks at a time, against the characters one and two
+// pixels off the layout counted one walk position after another: shapes one pixel wide, a few rows high, with
+// columns and rows around the read tiles, more blocks than one batch, rows stored from the bottom; blocks asked
+// for out of order.
+TEST(LayoutText, PictureBytesCountsEachBlocksCharactersOffTheLayout) {
+    std::mt19937 rng(20270103);
+    const struct {
+        std::int32_t Width, Height;
+        TPixelFormat Format;
+    } shapes[] = {{1, 3'300'000, TPixelFormat::pf24bit}, {2003, 1700, TPixelFormat::pf24bit},
+                  {97, 5, TPixelFormat::pf24bit},        {1000, 3, TPixelFormat::pf32bit},
+                  {3, 100'001, TPixelFormat::pf32bit},   {1, 40'000, TPixelFormat::pf32bit}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.Width) + "x" + std::to_string(shape.Height));
+        TBitmap picture(shape.Width, shape.Height, shape.Format);
+        for (std::int32_t y = 0; y < shape.Height; ++y)
+            std::generate_n(picture.Row(y), picture.Stride(), [&] { return static_cast<std::uint8_t>(rng()); });
+        // The same rows stored from the bottom, as in a BMP file.
+        TBitmap flipped(shape.Width, shape.Height, shape.Format);
+        for (std::int32_t y = 0; y < shape.Height; ++y)
+            std::copy_n(picture.Row(y), picture.Stride(), flipped.Row(shape.Height - 1 - y));
+        const LayoutText::PictureBytes bytes(PixelRows{flipped.Row(shape.Height - 1),
+                                                       -static_cast<std::ptrdiff_t>(flipped.Stride()), shape.Width,
+                                                       shape.Height, shape.Format});
+        const auto height = static_cast<std::uint64_t>(shape.Height);
+        const std::uint64_t walk = static_cast<std::uint64_t>(shape.Width) * height;
+        ASSERT_EQ(bytes.BlockCount(), (walk / 3 + LayoutText::kNullBlock - 1) / LayoutText::kNullBlock);
+        const int step = picture.BytesPerPixel();
+        const auto packet = [&](std::uint64_t at) {
+            const std::uint8_t* pixel = picture.Row(static_cast<std::int32_t>(at % height)) + at / height * step;
+            return (pixel[2] & 1) << 2 | (pixel[1] & 1) << 1 | (pixel[0] & 1);
+        };
+        std::vector<std::array<std::uint32_t, 256>> literal(bytes.BlockCount());
+        for (std::uint64_t start = 0; start + 2 < walk; ++start)
+            if (start % 3 != 0 && start % height + 2 < height)
+                literal[std::min<std::size_t>(start / (3 * LayoutText::kNullBlock), literal.size() - 1)]
+                       [packet(start) << 5 | packet(start + 1) << 2 | packet(start + 2) >> 1]++;
+        std::vector<std::size_t> order(bytes.BlockCount());
+        for (std::size_t block = 0; block < order.size(); ++block)
+            order[block] = block;
+        std::shuffle(order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2), order.end(), rng);
+        for (const std::size_t block : order)
+            ASSERT_EQ(bytes.Block(block), literal[block]) << "block " << block;
+    }
+}
+
 } // namespace
