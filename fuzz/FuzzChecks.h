@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 using FuzzInput = std::span<const std::uint8_t>;
 
@@ -26,6 +27,10 @@ void CheckCipher(FuzzInput input);
 void CheckSealedText(FuzzInput input);
 // Hiding then reading gives the text back as far as it fits, changing only the carrying bits.
 void CheckHidingCodec(FuzzInput input);
-// Reading a stealth text from any picture finds nothing or a text; a text that fits is hidden and read back, no
-// colour value moving by more than one and no fourth byte at all.
+// Reading a stealth text from any picture, raw or in a BMP or PNG file, with the input's passphrase finds nothing or
+// a text; hiding refuses what it must, and a text that fits is hidden and read back, no colour value moving by more
+// than one and no fourth byte at all; changed in a few values, the carrier gives the text or nothing.
 void CheckStealthCodec(FuzzInput input);
+// Inputs for CheckStealthCodec whose pictures carry a text hidden with their own passphrase, raw and as BMP and PNG
+// files, so that the fuzzer starts past the check of the length, which arbitrary pictures hardly ever pass.
+std::vector<std::vector<std::uint8_t>> StealthCodecSeeds();

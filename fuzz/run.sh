@@ -17,8 +17,16 @@ shared_png=$corpus/png
 all_targets=(fuzz_bmp_reader fuzz_png_reader fuzz_png_rows fuzz_bmp_gate fuzz_text_file fuzz_cipher fuzz_sealed_text fuzz_hiding_codec fuzz_stealth_codec fuzz_text_pane fuzz_cli)
 read -r -a targets <<< "${PIXTARN_FUZZ_TARGETS:-${all_targets[*]}}"
 
+# fuzz_stealth_codec starts from pictures that carry a text, made afresh so they follow the codec as it is.
+tools=()
+[[ " ${targets[*]} " == *" fuzz_stealth_codec "* ]] && tools=(fuzz_stealth_seeds)
+
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "${targets[@]}" -j"$(nproc)" >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}" "${tools[@]}" -j"$(nproc)" >/dev/null
+if [ ${#tools[@]} -gt 0 ]; then
+    rm -rf "$build/seeds/fuzz_stealth_codec"
+    "$build/fuzz/fuzz_stealth_seeds" "$build/seeds/fuzz_stealth_codec"
+fi
 
 # Seeds are read from where they lie; only the first folder, the fuzzer's own corpus, is written to.
 seeds_for() {
@@ -28,7 +36,7 @@ seeds_for() {
         fuzz_png_rows) echo "$root/tests/data/crashers/png_rows" ;;
         fuzz_cli) echo "$root/tests/data/crashers/cli" ;;
         fuzz_sealed_text) echo "$root/tests/data/sealed $root/tests/data/crashers/sealed_text" ;;
-        fuzz_stealth_codec) echo "$root/tests/data/crashers/stealth_codec" ;;
+        fuzz_stealth_codec) echo "$build/seeds/fuzz_stealth_codec $root/tests/data/crashers/stealth_codec" ;;
         *) echo "$root/tests/data" ;;
     esac
 }
@@ -40,7 +48,7 @@ options_for() {
         fuzz_text_pane) echo "-max_len=2048" ;;
         fuzz_cli) echo "-dict=$root/fuzz/cli.dict -max_len=4096" ;;
         fuzz_sealed_text) echo "-dict=$root/fuzz/sealed.dict -max_len=4096" ;;
-        fuzz_stealth_codec) echo "-max_len=4096" ;;
+        fuzz_stealth_codec) echo "-max_len=16384" ;;
         *) echo "-max_len=8192" ;;
     esac
 }

@@ -85,6 +85,11 @@ TEST(Crashers, FuzzFindingsKeepTheirFuzzTargetsProperties) {
     }
 }
 
+// The stealth target's generated seeds carry their texts as the target reads them, raw and in files.
+TEST(Crashers, StealthSeedsCarryTheirTextsAndKeepTheTargetsProperties) {
+    EXPECT_EQ(ReplayInputs(StealthCodecSeeds, CheckStealthCodec), 6);
+}
+
 TEST(Crashers, CorpusPngCrashersKeepThePngReadersProperties) {
     SKIP_WITHOUT_CORPUS("png");
     const fs::path shared = CorpusPath("png");
