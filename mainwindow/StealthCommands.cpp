@@ -44,11 +44,14 @@ void TFmStegano::CmdStealthHide() {
     TBitmap picture = ImCutOut->CurrentPicture();
     const SealSettings settings = FSealSettings;
     const KManage::StealthProgress progress = stealthGauge();
-    runBesideTheWindow([&] {
-        KManage::HideStealthText(picture, text, *passphrase, settings, progress);
-        return std::string();
-    });
-    GStatus->SetProgress(0);
+    {
+        // The gauge goes back to 0 whether the text was hidden or the work failed part-way.
+        const auto gaugeBack = qScopeGuard([this] { GStatus->SetProgress(0); });
+        runBesideTheWindow([&] {
+            KManage::HideStealthText(picture, text, *passphrase, settings, progress);
+            return std::string();
+        });
+    }
     ImCutOut->SetPicture(std::move(picture));
     showPictureSize();
     FStatus->ShowRunTime(FRuns.Elapsed());

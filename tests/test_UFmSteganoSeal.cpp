@@ -8,6 +8,7 @@
 #include "dialogs/PassphraseDialog.h"
 #include "dialogs/UFmKey.h"
 #include "engine/HidingCodec.h"
+#include "engine/StealthCodec.h"
 #include "mainwindow/TextPaneCodec.h"
 #include "tests/AllocationProbe.h"
 #include "tests/DeepCopy.h"
@@ -375,6 +376,26 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
         }
         expectRefusalShown(row.title, row.message);
     }
+}
+
+// Hiding that fails once the work is under way leaves the gauge at 0, as every other failed run does, and the
+// picture as it was.
+TEST_F(SealWindowTest, AStealthHideThatFailsPartWaySetsTheGaugeBack) {
+    // The cost plane of a picture this large is more than the memory lets the test have: the hiding fails after the
+    // derivation, with the gauge part-way.
+    TBitmap large(4736, 4736);
+    large.Row(0)[0] = 0;
+    ASSERT_GT(sizeof(float) * StealthCodec::ColourValues(4736, 4736), AllocationProbe::kRefusedAbove);
+    view().SetPicture(large);
+    const auto [caption, before] =
+        runRefused("kurz", QStringLiteral("Für diesen Befehl reicht der Arbeitsspeicher nicht aus."), true,
+                   QStringLiteral("richtig"), true, Qt::Key_F3);
+    EXPECT_EQ(*caption, QStringLiteral("Unauffällig verstecken"));
+    EXPECT_EQ(gauge().PercentDone(), 0);
+    EXPECT_TRUE(view().CurrentPicture().SamePixels(large));
+    EXPECT_EQ(pane().Bytes(), before);
+    expectRefusalShown(QStringLiteral("Pixtarn"),
+                       QStringLiteral("Für diesen Befehl reicht der Arbeitsspeicher nicht aus."));
 }
 
 // The work beside the window drops input, but the window still takes its other events, and a menu item may
