@@ -19,12 +19,13 @@ namespace {
 
 // The input: a header, the passphrase, then the picture's bytes, raw or as a BMP or PNG file.
 // header[0] bit 0: 32 bits a pixel (raw); bits 1-2: 0 or 1 raw, 2 BMP, 3 PNG; bits 3-4: values changed after hiding,
-// less one. header[1], header[2]: width and height less one (raw). header[3]: the text's length. header[4]: the
-// passphrase's length. header[5..12]: where the changed values lie, two bytes each.
+// less one; bits 5-7: the height's high bits (raw). header[1], header[2]: width and height less one (raw), the
+// height's low bits. header[3]: the text's length. header[4]: the passphrase's length. header[5..12]: where the
+// changed values lie, two bytes each.
 constexpr std::size_t kHeaderBytes = 13;
 constexpr std::uint8_t kBmpSource = 2;
 constexpr std::uint8_t kPngSource = 3;
-// Pictures of at most 4096 pixels (64 x 64, or one column of 256): hiding walks the trellis through every colour
+// Pictures of at most 4096 pixels (64 x 64, or one column of 2048): hiding walks the trellis through every colour
 // value, and larger ones would cost milliseconds each under the sanitizers while taking the same paths.
 constexpr std::int32_t kMaxPixels = 4096;
 
@@ -42,7 +43,7 @@ SealSettings lowLimits() {
 // The input's bytes repeated over the values: flat, striped or noisy as the fuzzer likes.
 TBitmap rawPicture(FuzzInput header, FuzzInput bytes) {
     const std::int32_t width = 1 + header[1];
-    const std::int32_t height = std::min(1 + header[2], kMaxPixels / width);
+    const std::int32_t height = std::min(1 + (header[0] >> 5 << 8 | header[2]), kMaxPixels / width);
     TBitmap picture(width, height, header[0] % 2 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     std::size_t at = 0;
     for (std::int32_t y = 0; y < height; ++y)
@@ -178,11 +179,11 @@ void CheckStealthCodec(FuzzInput input) {
         text[i] = static_cast<char>(parsed.Bytes[(i * 7) % parsed.Bytes.size()]);
     TBitmap carrier = picture;
     if (!hidOrRefused(carrier, text, passphrase)) {
-        const std::uint64_t values = StealthCodec::ColourValues(picture.Width(), picture.Height());
-        if (passphrase.empty() || values <= StealthCodec::kLengthElements ||
-            (values - StealthCodec::kLengthElements) / 8 < StealthCodec::kPayloadOverhead)
+        const std::uint64_t pixels = std::uint64_t(picture.Width()) * std::uint64_t(picture.Height());
+        if (passphrase.empty() || pixels <= StealthCodec::kLengthElements ||
+            (pixels - StealthCodec::kLengthElements) / 8 < StealthCodec::kPayloadOverhead)
             return;
-        text.resize(std::min<std::size_t>(text.size(), (values - StealthCodec::kLengthElements) / 8 -
+        text.resize(std::min<std::size_t>(text.size(), (pixels - StealthCodec::kLengthElements) / 8 -
                                                            StealthCodec::kPayloadOverhead));
         StealthCodec::HideAtAnyRate(carrier, text, passphrase, lowLimits());
     }
@@ -210,12 +211,12 @@ std::vector<std::vector<std::uint8_t>> StealthCodecSeeds() {
     // Raw and in files, 24 and 32 bits, one column, an empty text and one that fills the picture, and one picture
     // large enough for the recommended maximum.
     const Seed seeds[] = {
-        {20, 20, TPixelFormat::pf24bit, 0, "Treffen um acht am Brunnen.", "Fuzz-Passphrase"},
-        {16, 16, TPixelFormat::pf32bit, 1, "", "kurz"},
-        {1, 256, TPixelFormat::pf24bit, 0, "Die Spalte ist nun voll.", "Spalte"},
+        {30, 30, TPixelFormat::pf24bit, 0, "Treffen um acht am Brunnen.", "Fuzz-Passphrase"},
+        {24, 24, TPixelFormat::pf32bit, 1, "", "kurz"},
+        {1, 1024, TPixelFormat::pf24bit, 0, "Die Spalte fasst 56 Bytes, genau so viele sind es hier: ", "Spalte"},
         {64, 64, TPixelFormat::pf24bit, 0, "Gruß", "Größtes Bild"},
-        {24, 24, TPixelFormat::pf24bit, kBmpSource, "Als BMP-Datei.", "Datei"},
-        {20, 20, TPixelFormat::pf32bit, kPngSource, "Als PNG-Datei mit Alpha.", "Datei"},
+        {32, 32, TPixelFormat::pf24bit, kBmpSource, "Als BMP-Datei.", "Datei"},
+        {30, 30, TPixelFormat::pf32bit, kPngSource, "Als PNG-Datei mit Alpha.", "Datei"},
     };
     std::vector<std::vector<std::uint8_t>> inputs;
     RandomGenerator::Seed(29);
@@ -228,7 +229,8 @@ std::vector<std::vector<std::uint8_t>> StealthCodecSeeds() {
             StealthCodec::Hide(carrier, seed.text, passphrase, lowLimits());
         else
             StealthCodec::HideAtAnyRate(carrier, seed.text, passphrase, lowLimits());
-        const auto flags = static_cast<std::uint8_t>((seed.format == TPixelFormat::pf32bit ? 1 : 0) | seed.source << 1);
+        const auto flags = static_cast<std::uint8_t>((seed.format == TPixelFormat::pf32bit ? 1 : 0) | seed.source << 1 |
+                                                     (seed.height - 1) >> 8 << 5);
         // The values changed after hiding lie at 0x0001, 0x0203, ...
         std::string input = {static_cast<char>(flags), static_cast<char>(seed.width - 1),
                              static_cast<char>(seed.height - 1), static_cast<char>(seed.text.size()),

@@ -8,7 +8,6 @@
 #include "dialogs/PassphraseDialog.h"
 #include "dialogs/UFmKey.h"
 #include "engine/HidingCodec.h"
-#include "engine/StealthCodec.h"
 #include "mainwindow/TextPaneCodec.h"
 #include "tests/AllocationProbe.h"
 #include "tests/DeepCopy.h"
@@ -381,11 +380,13 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
 // Hiding that fails once the work is under way leaves the gauge at 0, as every other failed run does, and the
 // picture as it was.
 TEST_F(SealWindowTest, AStealthHideThatFailsPartWaySetsTheGaugeBack) {
-    // The cost plane of a picture this large is more than the memory lets the test have: the hiding fails after the
+    // A cost plane of this many pixels is more than the memory lets the test have: the hiding fails after the
     // derivation, with the gauge part-way.
-    TBitmap large(4736, 4736);
+    constexpr std::int32_t kWidth = 8192;
+    constexpr std::int32_t kHeight = 8200;
+    ASSERT_GT(sizeof(float) * kWidth * kHeight, AllocationProbe::kRefusedAbove);
+    TBitmap large(kWidth, kHeight);
     large.Row(0)[0] = 0;
-    ASSERT_GT(sizeof(float) * StealthCodec::ColourValues(4736, 4736), AllocationProbe::kRefusedAbove);
     view().SetPicture(large);
     const auto [caption, before] =
         runRefused("kurz", QStringLiteral("Für diesen Befehl reicht der Arbeitsspeicher nicht aus."), true,
