@@ -507,11 +507,21 @@ std::vector<Crop> photoCrops(std::int32_t side, std::int32_t step, std::int32_t 
     return crops;
 }
 
-enum class Method { Stealth, Replacement, PlusMinusOne, FirstLayout, WholePixelPlane, CheapestFlip };
-constexpr const char* kMethodNames[] = {"stealth (whole pixels)",     "low-bit replacement",
-                                        "random-order +-1, no costs", "first layout (each value)",
-                                        "whole pixel, cost of sum",   "cheapest flip"};
-constexpr const char* kMethodKeys[] = {"stealth", "lsbr", "pm1", "values", "pixelsum", "cheapest"};
+enum class Method {
+    Stealth,
+    Replacement,
+    PlusMinusOne,
+    FirstLayout,
+    WholePixelPlane,
+    CheapestFlip,
+    ClusteredDirections,
+    DearestChannel
+};
+constexpr const char* kMethodNames[] = {
+    "stealth (whole pixels)",   "low-bit replacement", "random-order +-1, no costs",  "first layout (each value)",
+    "whole pixel, cost of sum", "cheapest flip",       "pixel, clustered directions", "pixel, dearest channel"};
+constexpr const char* kMethodKeys[] = {"stealth",  "lsbr",     "pm1",       "values",
+                                       "pixelsum", "cheapest", "clustered", "dearest"};
 
 // Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
 std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std::mt19937& rng) {
@@ -567,9 +577,10 @@ TBitmap embedInValues(const TBitmap& cover, std::size_t payloadBits, std::mt1993
 }
 
 // Variants of the stealth mode's pixels, each carrying the parity of its blue + green + red: the cost of a whole
-// pixel's change taken from the plane of those sums instead of summed over the channels' own, or (the cheapest flip)
-// one channel alone changed where four times its cost is less than the whole pixel's. Random bits stand for the
-// encrypted payload and a random order for the keyed one.
+// pixel's change taken from the plane of those sums, or as its dearest channel's, instead of summed over the
+// channels' own; the cheapest flip, where one channel alone changes where four times its cost is less than the whole
+// pixel's; or the changes' directions clustered. Random bits stand for the encrypted payload and a random order for
+// the keyed one.
 TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBits, std::mt19937& rng) {
     TBitmap picture = cover;
     const std::int32_t width = cover.Width();
@@ -602,9 +613,10 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
         const std::uint8_t* at = cover.Row(static_cast<std::int32_t>(p / width)) + (p % width) * bytes;
         bits[j] = static_cast<std::uint8_t>((at[0] + at[1] + at[2]) & 1u);
         const bool movable = std::max({at[0], at[1], at[2]}) < 255 || std::min({at[0], at[1], at[2]}) > 0;
-        const float whole = method == Method::WholePixelPlane
-                                ? planeCosts[p]
-                                : channelCosts[0][p] + channelCosts[1][p] + channelCosts[2][p];
+        float whole = method == Method::WholePixelPlane ? planeCosts[p]
+                                                        : channelCosts[0][p] + channelCosts[1][p] + channelCosts[2][p];
+        if (method == Method::DearestChannel)
+            whole = std::max({channelCosts[0][p], channelCosts[1][p], channelCosts[2][p]});
         int cheapest = 0;
         for (int c = 1; c < 3; ++c)
             if (channelCosts[c][p] < channelCosts[cheapest][p])
@@ -620,6 +632,27 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
     }
     before = bits;
     codeRandomBits(bits, flipCost, payloadBits, rng);
+    // Directions, pixel by pixel in the picture's order: the key's, or (clustered) the way most of the neighbours
+    // already changed went, so that the differences between them stay.
+    std::vector<std::int8_t> steps(pixels);
+    std::vector<char> pending(pixels);
+    for (std::size_t j = 0; j < pixels; ++j)
+        if (bits[j] != before[j] && how[j] == 3)
+            pending[order[j]] = 1;
+    const std::int32_t height = cover.Height();
+    for (std::size_t p = 0; p < pixels; ++p) {
+        if (!pending[p])
+            continue;
+        const auto x = static_cast<std::int32_t>(p % width);
+        const auto y = static_cast<std::int32_t>(p / width);
+        int vote = 0;
+        if (method == Method::ClusteredDirections)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx != 0 || dy != 0) && x + dx >= 0 && x + dx < width && y + dy >= 0 && y + dy < height)
+                        vote += steps[std::size_t(y + dy) * std::size_t(width) + std::size_t(x + dx)];
+        steps[p] = static_cast<std::int8_t>(vote > 0 ? 1 : vote < 0 ? -1 : (rng() & 1u) ? 1 : -1);
+    }
     for (std::size_t j = 0; j < pixels; ++j) {
         if (bits[j] == before[j])
             continue;
@@ -628,7 +661,7 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
         if (how[j] == 3) {
             const bool canUp = std::max({at[0], at[1], at[2]}) < 255;
             const bool canDown = std::min({at[0], at[1], at[2]}) > 0;
-            const int step = canUp && (!canDown || (rng() & 1u)) ? 1 : -1;
+            const int step = canUp && (!canDown || steps[p] > 0) ? 1 : -1;
             for (int c = 0; c < 3; ++c)
                 at[c] = static_cast<std::uint8_t>(at[c] + step);
         } else {
@@ -646,7 +679,8 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
     const std::uint64_t pixels = StealthCodec::ColourValues(cover.Width(), cover.Height()) / 3;
     const auto payloadBits =
         static_cast<std::size_t>(rate * static_cast<double>(3 * (pixels - StealthCodec::kLengthElements)));
-    if (method == Method::WholePixelPlane || method == Method::CheapestFlip)
+    if (method == Method::WholePixelPlane || method == Method::CheapestFlip || method == Method::ClusteredDirections ||
+        method == Method::DearestChannel)
         return embedInPixels(cover, method, payloadBits, rng);
     if (method == Method::FirstLayout)
         return embedInValues(cover, payloadBits, rng);
