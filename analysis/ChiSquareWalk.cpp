@@ -1,8 +1,11 @@
 #include "analysis/ChiSquareWalk.h"
 
+#include "platform/Parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -13,6 +16,8 @@ constexpr double kMinimumExpected = 4;
 // The beginning counts as embedded while the test cannot tell it from evened-out pairs.
 constexpr double kEmbeddedPValue = 0.5;
 constexpr std::size_t kWindowsPerWalk = 25;
+// Rows counted on one core at least.
+constexpr std::size_t kBandRows = 64;
 
 double pValue(const std::array<std::uint64_t, 256>& counts) {
     double chiSquare = 0;
@@ -30,8 +35,9 @@ double pValue(const std::array<std::uint64_t, 256>& counts) {
 }
 
 template <int BytesPerPixel>
-void countStretches(const PixelRows& picture, std::int32_t columnsPerStretch, std::vector<Histogram>& stretches) {
-    for (std::int32_t y = 0; y < picture.Height; ++y) {
+void countStretches(const PixelRows& picture, std::int32_t firstRow, std::int32_t endRow,
+                    std::int32_t columnsPerStretch, std::vector<Histogram>& stretches) {
+    for (std::int32_t y = firstRow; y < endRow; ++y) {
         const std::uint8_t* pixel = picture.Row(y);
         for (std::int32_t x0 = 0; x0 < picture.Width; x0 += columnsPerStretch) {
             Histogram& counts = stretches[static_cast<std::size_t>(x0 / columnsPerStretch)];
@@ -64,10 +70,20 @@ ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints) {
     const auto stretchCount =
         (width + static_cast<std::size_t>(columnsPerStretch) - 1) / static_cast<std::size_t>(columnsPerStretch);
     std::vector<Histogram> stretches(stretchCount, Histogram{});
-    if (picture.BytesPerPixel() == 4)
-        countStretches<4>(picture, columnsPerStretch, stretches);
-    else
-        countStretches<3>(picture, columnsPerStretch, stretches);
+    // Bands of rows on all cores, each into counts of its own; whole numbers, the same added in any order.
+    std::mutex stretchesGuard;
+    ForEachRange(static_cast<std::size_t>(picture.Height), kBandRows, [&](std::size_t begin, std::size_t end) {
+        std::vector<Histogram> own(stretchCount, Histogram{});
+        const auto first = static_cast<std::int32_t>(begin), last = static_cast<std::int32_t>(end);
+        if (picture.BytesPerPixel() == 4)
+            countStretches<4>(picture, first, last, columnsPerStretch, own);
+        else
+            countStretches<3>(picture, first, last, columnsPerStretch, own);
+        const std::lock_guard lock(stretchesGuard);
+        for (std::size_t i = 0; i < stretchCount; ++i)
+            for (std::size_t v = 0; v < 256; ++v)
+                stretches[i][v] += own[i][v];
+    });
     // A window of the last few stretches rather than the whole beginning: the test then drops right
     // behind an embedding's end instead of after clean pixels have outweighed it.
     const std::size_t window = std::max<std::size_t>(1, stretchCount / kWindowsPerWalk);

@@ -28,23 +28,26 @@ TBitmap photo(const char* name) {
     return FixturePhoto(name);
 }
 
-// Every figure of a check on one core, to the last bit.
+// Every figure of a check on one core, to the last bit, and the chi-square curve along the walk.
 struct CheckFigures {
     std::array<double, 3> Spa, Rs, Ws, WsAveraged;
     double Rate;
     bool Grey, Judgeable;
     std::optional<std::uint64_t> ChiSquareEnd;
+    std::vector<double> ChiSquarePValues;
     bool operator==(const CheckFigures&) const = default;
 };
 
 CheckFigures figuresOf(const TBitmap& picture) {
     const CheckResult check = CheckPicture(picture);
-    return {check.RateSpa, check.RateRs,       check.RateWs,    check.RateWsAveraged,
-            check.Rate,    check.GreyAsColour, check.Judgeable, check.ChiSquareEnd};
+    return {check.RateSpa,        check.RateRs,       check.RateWs,
+            check.RateWsAveraged, check.Rate,         check.GreyAsColour,
+            check.Judgeable,      check.ChiSquareEnd, ChiSquareWalk::Curve(picture).PValues};
 }
 
 // The rows are shared out in bands over the cores free; each sum is added in the order of the rows all the same,
-// so one core and all of them give the same figures, for colour and grey pictures of heights around the bands.
+// so one core and all of them give the same figures (the chi-square curve's counts too), for colour and grey pictures
+// of heights around the bands.
 TEST(PictureCheck, TheFiguresDoNotDependOnTheNumberOfCores) {
     const TBitmap coffee = photo("coffee-160x160.png");
     TBitmap grey = coffee;
