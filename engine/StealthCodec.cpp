@@ -203,7 +203,7 @@ bool stuck(const std::uint8_t* pixel) {
 
 // The carried bits and costs of the pixels at positions 0 .. count - 1 of the order: a pixel costs the sum of its
 // three values' costs. The costs are summed in the picture's own order a channel at a time, so that one channel's
-// plane is held at once and no table of the pixels' numbers is needed.
+// plane is held beside the sums and no table of the pixels' numbers is needed.
 void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_t count,
                      std::vector<std::uint8_t>& bits, std::vector<float>& costs) {
     const std::int32_t width = picture.Width();
