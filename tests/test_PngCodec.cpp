@@ -637,6 +637,60 @@ TEST(PngCodec, ChunksInflatedApartAgreeWithTheWholeStream) {
     }
 }
 
+// Another writer's stream of stored blocks, cut into IDAT chunks at the blocks' seams (where a chunk can be
+// inflated apart), inside blocks (where none can), with the check sum in a chunk of its own, or wrong.
+TEST(PngCodec, StoredBlocksCutIntoChunksAnywhereReadAsLibspngReadsThem) {
+    const PngHeader header{100, 2000, 8, 2, 0};
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < header.Height; ++y) {
+        rows.push_back(static_cast<std::uint8_t>(y % 5));
+        for (std::uint32_t i = 0; i < header.Width * 3; ++i)
+            rows.push_back(static_cast<std::uint8_t>(y * 31 + i * 7));
+    }
+    const std::vector<std::uint8_t> stream = StoredZlib(rows);
+    // The zlib header, then blocks of 5 bytes' head and 65535 bytes, then the check sum.
+    std::vector<std::size_t> seams;
+    for (std::size_t at = 2 + 5 + 65535; at < stream.size() - 4; at += 5 + 65535)
+        seams.push_back(at);
+    const auto fileOf = [&](std::vector<std::size_t> cuts) {
+        std::vector<std::uint8_t> file{137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+        const auto append = [&](const PngChunk& chunk) {
+            const std::vector<std::uint8_t> bytes = ChunkBytes(chunk);
+            file.insert(file.end(), bytes.begin(), bytes.end());
+        };
+        append({"IHDR", IhdrData(header)});
+        cuts.push_back(stream.size());
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            append({"IDAT", std::vector<std::uint8_t>(stream.begin() + static_cast<std::ptrdiff_t>(from),
+                                                      stream.begin() + static_cast<std::ptrdiff_t>(cut))});
+            from = cut;
+        }
+        append({"IEND", {}});
+        return file;
+    };
+    std::vector<std::size_t> everyFiftyThousand;
+    for (std::size_t at = 50000; at < stream.size(); at += 50000)
+        everyFiftyThousand.push_back(at);
+    std::vector<std::size_t> seamsAndSum = seams;
+    seamsAndSum.push_back(stream.size() - 4);
+    const std::vector<std::uint8_t> atSeams = fileOf(seams);
+    expectReadersAgree(atSeams);
+    ASSERT_EQ(DecodePng(atSeams).Picture.SamePixels(
+                  DecodePng(atSeams, PngConversion::Refuse, FourthByte::Keep, PngRowReader::Libspng).Picture),
+              true);
+    expectReadersAgree(fileOf(everyFiftyThousand));
+    expectReadersAgree(fileOf(seamsAndSum));
+    // A wrong check sum of the stream behind chunks that were inflated apart: libspng, which decides then, takes it.
+    std::vector<std::uint8_t> wrongSum = fileOf(seamsAndSum);
+    const std::size_t sumChunk = wrongSum.size() - 12 - 16;
+    wrongSum[sumChunk + 8] ^= 1;
+    const auto crc = static_cast<std::uint32_t>(crc32_z(0, wrongSum.data() + sumChunk + 4, 8));
+    for (std::size_t i = 0; i < 4; ++i)
+        wrongSum[sumChunk + 12 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    expectReadersAgree(wrongSum);
+}
+
 TEST(PngCodec, TheDensestDeflateStillFillsThePicture) {
     // The size check before allocating must not refuse a valid file that zlib packed as tightly as it can.
     for (const std::uint8_t colourType : {std::uint8_t{0}, std::uint8_t{6}}) {
