@@ -30,12 +30,15 @@ unsigned CoresFree() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned CoresForThisThread() {
+    return threadShare > 0 ? std::min(threadShare, CoresFree()) : CoresFree();
+}
+
 void ForEachRange(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& work) {
     if (count == 0)
         return;
     grain = std::max<std::size_t>(grain, 1);
-    const unsigned cores = threadShare > 0 ? std::min(threadShare, CoresFree()) : CoresFree();
-    const std::size_t ranges = std::min<std::size_t>(cores, (count + grain - 1) / grain);
+    const std::size_t ranges = std::min<std::size_t>(CoresForThisThread(), (count + grain - 1) / grain);
     if (ranges <= 1) {
         work(0, count);
         return;

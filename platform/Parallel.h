@@ -7,6 +7,9 @@
 // The cores this process may run on, which a container or taskset can make fewer than the machine has.
 unsigned CoresFree();
 
+// The cores that work started on this thread may use: its CoreShare's part of those free, else all of them.
+unsigned CoresForThisThread();
+
 // While one lives, ForEachRange called on its thread uses at most `cores` threads: for work that runs side by side
 // with more of its kind, which share the cores between them.
 class CoreShare {

@@ -545,7 +545,8 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
     // The chunks after the one the rows are at are looked up ahead and guessed at on other cores, as long as
     // the stream keeps standing at a boundary between chunks.
     std::optional<ChunkGuesser> guesser;
-    const unsigned threads = std::clamp(CoresFree(), 1u, kMostGuessingThreads + 1) - 1;
+    // Pictures read side by side share the cores.
+    const unsigned threads = std::clamp(CoresForThisThread(), 1u, kMostGuessingThreads + 1) - 1;
     bool guessing = threads > 0;
     std::uint64_t ordinal = 0, aheadOrdinal = 1, aheadOffset = 0;
     const auto lookAhead = [&] {

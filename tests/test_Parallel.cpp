@@ -35,6 +35,7 @@ TEST(Parallel, ACoreShareLimitsTheThreadsOfItsThreadOnly) {
         SCOPED_TRACE(cores);
         {
             const CoreShare share(cores);
+            EXPECT_EQ(CoresForThisThread(), std::min(cores, CoresFree()));
             const RangesRun run = rangesOf(1000, 1);
             EXPECT_EQ(run.Given, once);
             EXPECT_LE(run.Threads.size(), cores);
@@ -44,6 +45,7 @@ TEST(Parallel, ACoreShareLimitsTheThreadsOfItsThreadOnly) {
             EXPECT_EQ(elsewhere, std::min<std::size_t>(CoresFree(), 1000));
         }
         EXPECT_EQ(rangesOf(1000, 1).Threads.size(), std::min<std::size_t>(CoresFree(), 1000));
+        EXPECT_EQ(CoresForThisThread(), CoresFree());
     }
 }
 
