@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,11 +153,48 @@ struct ChangePoint {
     std::size_t bestEnd = 0;
 };
 
+// The characters along the walk: all given, or read from the picture a band of columns at a time as far as
+// the search reads them, which for a clean picture is only its beginning.
+class WalkText {
+public:
+    explicit WalkText(std::string_view characters)
+        : FData(characters.data()), FRead(characters.size()), FSize(characters.size()) {}
+    explicit WalkText(const PixelRows& picture)
+        : FReader(std::in_place, picture), FSize(static_cast<std::size_t>(FReader->Characters())),
+          FOwn(new char[FSize]) {
+        FData = FOwn.get();
+    }
+
+    std::size_t Size() const { return FSize; }
+    unsigned char At(std::size_t index) {
+        if (index >= FRead)
+            readTo(index + 1);
+        return static_cast<unsigned char>(FData[index]);
+    }
+    // At least the first count characters, or all there are.
+    std::string_view Upto(std::size_t count) {
+        if (count > FRead)
+            readTo(count);
+        return {FData, FRead};
+    }
+
+private:
+    void readTo(std::size_t count) {
+        const std::size_t wanted = std::min(count, FSize);
+        while (FRead < wanted && FReader && FReader->ReadOn(FOwn.get()) >= 0)
+            FRead = static_cast<std::size_t>(FReader->Read());
+    }
+
+    std::optional<HidingCodec::WalkReader> FReader;
+    const char* FData = nullptr;
+    std::size_t FRead = 0, FSize = 0;
+    std::unique_ptr<char[]> FOwn; // left uninitialised: only the pages read are ever touched
+};
+
 // For each kind of text, the beginning that gains most bits over the picture's own bytes. The kinds are
 // read side by side, each until it gives up: their sums do not wait for one another, and each kind's state is
 // a local of its own, which stays in registers.
-std::array<ChangePoint, 3> bestBeginnings(std::string_view text, const std::array<ByteScores, 3>& kinds,
-                                          NullBits& null) {
+std::array<ChangePoint, 3> bestBeginnings(WalkText& text, const std::array<ByteScores, 3>& kinds, NullBits& null) {
     struct Reading {
         double Bits = 0;
         ChangePoint Point;
@@ -177,8 +216,8 @@ std::array<ChangePoint, 3> bestBeginnings(std::string_view text, const std::arra
             --left;
         }
     };
-    for (std::size_t i = 0; i < text.size() && left > 0; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < text.Size() && left > 0; ++i) {
+        const unsigned char c = text.At(i);
         const float offLayout = null.At(i, c);
         step(prose, kinds[0][c] - offLayout, i + 1);
         step(cipher, kinds[1][c] - offLayout, i + 1);
@@ -231,14 +270,20 @@ bool sealBegins(std::string_view text) {
     return text.substr(sealStart(text)).starts_with(kSealBegin);
 }
 
+bool sealBegins(WalkText& text) {
+    return sealBegins(text.Upto(kUtf8ByteOrderMark.size() + kSealBegin.size()));
+}
+
 // A whole sealed block at the start of the walk: the byte-order mark if any, its BEGIN line, Base64 lines and
 // END line with its line break. Its length, or 0.
-std::size_t sealedBlock(std::string_view text) {
-    if (!sealBegins(text))
+std::size_t sealedBlock(WalkText& walk) {
+    if (!sealBegins(walk))
         return 0;
-    std::size_t at = sealStart(text) + kSealBegin.size();
-    while (at < text.size() && base64Line(static_cast<unsigned char>(text[at])))
+    std::size_t at = sealStart(walk.Upto(kUtf8ByteOrderMark.size())) + kSealBegin.size();
+    while (at < walk.Size() && base64Line(walk.At(at)))
         ++at;
+    // The END line and the line break behind it.
+    const std::string_view text = walk.Upto(at + kSealEnd.size() + 2);
     if (text[at - 1] != '\n' || !text.substr(at).starts_with(kSealEnd))
         return 0;
     at += kSealEnd.size();
@@ -312,13 +357,15 @@ void PictureBytes::countBlocks(std::size_t first) const {
     }
 }
 
-Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
+namespace {
+
+Finding find(WalkText& walkText, const PictureBytes* pictureBytes) {
     Finding finding;
     if (const std::size_t sealed = sealedBlock(walkText)) {
         finding.HasText = true;
         finding.TextKind = Kind::Sealed;
         finding.Characters = sealed;
-        finding.EndMark = sealed < walkText.size() && walkText[sealed] == '\0';
+        finding.EndMark = sealed < walkText.Size() && walkText.At(sealed) == '\0';
         finding.EvidenceBits = 8.0 * static_cast<double>(kSealBegin.size() + kSealEnd.size()) +
                                kBase64Bits * static_cast<double>(sealed - kSealBegin.size() - kSealEnd.size());
         reckonConfidence(finding);
@@ -338,10 +385,10 @@ Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
         }
     }
     finding.EvidenceBits = best.bestBits;
-    if (!kind || !variedLikeText(walkText.substr(0, best.bestEnd)))
+    if (!kind || !variedLikeText(walkText.Upto(best.bestEnd).substr(0, best.bestEnd)))
         return finding;
-    const std::size_t mark =
-        endMark(walkText, *kind, null, std::min(walkText.size(), best.bestEnd + kEndMarkReach), best.bestBits);
+    const std::size_t reach = std::min(walkText.Size(), best.bestEnd + kEndMarkReach);
+    const std::size_t mark = endMark(walkText.Upto(reach), *kind, null, reach, best.bestBits);
     const std::uint64_t characters = mark != std::string_view::npos ? mark : best.bestEnd;
     if (mark != std::string_view::npos) {
         // A byte 0 right behind the text is evidence of its own, as rare as the picture makes it.
@@ -359,6 +406,23 @@ Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
     }
     finding.Characters = characters;
     finding.EndMark = mark != std::string_view::npos;
+    return finding;
+}
+
+} // namespace
+
+Finding Find(std::string_view walkText, const PictureBytes* pictureBytes) {
+    WalkText walk(walkText);
+    return find(walk, pictureBytes);
+}
+
+Finding Find(const PixelRows& picture, const PictureBytes* pictureBytes, std::string& text) {
+    WalkText walk(picture);
+    const Finding finding = find(walk, pictureBytes);
+    if (finding.HasText) {
+        const auto characters = static_cast<std::size_t>(std::min<std::uint64_t>(finding.Characters, walk.Size()));
+        text.assign(walk.Upto(characters).substr(0, characters));
+    }
     return finding;
 }
 

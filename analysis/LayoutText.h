@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,5 +51,8 @@ private:
 // walkText: the characters in walk order, as the engine reads them (one per three pixels). Without
 // pictureBytes the beginning is weighed against random bytes.
 Finding Find(std::string_view walkText, const PictureBytes* pictureBytes = nullptr);
+// The same, reading the walk from the picture only as far as the search needs it: a clean picture's beginning,
+// a text and what follows it until the search gives up. The text found, as the walk holds it, goes to text.
+Finding Find(const PixelRows& picture, const PictureBytes* pictureBytes, std::string& text);
 
 } // namespace LayoutText

@@ -6,7 +6,6 @@
 #include "analysis/RsAnalysis.h"
 #include "analysis/SamplePairs.h"
 #include "analysis/WeightedStego.h"
-#include "engine/HidingCodec.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -594,13 +593,8 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
     std::exception_ptr layoutFailure;
     std::jthread layout([&] {
         try {
-            std::string walk = HidingCodec::RevealText(picture, {});
             const LayoutText::PictureBytes offLayout(picture);
-            check.Layout = LayoutText::Find(walk, &offLayout);
-            if (check.Layout.HasText) {
-                walk.resize(std::min<std::uint64_t>(check.Layout.Characters, walk.size()));
-                check.LayoutCharacters = std::move(walk);
-            }
+            check.Layout = LayoutText::Find(picture, &offLayout, check.LayoutCharacters);
         } catch (...) {
             layoutFailure = std::current_exception();
         }

@@ -302,46 +302,12 @@ ReadFunctions& chosenReadFunctions() {
 }
 
 std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& reportPoint) {
-    const ReadFunctions read = chosenReadFunctions();
-    const bool wide = picture.Format == TPixelFormat::pf32bit;
-    const auto band = wide ? read.Band32 : read.Band24;
-    const std::int64_t width = picture.Width;
-    const std::int64_t height = picture.Height;
-    std::string text(static_cast<std::size_t>(width * height / 3), '\0');
-    std::size_t written = 0;
-    // A band of a picture only a few rows high holds few packets: wider bands, so that a long row does not pay
-    // the calls around a band every 64 columns.
-    const std::int64_t bandColumns =
-        std::max(kBandColumns, kShortBandPackets / std::max<std::int64_t>(height, 1) / 32 * 32);
-    // A band one column wide is walked straight down, so it goes in pieces of rows: a one-pixel column
-    // needs no buffer of its whole height.
-    const std::int64_t pieceRows = std::min(height, kColumnPieceRows);
-    // Packets column after column (walk order); up to two left over from the piece before lead.
-    std::vector<std::uint8_t> packets(
-        static_cast<std::size_t>((width == 1 ? pieceRows : std::min(bandColumns, width) * height) + 2));
-    std::size_t carried = 0;
-    const auto column = wide ? read.Column32 : read.Column24;
-    for (std::int64_t x0 = 0; x0 < width; x0 += bandColumns) {
-        const std::int64_t bandWidth = std::min(bandColumns, width - x0);
-        const std::int64_t bandRows = bandWidth == 1 ? pieceRows : height;
-        for (std::int64_t y0 = 0; y0 < height; y0 += bandRows) {
-            const std::int64_t rows = std::min(bandRows, height - y0);
-            const PixelRows piece{picture.Row(static_cast<std::int32_t>(y0)), picture.Step, picture.Width,
-                                  static_cast<std::int32_t>(rows), picture.Format};
-            if (width == 1)
-                column(piece, packets.data() + carried);
-            else
-                band(piece, x0, bandWidth, packets.data() + carried);
-            const std::size_t total = carried + static_cast<std::size_t>(bandWidth * rows);
-            const std::size_t used = read.Characters(packets.data(), total, text.data() + written);
-            written += used / 3;
-            carried = total - used;
-            std::memmove(packets.data(), packets.data() + used, carried);
-        }
+    HidingCodec::WalkReader reader(picture);
+    std::string text(static_cast<std::size_t>(reader.Characters()), '\0');
+    for (std::int64_t columns = 0; (columns = reader.ReadOn(text.data())) >= 0;)
         if (reportPoint)
-            for (std::int64_t k = 0; k < bandWidth; ++k)
+            for (std::int64_t k = 0; k < columns; ++k)
                 reportPoint();
-    }
     return text;
 }
 
@@ -434,6 +400,53 @@ std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint) {
 
 std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint) {
     return reveal(rows, reportPoint);
+}
+
+WalkReader::WalkReader(const PixelRows& rows) : FRows(rows) {
+    const ReadFunctions read = chosenReadFunctions();
+    const bool wide = rows.Format == TPixelFormat::pf32bit;
+    FBand = wide ? read.Band32 : read.Band24;
+    FColumn = wide ? read.Column32 : read.Column24;
+    FPackCharacters = read.Characters;
+    const std::int64_t width = rows.Width;
+    const std::int64_t height = rows.Height;
+    FCharacterCount = static_cast<std::uint64_t>(width * height / 3);
+    // A band of a picture only a few rows high holds few packets: wider bands, so that a long row does not pay
+    // the calls around a band every 64 columns.
+    FBandColumns = std::max(kBandColumns, kShortBandPackets / std::max<std::int64_t>(height, 1) / 32 * 32);
+    // A band one column wide is walked straight down, so it goes in pieces of rows: a one-pixel column
+    // needs no buffer of its whole height.
+    FPieceRows = std::min(height, kColumnPieceRows);
+    FPackets.resize(static_cast<std::size_t>((width == 1 ? FPieceRows : std::min(FBandColumns, width) * height) + 2));
+}
+
+std::int64_t WalkReader::ReadOn(char* text) {
+    const std::int64_t width = FRows.Width;
+    const std::int64_t height = FRows.Height;
+    if (FX0 >= width)
+        return -1;
+    const std::int64_t bandWidth = std::min(FBandColumns, width - FX0);
+    const std::int64_t bandRows = bandWidth == 1 ? FPieceRows : height;
+    if (FY0 < height) {
+        const std::int64_t rows = std::min(bandRows, height - FY0);
+        const PixelRows piece{FRows.Row(static_cast<std::int32_t>(FY0)), FRows.Step, FRows.Width,
+                              static_cast<std::int32_t>(rows), FRows.Format};
+        if (width == 1)
+            FColumn(piece, FPackets.data() + FCarried);
+        else
+            FBand(piece, FX0, bandWidth, FPackets.data() + FCarried);
+        const std::size_t total = FCarried + static_cast<std::size_t>(bandWidth * rows);
+        const std::size_t used = FPackCharacters(FPackets.data(), total, text + FWritten);
+        FWritten += used / 3;
+        FCarried = total - used;
+        std::memmove(FPackets.data(), FPackets.data() + used, FCarried);
+        FY0 += rows;
+    }
+    if (FY0 < height)
+        return 0;
+    FX0 += bandWidth;
+    FY0 = 0;
+    return bandWidth;
 }
 
 void WalkPackets(const PixelRows& rows, std::uint64_t from, std::uint64_t count, std::uint8_t* into) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace HidingCodec {
 
@@ -30,6 +31,30 @@ void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::i
 std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint);
 // The same over rows read in place, such as a mapped file's.
 std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint);
+
+// Reads the walk's characters a band of columns after another, for a caller that wants only as many as it reads.
+class WalkReader {
+public:
+    explicit WalkReader(const PixelRows& rows);
+    // The characters the walk holds: one per complete group of three pixels.
+    std::uint64_t Characters() const { return FCharacterCount; }
+    // The characters read so far.
+    std::uint64_t Read() const { return FWritten; }
+    // Reads the next band of columns (of a band one column wide, the next piece of its rows) and writes the
+    // characters it completes to text[Read()] on; gives the columns it finished, or -1 once the walk is read.
+    std::int64_t ReadOn(char* text);
+
+private:
+    PixelRows FRows;
+    void (*FBand)(const PixelRows&, std::int64_t, std::int64_t, std::uint8_t*);
+    void (*FColumn)(const PixelRows&, std::uint8_t*);
+    std::size_t (*FPackCharacters)(const std::uint8_t*, std::size_t, char*);
+    std::int64_t FBandColumns, FPieceRows;
+    std::uint64_t FCharacterCount, FWritten = 0;
+    std::vector<std::uint8_t> FPackets; // walk order; up to two left over from the piece before lead
+    std::size_t FCarried = 0;
+    std::int64_t FX0 = 0, FY0 = 0;
+};
 
 // The packets of walk positions from .. from + count - 1 (each pixel's low bits of red, green and blue as a
 // number 0 to 7, red highest), in walk order; the positions must lie in the picture.

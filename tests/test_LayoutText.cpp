@@ -157,6 +157,49 @@ TEST(LayoutText, FlatOrShortBeginningsAreNoText) {
     }
 }
 
+// The search reads the walk from the picture a band of columns at a time only as far as it needs: the same finding
+// and text as from the whole walk, for texts ending inside the first band, across bands and at the picture's end,
+// with and without end mark, a whole sealed block and none at all.
+TEST(LayoutText, ReadingTheWalkOnlyAsFarAsNeededFindsWhatTheWholeWalkShows) {
+    const TBitmap coffee = FixturePhoto("coffee-160x160.png");
+    TBitmap wide(2000, 160);
+    for (std::int32_t y = 0; y < wide.Height(); ++y)
+        for (std::int32_t x = 0; x < wide.Width(); x += 160)
+            std::copy_n(coffee.Row(y), std::min(160, wide.Width() - x) * 3, wide.Row(y) + x * 3);
+    const std::size_t capacity = HidingCodec::Capacity(wide);
+    std::vector<std::pair<std::string, std::string>> texts{{"kein Text", ""}};
+    for (const TextKind kind : {TextKind::German, TextKind::Cipher, TextKind::Armour})
+        for (const std::size_t length : {std::size_t{300}, std::size_t{5000}, std::size_t{40000}, capacity})
+            for (const bool endMark : {false, true})
+                if (!endMark || length < capacity)
+                    texts.emplace_back(std::string(nameOf(kind)) + " " + std::to_string(length) +
+                                           (endMark ? " mit Endmarke" : ""),
+                                       textOf(kind, length, 5) + (endMark ? std::string(1, '\0') : ""));
+    texts.emplace_back("versiegelt", StrongCipher::Seal(GermanProse(6000, 2), SecretBytes(std::string("Passwort")),
+                                                        CheapSealSettings()));
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        TBitmap picture = wide;
+        HidingCodec::HideText(picture, text, [] {});
+        const LayoutText::PictureBytes bytes(picture);
+        const std::string walk = walkTextOf(picture);
+        const LayoutText::Finding whole = LayoutText::Find(walk, &bytes);
+        std::string found = "unberührt";
+        const LayoutText::Finding asNeeded = LayoutText::Find(PixelRows::Of(picture), &bytes, found);
+        EXPECT_EQ(asNeeded.HasText, whole.HasText);
+        EXPECT_EQ(asNeeded.TextKind, whole.TextKind);
+        EXPECT_EQ(asNeeded.Characters, whole.Characters);
+        EXPECT_EQ(asNeeded.EndMark, whole.EndMark);
+        EXPECT_EQ(asNeeded.SealCut, whole.SealCut);
+        EXPECT_EQ(asNeeded.EvidenceBits, whole.EvidenceBits);
+        EXPECT_EQ(asNeeded.FalseAlarm, whole.FalseAlarm);
+        EXPECT_EQ(found, whole.HasText ? walk.substr(0, whole.Characters) : "unberührt");
+        if (!text.empty()) {
+            EXPECT_TRUE(whole.HasText);
+        }
+    }
+}
+
 // The null model's blocks, counted in bands of columns many blocks at a time, against the characters one and two
 // pixels off the layout counted one walk position after another: shapes one pixel wide, a few rows high, with
 // columns and rows around the read tiles, more blocks than one batch, rows stored from the bottom; blocks asked
