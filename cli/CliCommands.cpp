@@ -84,11 +84,12 @@ void hideRowByRow(const CommandRun& run) {
         std::uint64_t rowsDone = 0;
         std::uint64_t reported = 0;
         SaveBmpRows(run.Args.Arguments[2], width, height, format, input.HasAlpha(),
-                    [&](std::int32_t y, std::int32_t count, std::uint8_t* rows) {
-                        input.ReadRows(y, count, rows);
-                        for (std::int32_t i = 0; i < count; ++i, rows += stride)
-                            KManage::HideTextInRow(rows, y - i, width, height, format, text);
-                        rowsDone += static_cast<std::uint64_t>(count);
+                    [&](const RowPiece& piece, std::uint8_t* rows) {
+                        input.ReadRows(piece, rows);
+                        KManage::HideTextInRows(rows, stride, piece, height, format, text);
+                        if (piece.X + piece.Columns < width)
+                            return;
+                        rowsDone += static_cast<std::uint64_t>(piece.Count);
                         for (const std::uint64_t due = reports * rowsDone / static_cast<std::uint64_t>(height);
                              reported < due; ++reported)
                             progress.Step();
@@ -119,7 +120,9 @@ void revealText(const CommandRun& run) {
     run.Files.ReadPictureRows(run.Args.Arguments[0], [&run, &text](const PixelRows& rows) {
         ProgressLine progress(run.Console, "Text wird gelesen:", static_cast<std::uint64_t>(rows.Width),
                               wantsProgress(run, rows.Width, rows.Height));
-        text = KManage::HiddenText(rows, [&progress] { progress.Step(); });
+        // A report per column costs a picture one row high more than its reading: none where nobody sees them.
+        text = KManage::HiddenText(rows, progress.Active() ? std::function<void()>([&progress] { progress.Step(); })
+                                                           : std::function<void()>());
     });
     if (!run.Args.Has("--all"))
         text.resize(std::min(text.find('\0'), text.size()));

@@ -346,23 +346,35 @@ void hide(TBitmap& picture, std::string_view text, const HidingCodec::ReportPoin
     }
 }
 
-// Along a row the walk position grows by the height from one pixel to the next.
+// Along a row the walk position grows by the height from one pixel to the next; from one row to the one above
+// it, as a bottom-up writer asks for them, it falls by one.
 template <int BytesPerPixel>
-void hideInRow(std::uint8_t* row, std::int64_t y, std::int64_t width, std::int64_t height, std::string_view text) {
-    const std::int64_t touched = std::min(3 * static_cast<std::int64_t>(text.size()), width * height);
+void hideInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int64_t height,
+                std::string_view text) {
+    const std::int64_t touched =
+        std::min(3 * static_cast<std::int64_t>(text.size()), (std::int64_t{piece.X} + piece.Columns) * height);
     const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::int64_t characterStep = height / 3;
     const auto partStep = static_cast<int>(height % 3);
-    std::int64_t character = y / 3;
-    auto part = static_cast<int>(y % 3);
-    std::uint8_t* pixel = row;
-    for (std::int64_t position = y; position < touched; position += height, pixel += BytesPerPixel) {
-        putBits(pixel, codes[character], part);
-        character += characterStep;
-        part += partStep;
-        if (part >= 3) {
-            part -= 3;
-            ++character;
+    const std::int64_t first = std::int64_t{piece.X} * height + piece.Y;
+    std::int64_t rowCharacter = first / 3;
+    auto rowPart = static_cast<int>(first % 3);
+    for (std::int64_t i = 0; i < piece.Count; ++i, rows += stride) {
+        std::int64_t character = rowCharacter;
+        int part = rowPart;
+        std::uint8_t* pixel = rows;
+        for (std::int64_t position = first - i; position < touched; position += height, pixel += BytesPerPixel) {
+            putBits(pixel, codes[character], part);
+            character += characterStep;
+            part += partStep;
+            if (part >= 3) {
+                part -= 3;
+                ++character;
+            }
+        }
+        if (--rowPart < 0) {
+            rowPart = 2;
+            --rowCharacter;
         }
     }
 }
@@ -386,12 +398,12 @@ void HideText(TBitmap& picture, std::string_view text, const ReportPoint& report
         hide<3>(picture, text, reportPoint);
 }
 
-void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height, TPixelFormat format,
-                   std::string_view text) {
+void HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int32_t height,
+                    TPixelFormat format, std::string_view text) {
     if (format == TPixelFormat::pf32bit)
-        hideInRow<4>(row, y, width, height, text);
+        hideInRows<4>(rows, stride, piece, height, text);
     else
-        hideInRow<3>(row, y, width, height, text);
+        hideInRows<3>(rows, stride, piece, height, text);
 }
 
 std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint) {

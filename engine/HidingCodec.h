@@ -22,9 +22,10 @@ std::uint64_t Capacity(const TBitmap& picture);
 // of the pixels it reached; reports after characters 9, 19, 29, ... while more text follows.
 void HideText(TBitmap& picture, std::string_view text, const ReportPoint& reportPoint);
 
-// The same for row y of a picture of width x height alone, for a caller that has one row at a time.
-void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height, TPixelFormat format,
-                   std::string_view text);
+// The same for a piece of the rows of a picture height pixels high alone, its rows stride bytes apart, for a
+// caller that has a block of rows at a time.
+void HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int32_t height,
+                    TPixelFormat format, std::string_view text);
 
 // One character per complete group of three pixels; one report per column, in column order (none where
 // reportPoint is empty).

@@ -21,9 +21,9 @@ std::string KManage::HiddenText(const PixelRows& rows, const std::function<void(
     return HidingCodec::RevealText(rows, columnRead);
 }
 
-void KManage::HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height,
-                            TPixelFormat format, std::string_view text) {
-    HidingCodec::HideTextInRow(row, y, width, height, format, text);
+void KManage::HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int32_t height,
+                             TPixelFormat format, std::string_view text) {
+    HidingCodec::HideTextInRows(rows, stride, piece, height, format, text);
 }
 
 RoundTripCheck KManage::CheckRoundTrip(const std::string& text, const std::string& key) {

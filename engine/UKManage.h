@@ -32,10 +32,11 @@ public:
     // Every character the picture holds, over rows read in place such as a mapped file's; columnRead is called
     // after each column.
     static std::string HiddenText(const PixelRows& rows, const std::function<void()>& columnRead);
-    // Hides the text's share of row y of a picture of width x height, for a caller that writes the picture
-    // a row at a time; applied to every row it gives what TextToPicture gives.
-    static void HideTextInRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t height,
-                              TPixelFormat format, std::string_view text);
+    // Hides the text's share of a piece of the rows (stride bytes apart) of a picture height pixels high, for a
+    // caller that writes the picture a block of rows at a time; applied to every row it gives what TextToPicture
+    // gives.
+    static void HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int32_t height,
+                               TPixelFormat format, std::string_view text);
     static RoundTripCheck CheckRoundTrip(const std::string& text, const std::string& key);
 
     // The passphrase encryption, armoured as text; its errors are the cipher's PixtarnErrors.

@@ -40,7 +40,7 @@ std::optional<TBitmap> readRowsOrRefuse(const std::string& path, std::int32_t ro
         std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerRead) * picture.Stride());
         for (std::int32_t y = rows.Height() - 1; y >= 0; y -= rowsPerRead) {
             const std::int32_t count = std::min(rowsPerRead, y + 1);
-            rows.ReadRows(y, count, block.data());
+            rows.ReadRows(RowPiece{y, count, 0, rows.Width()}, block.data());
             for (std::int32_t i = 0; i < count; ++i)
                 std::memcpy(picture.Row(y - i), block.data() + static_cast<std::size_t>(i) * picture.Stride(),
                             picture.Stride());

@@ -23,6 +23,16 @@ void plainRow(const std::uint8_t* from, std::int32_t width, std::uint8_t* to, co
     plainPixels<bytesPerPixel>(from, width, to, levels);
 }
 
+template <int bytesPerPixel>
+void plainRows(const std::uint8_t* from, std::size_t fromStride, std::int32_t width, std::int32_t height,
+               std::uint8_t* to, std::size_t toStride, const GreyLevels& levels) {
+    for (std::int32_t y = 0; y < height; ++y, from += fromStride, to += toStride)
+        plainPixels<bytesPerPixel>(from, width, to, levels);
+}
+
+// Narrower rows never reach the eight pixels at a time.
+constexpr std::int32_t kNarrowRow = 10;
+
 #ifdef PIXTARN_HAVE_SSSE3_PATH
 
 // 0xFFFF in the 16-bit lanes of the four pixels whose blue and green (low half of paired) equal their red
@@ -61,7 +71,7 @@ __attribute__((target("ssse3"))) void vectorRow(const std::uint8_t* from, std::i
     const __m128i spreadFirst = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
     const __m128i spreadRest = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1);
     // A load of 16 bytes reaches 4 bytes past four 3-byte pixels, so stop while two more pixels follow.
-    const std::int32_t tail = bytesPerPixel == 3 ? 10 : 8;
+    const std::int32_t tail = bytesPerPixel == 3 ? kNarrowRow : 8;
     std::int32_t x = 0;
     for (; x + tail <= width; x += 8, from += 8 * bytesPerPixel, to += 24) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -120,4 +130,17 @@ void GreyRow(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, st
     }
 #endif
     GreyRowPlain(from, bytesPerPixel, width, to, levels);
+}
+
+void GreyRows(const std::uint8_t* from, std::size_t fromStride, int bytesPerPixel, std::int32_t width,
+              std::int32_t height, std::uint8_t* to, std::size_t toStride, const GreyLevels& levels) {
+    if (width < kNarrowRow) {
+        if (bytesPerPixel == 4)
+            plainRows<4>(from, fromStride, width, height, to, toStride, levels);
+        else
+            plainRows<3>(from, fromStride, width, height, to, toStride, levels);
+        return;
+    }
+    for (std::int32_t y = 0; y < height; ++y, from += fromStride, to += toStride)
+        GreyRow(from, bytesPerPixel, width, to, levels);
 }

@@ -3,6 +3,7 @@
 
 #include "picturetools/GreyLevels.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Reads width pixels of bytesPerPixel (3 or 4) bytes, blue first; writes width grey pixels of 3 bytes. The grey
@@ -13,3 +14,8 @@ void GreyRow(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, st
 // The same one pixel at a time, as on processors without SSSE3.
 void GreyRowPlain(const std::uint8_t* from, int bytesPerPixel, std::int32_t width, std::uint8_t* to,
                   const GreyLevels& levels);
+
+// GreyRow for height rows lying fromStride and toStride bytes apart; rows too short to take eight pixels at a
+// time go pixel by pixel without a call per row, which would cost a picture one pixel wide more than its pixels.
+void GreyRows(const std::uint8_t* from, std::size_t fromStride, int bytesPerPixel, std::int32_t width,
+              std::int32_t height, std::uint8_t* to, std::size_t toStride, const GreyLevels& levels);

@@ -14,21 +14,60 @@ namespace {
 
 // Pictures made without white filling get their row padding zeroed, so no stale memory travels on.
 void zeroPadding(TBitmap& picture) {
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * 3;
-    if (picture.Stride() == rowBytes)
-        return;
-    for (std::int32_t y = 0; y < picture.Height(); ++y)
-        std::memset(picture.Row(y) + rowBytes, 0, picture.Stride() - rowBytes);
+    ZeroRowPadding(picture.Bits(), picture.Stride(), static_cast<std::size_t>(picture.Width()) * 3,
+                   static_cast<std::size_t>(picture.Height()));
 }
 
-// a + f (b - a) / width to the nearest integer, an exact half to the even one; 0 <= f < width.
-std::uint8_t gradientChannel(std::int64_t a, std::int64_t b, std::int64_t f, std::int64_t width) {
-    const std::int64_t numerator = a * (width - f) + b * f;
-    std::int64_t level = numerator / width;
-    const std::int64_t twiceRest = 2 * (numerator % width);
-    if (twiceRest > width || (twiceRest == width && level % 2 == 1))
-        ++level;
-    return static_cast<std::uint8_t>(level);
+// a + f (b - a) / width to the nearest integer, an exact half to the even one, for f = first, first + 1, ...
+// (0 <= f < width): quotient and rest go along with f instead of a division per pixel.
+class GradientChannel {
+public:
+    GradientChannel(std::int64_t a, std::int64_t b, std::int64_t first, std::int64_t width)
+        : FWidth(width), FStepLevel((b - a) / width), FStepRest((b - a) % width) {
+        const std::int64_t numerator = a * (width - first) + b * first;
+        FLevel = numerator / width;
+        FRest = numerator % width;
+        if (FStepRest < 0) {
+            FStepRest += width;
+            --FStepLevel;
+        }
+    }
+
+    std::uint8_t Level() const {
+        const std::int64_t twiceRest = 2 * FRest;
+        const bool up = twiceRest > FWidth || (twiceRest == FWidth && FLevel % 2 == 1);
+        return static_cast<std::uint8_t>(FLevel + (up ? 1 : 0));
+    }
+
+    void Next() {
+        FLevel += FStepLevel;
+        FRest += FStepRest;
+        if (FRest >= FWidth) {
+            FRest -= FWidth;
+            ++FLevel;
+        }
+    }
+
+private:
+    std::int64_t FWidth;
+    std::int64_t FStepLevel;
+    std::int64_t FStepRest;
+    std::int64_t FLevel = 0;
+    std::int64_t FRest = 0;
+};
+
+// Rows copied from the first one grow to about this size of one copy, small enough to stay in the cache.
+constexpr std::size_t kCopyBlockBytes = std::size_t{64} << 10;
+
+// Rows 1 to count - 1 made copies of row 0: the rows made so far are copied on at once, so a picture one
+// pixel wide pays no call per row.
+void repeatFirstRow(std::uint8_t* rows, std::size_t stride, std::size_t count) {
+    const std::size_t rowsPerCopy = std::max<std::size_t>(1, kCopyBlockBytes / stride);
+    for (std::size_t made = 1; made < count;) {
+        const std::size_t copied = std::min({made, count - made, rowsPerCopy});
+        std::memcpy(rows + made * stride, rows, copied * stride);
+        made += copied;
+    }
 }
 
 // Random bytes are drawn a block at a time, whole columns (or, for very tall pictures, parts of one).
@@ -54,17 +93,22 @@ TBitmap KBildbearbeitung::MakeGradient(TColor from, TColor to, const TRect& rect
         return picture;
 
     std::uint8_t* row = picture.Row(firstRow);
+    const std::int64_t first = std::int64_t{firstColumn} - rect.Left;
+    GradientChannel blue(GetBValue(start), GetBValue(end), first, width);
+    GradientChannel green(GetGValue(start), GetGValue(end), first, width);
+    GradientChannel red(GetRValue(start), GetRValue(end), first, width);
     for (std::int32_t x = firstColumn; x < rect.Right; ++x) {
-        const std::int64_t f = std::int64_t{x} - rect.Left;
         std::uint8_t* pixel = row + static_cast<std::size_t>(x) * 3;
-        pixel[0] = gradientChannel(GetBValue(start), GetBValue(end), f, width);
-        pixel[1] = gradientChannel(GetGValue(start), GetGValue(end), f, width);
-        pixel[2] = gradientChannel(GetRValue(start), GetRValue(end), f, width);
+        pixel[0] = blue.Level();
+        pixel[1] = green.Level();
+        pixel[2] = red.Level();
+        blue.Next();
+        green.Next();
+        red.Next();
     }
     const std::size_t rowBytes = static_cast<std::size_t>(rect.Right) * 3;
     std::memset(row + rowBytes, 0, picture.Stride() - rowBytes);
-    for (std::int32_t y = firstRow + 1; y < rect.Bottom; ++y)
-        std::memcpy(picture.Row(y), row, picture.Stride());
+    repeatFirstRow(row, picture.Stride(), static_cast<std::size_t>(rect.Bottom - firstRow));
     return picture;
 }
 
@@ -101,9 +145,8 @@ TBitmap KBildbearbeitung::MakeRandomPicture(std::int32_t width, std::int32_t hei
 
 TBitmap KBildbearbeitung::MakeGreyScale(const TBitmap& source) {
     TBitmap grey = TBitmap::Uninitialised(source.Width(), source.Height(), TPixelFormat::pf24bit);
-    const GreyLevels& levels = GreyLevels::Table();
-    for (std::int32_t y = 0; y < source.Height(); ++y)
-        GreyRow(source.Row(y), source.BytesPerPixel(), source.Width(), grey.Row(y), levels);
+    GreyRows(source.Bits(), source.Stride(), source.BytesPerPixel(), source.Width(), source.Height(), grey.Bits(),
+             grey.Stride(), GreyLevels::Table());
     zeroPadding(grey);
     return grey;
 }
@@ -112,9 +155,8 @@ TBitmap KBildbearbeitung::MakeGreyScale(TBitmap&& source) {
     if (source.PixelFormat() != TPixelFormat::pf24bit)
         return MakeGreyScale(static_cast<const TBitmap&>(source));
     TBitmap grey = std::move(source);
-    const GreyLevels& levels = GreyLevels::Table();
-    for (std::int32_t y = 0; y < grey.Height(); ++y)
-        GreyRow(grey.Row(y), 3, grey.Width(), grey.Row(y), levels);
+    GreyRows(grey.Bits(), grey.Stride(), 3, grey.Width(), grey.Height(), grey.Bits(), grey.Stride(),
+             GreyLevels::Table());
     zeroPadding(grey);
     return grey;
 }

@@ -143,10 +143,13 @@ template <std::size_t Stride> void reverseNarrowRows(std::uint8_t* block, std::s
     }
 }
 
+// Rows up to this long are narrow.
+constexpr std::size_t kNarrowStride = 16;
+
 void reverseRows(std::uint8_t* block, std::size_t rows, std::size_t stride) {
-    static constexpr std::array<void (*)(std::uint8_t*, std::size_t), 4> narrow{
+    static constexpr std::array<void (*)(std::uint8_t*, std::size_t), kNarrowStride / 4> narrow{
         reverseNarrowRows<4>, reverseNarrowRows<8>, reverseNarrowRows<12>, reverseNarrowRows<16>};
-    if (stride <= 4 * narrow.size()) {
+    if (stride <= kNarrowStride) {
         narrow[stride / 4 - 1](block, rows);
         return;
     }
@@ -350,33 +353,58 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture) {
 }
 
 void SaveBmpFile(const TBitmap& picture, const std::string& path) {
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * picture.BytesPerPixel();
+    const std::size_t stride = picture.Stride();
+    const auto bytesPerPixel = static_cast<std::size_t>(picture.BytesPerPixel());
     SaveBmpRows(path, picture.Width(), picture.Height(), picture.PixelFormat(), picture.HasAlpha(),
-                [&](std::int32_t y, std::int32_t count, std::uint8_t* rows) {
-                    for (std::int32_t i = 0; i < count; ++i, rows += picture.Stride())
-                        std::memcpy(rows, picture.Row(y - i), rowBytes);
+                [&](const RowPiece& piece, std::uint8_t* into) {
+                    const auto count = static_cast<std::size_t>(piece.Count);
+                    if (stride <= kNarrowStride) {
+                        // The picture's rows are padded as the file's: narrow ones go in one copy, then turned.
+                        std::memcpy(into, picture.Row(piece.Y - piece.Count + 1), count * stride);
+                        reverseRows(into, count, stride);
+                        return;
+                    }
+                    const std::size_t bytes = static_cast<std::size_t>(piece.Columns) * bytesPerPixel;
+                    const std::size_t from = static_cast<std::size_t>(piece.X) * bytesPerPixel;
+                    for (std::size_t i = 0; i < count; ++i, into += stride)
+                        std::memcpy(into, picture.Row(piece.Y - static_cast<std::int32_t>(i)) + from, bytes);
                 });
 }
 
 void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format, bool alpha,
-                 const std::function<void(std::int32_t, std::int32_t, std::uint8_t*)>& fillRows) {
+                 const std::function<void(const RowPiece&, std::uint8_t*)>& fillRows) {
     const auto header = headerFor(width, height, format, alpha);
     const std::size_t stride = TBitmap::StrideFor(width, format);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixelOf(format);
+    const auto bytesPerPixel = static_cast<std::size_t>(BytesPerPixelOf(format));
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     AtomicFile file(path);
     file.Write(header.data(), header.size());
     // Blocks small enough to stay in the processor's cache from filling to writing; each costs two system calls
-    // at most, so the shape hardly matters. The padding is zeroed, so saved files do not carry stale memory.
+    // at most, so the shape hardly matters. A row larger than a block goes in pieces of one, so a picture one row
+    // high needs no copy of itself. The padding is zeroed, so saved files do not carry stale memory.
     const auto rowsPerBlock = static_cast<std::int32_t>(
         std::clamp<std::size_t>(kSaveBlockBytes / stride, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * stride);
+    const bool inPieces = stride > kSaveBlockBytes;
+    const auto columnsPerPiece = static_cast<std::int32_t>(kSaveBlockBytes / bytesPerPixel);
+    std::vector<std::uint8_t> block(inPieces ? kSaveBlockBytes + 3 : static_cast<std::size_t>(rowsPerBlock) * stride);
     for (std::int32_t y = height - 1; y >= 0; y -= rowsPerBlock) {
         const std::int32_t rows = std::min(rowsPerBlock, y + 1);
-        fillRows(y, rows, block.data());
-        if (stride > rowBytes)
-            for (std::int32_t i = 0; i < rows; ++i)
-                std::memset(block.data() + static_cast<std::size_t>(i) * stride + rowBytes, 0, stride - rowBytes);
-        file.Write(block.data(), static_cast<std::size_t>(rows) * stride);
+        if (!inPieces) {
+            fillRows(RowPiece{y, rows, 0, width}, block.data());
+            ZeroRowPadding(block.data(), stride, rowBytes, static_cast<std::size_t>(rows));
+            file.Write(block.data(), static_cast<std::size_t>(rows) * stride);
+            continue;
+        }
+        for (std::int32_t x = 0; x < width; x += columnsPerPiece) {
+            const std::int32_t columns = std::min(columnsPerPiece, width - x);
+            fillRows(RowPiece{y, 1, x, columns}, block.data());
+            std::size_t bytes = static_cast<std::size_t>(columns) * bytesPerPixel;
+            if (x + columns == width) {
+                std::memset(block.data() + bytes, 0, stride - rowBytes);
+                bytes += stride - rowBytes;
+            }
+            file.Write(block.data(), bytes);
+        }
     }
     file.Commit();
 }
@@ -404,12 +432,22 @@ bool BmpFileRows::HasAlpha() const {
     return FLayout->alpha;
 }
 
-void BmpFileRows::ReadRows(std::int32_t y, std::int32_t count, std::uint8_t* into) const {
+void BmpFileRows::ReadRows(const RowPiece& piece, std::uint8_t* into) const {
     const auto stride = FLayout->fileStride;
-    const auto rows = static_cast<std::size_t>(count);
+    const auto rows = static_cast<std::size_t>(piece.Count);
     // Rows y down to y - count + 1 lie together in the file, in this order when it is stored bottom-up.
-    const auto firstInFile = static_cast<std::uint64_t>(FLayout->topDown ? y - count + 1 : FLayout->height - 1 - y);
-    FFile.ReadExactly(FLayout->pixelOffset + firstInFile * stride, into, rows * stride);
+    const auto firstInFile =
+        static_cast<std::uint64_t>(FLayout->topDown ? piece.Y - piece.Count + 1 : FLayout->height - 1 - piece.Y);
+    const std::uint64_t start = FLayout->pixelOffset + firstInFile * stride;
+    if (piece.X > 0 || piece.Columns < FLayout->width) {
+        const auto bytesPerPixel = static_cast<std::size_t>(BytesPerPixelOf(FLayout->format));
+        const std::size_t bytes = static_cast<std::size_t>(piece.Columns) * bytesPerPixel;
+        FFile.ReadExactly(start + static_cast<std::uint64_t>(piece.X) * bytesPerPixel, into, bytes);
+        if (FLayout->needsReorder)
+            reorderChannels(*FLayout, into, bytes);
+        return;
+    }
+    FFile.ReadExactly(start, into, rows * stride);
     if (FLayout->topDown)
         reverseRows(into, rows, stride);
     if (FLayout->needsReorder)

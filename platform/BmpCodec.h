@@ -40,11 +40,11 @@ BmpDimensions ReadBmpDimensions(const std::string& path);
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture);
 // Replaces the file only once the whole picture is written.
 void SaveBmpFile(const TBitmap& picture, const std::string& path);
-// The same file for a picture given a block of rows at a time: fillRows(y, count, rows) puts rows y, y - 1, ...,
-// y - count + 1 (the file's order) into rows, TBitmap::StrideFor(width, format) bytes apart, from the bottom row
-// up. When it throws, the target stays as it was.
+// The same file for a picture given a block of rows at a time: fillRows(piece, rows) puts the piece's rows
+// (the file's order) into rows, TBitmap::StrideFor(width, format) bytes apart, from the bottom row up; a row
+// larger than a block comes in pieces of its columns, left to right. When it throws, the target stays as it was.
 void SaveBmpRows(const std::string& path, std::int32_t width, std::int32_t height, TPixelFormat format, bool alpha,
-                 const std::function<void(std::int32_t y, std::int32_t count, std::uint8_t* rows)>& fillRows);
+                 const std::function<void(const RowPiece& piece, std::uint8_t* rows)>& fillRows);
 
 // A BMP file read a block of rows at a time, checked as LoadBmpFile checks it, for work that passes over the
 // rows once and needs no picture: a copy into another BMP file, say.
@@ -60,9 +60,9 @@ public:
     TPixelFormat Format() const;
     // The file declares the fourth byte as alpha (an alpha mask); otherwise it is unused.
     bool HasAlpha() const;
-    // Rows y, y - 1, ..., y - count + 1 into rows as SaveBmpRows's fillRows gives them, the channels in the
-    // program's order; the padding is as the file has it. Throws when the file got shorter.
-    void ReadRows(std::int32_t y, std::int32_t count, std::uint8_t* rows) const;
+    // The piece's rows into rows as SaveBmpRows's fillRows gives them, the channels in the program's order; the
+    // padding of whole rows is as the file has it. Throws when the file got shorter.
+    void ReadRows(const RowPiece& piece, std::uint8_t* rows) const;
 
 private:
     struct Layout;

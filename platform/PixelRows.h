@@ -22,3 +22,13 @@ struct PixelRows {
                 picture.PixelFormat()};
     }
 };
+
+// Part of a picture's rows as a writer that goes a block at a time asks for it: rows Y, Y - 1, ..., Y - Count + 1
+// (a bottom-up file's order) whole, or where a single row is larger than a block, Columns pixels of row Y alone
+// from column X on.
+struct RowPiece {
+    std::int32_t Y = 0;
+    std::int32_t Count = 1;
+    std::int32_t X = 0;
+    std::int32_t Columns = 0;
+};

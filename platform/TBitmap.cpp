@@ -29,6 +29,11 @@ std::shared_ptr<std::uint8_t[]> pixelBlock(std::size_t bytes) {
     return block;
 }
 
+template <std::size_t Padding> void zeroPadding(std::uint8_t* at, std::size_t stride, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, at += stride)
+        std::memset(at, 0, Padding);
+}
+
 } // namespace
 
 void TBitmap::CheckSize(std::int64_t width, std::int64_t height) {
@@ -43,6 +48,13 @@ void TBitmap::CheckSize(std::int64_t width, std::int64_t height) {
 std::size_t TBitmap::StrideFor(std::int32_t width, TPixelFormat format) {
     const auto bytesPerPixel = static_cast<std::size_t>(BytesPerPixelOf(format));
     return (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
+}
+
+void ZeroRowPadding(std::uint8_t* rows, std::size_t stride, std::size_t rowBytes, std::size_t count) {
+    static constexpr void (*kZero[])(std::uint8_t*, std::size_t, std::size_t){zeroPadding<1>, zeroPadding<2>,
+                                                                              zeroPadding<3>};
+    if (stride > rowBytes)
+        kZero[stride - rowBytes - 1](rows + rowBytes, stride, count);
 }
 
 TBitmap::TBitmap(std::int32_t width, std::int32_t height, TPixelFormat format) {

@@ -88,3 +88,7 @@ private:
     bool FAlpha = false;
     std::shared_ptr<std::uint8_t[]> FPixels;
 };
+
+// Zeroes the padding after rowBytes in each of count rows stride bytes apart (rows padded to 4 bytes, so 0 to 3
+// bytes each): stores of a known size, as a call per row costs a picture one pixel wide more than its pixels.
+void ZeroRowPadding(std::uint8_t* rows, std::size_t stride, std::size_t rowBytes, std::size_t count);

@@ -83,7 +83,8 @@ TEST(BmpCodec, DirectoryNamedLikeAPictureIsRefused) {
 
 TEST(BmpCodec, RoundTripKeepsEveryByteAtBothDepths) {
     for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
-        for (const std::int32_t width : {1, 2, 3, 4, 5, 17}) {
+        // 100001 pixels are a row larger than the writer's block, which goes in pieces.
+        for (const std::int32_t width : {1, 2, 3, 4, 5, 17, 100001}) {
             for (const std::int32_t height : {1, 2, 7}) {
                 SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " +
                              std::to_string(static_cast<int>(format)));
@@ -99,6 +100,14 @@ TEST(BmpCodec, RoundTripKeepsEveryByteAtBothDepths) {
                 const std::vector<std::uint8_t> savedBytes{std::istreambuf_iterator<char>(saved), {}};
                 EXPECT_EQ(savedBytes, EncodeBmp(original)) << "saved and encoded files are the same bytes";
                 EXPECT_EQ(ReadDeclaredBitCount(file.string()), static_cast<int>(format));
+
+                const auto copy = tempPath("roundtrip copy.bmp");
+                const BmpFileRows rows(file.string());
+                SaveBmpRows(copy.string(), width, height, format, original.HasAlpha(),
+                            [&](const RowPiece& piece, std::uint8_t* into) { rows.ReadRows(piece, into); });
+                std::ifstream copied(copy, std::ios::binary);
+                EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(copied), {}), savedBytes)
+                    << "copied a block of rows at a time";
             }
         }
     }
@@ -225,10 +234,10 @@ TEST(BmpCodec, ACopyFromAFileCutShortLeavesTheOldTargetAndNoTemporaryFile) {
         const BmpFileRows rows(source.string());
         int blocks = 0;
         EXPECT_THROW(SaveBmpRows(target.string(), rows.Width(), rows.Height(), rows.Format(), rows.HasAlpha(),
-                                 [&](std::int32_t y, std::int32_t count, std::uint8_t* into) {
+                                 [&](const RowPiece& piece, std::uint8_t* into) {
                                      if (blocks++ == 1)
                                          std::filesystem::resize_file(source, c.cutTo);
-                                     rows.ReadRows(y, count, into);
+                                     rows.ReadRows(piece, into);
                                  }),
                      PixtarnError);
         EXPECT_GE(blocks, 2) << "the cut came after the first block was written";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -52,10 +53,26 @@ TEST(HidingCodec, MatchesTheLiteralAlgorithmOnRandomPictures) {
                     ReferenceCodec::HideText(slow, text, [&] { ++slowReports; });
                     ASSERT_TRUE(fast.SamePixels(slow));
                     ASSERT_EQ(fastReports, slowReports);
-                    TBitmap rowByRow(original);
+                    // As a writer asks: blocks of rows from the bottom up, and rows in pieces of their columns.
+                    TBitmap inBlocks(original), inPieces(original);
+                    const std::size_t stride = inBlocks.Stride();
+                    std::vector<std::uint8_t> block(3 * stride);
+                    for (std::int32_t y = height - 1; y >= 0; y -= 3) {
+                        const std::int32_t count = std::min(3, y + 1);
+                        for (std::int32_t i = 0; i < count; ++i)
+                            std::memcpy(block.data() + i * stride, inBlocks.Row(y - i), stride);
+                        HidingCodec::HideTextInRows(block.data(), stride, RowPiece{y, count, 0, width}, height, format,
+                                                    text);
+                        for (std::int32_t i = 0; i < count; ++i)
+                            std::memcpy(inBlocks.Row(y - i), block.data() + i * stride, stride);
+                    }
                     for (std::int32_t y = height - 1; y >= 0; --y)
-                        HidingCodec::HideTextInRow(rowByRow.Row(y), y, width, height, format, text);
-                    ASSERT_TRUE(rowByRow.SamePixels(slow)) << "a row at a time";
+                        for (std::int32_t x = 0; x < width; x += 2)
+                            HidingCodec::HideTextInRows(inPieces.Row(y) + x * inPieces.BytesPerPixel(),
+                                                        inPieces.Stride(), RowPiece{y, 1, x, std::min(2, width - x)},
+                                                        height, format, text);
+                    ASSERT_TRUE(inBlocks.SamePixels(slow)) << "blocks of rows";
+                    ASSERT_TRUE(inPieces.SamePixels(slow)) << "rows in pieces";
 
                     int fastColumns = 0, slowColumns = 0;
                     ASSERT_EQ(HidingCodec::RevealText(fast, [&] { ++fastColumns; }),
