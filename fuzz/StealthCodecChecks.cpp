@@ -1,6 +1,7 @@
 #include "fuzz/FuzzChecks.h"
 
 #include "engine/StealthCodec.h"
+#include "engine/SyndromeTrellis.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/BmpCodec.h"
 #include "platform/Parallel.h"
@@ -20,13 +21,16 @@ namespace {
 // The input: a header, the passphrase, then the picture's bytes, raw or as a BMP or PNG file.
 // header[0] bit 0: 32 bits a pixel (raw); bits 1-2: 0 or 1 raw, 2 BMP, 3 PNG; bits 3-4: values changed after hiding,
 // less one; bits 5-7: the height's high bits (raw). header[1], header[2]: width and height less one (raw), the
-// height's low bits. header[3]: the text's length. header[4]: the passphrase's length. header[5..12]: where the
-// changed values lie, two bytes each.
+// height's low bits. header[3]: the text's length. header[4] bits 0-4: the passphrase's length; bit 5: the trellis
+// walked state by state (in pictures of up to 1024 pixels). header[5..12]: where the changed values lie, two bytes
+// each.
 constexpr std::size_t kHeaderBytes = 13;
 constexpr std::uint8_t kBmpSource = 2;
 constexpr std::uint8_t kPngSource = 3;
-// Pictures of at most 4096 pixels (64 x 64, or one column of 2048): hiding walks the trellis through every colour
-// value, and larger ones would cost milliseconds each under the sanitizers while taking the same paths.
+// Pictures of at most 4096 pixels (64 x 64, or one column of 2048): hiding walks the trellis through every pixel,
+// and larger ones would cost milliseconds each under the sanitizers while taking the same paths. (Blocks so wide that
+// the trellis walks their cheapest pixels alone come only in pictures five times as large; the trellis's own tests
+// take them.)
 constexpr std::int32_t kMaxPixels = 4096;
 
 // One pass over 64 KiB instead of the program's 256 MiB, so every derivation costs a fraction of a millisecond.
@@ -45,10 +49,9 @@ TBitmap rawPicture(FuzzInput header, FuzzInput bytes) {
     const std::int32_t width = 1 + header[1];
     const std::int32_t height = std::min(1 + (header[0] >> 5 << 8 | header[2]), kMaxPixels / width);
     TBitmap picture(width, height, header[0] % 2 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-    std::size_t at = 0;
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::size_t i = 0; i < picture.Stride(); ++i, ++at)
-            picture.Row(y)[i] = bytes.empty() ? 0 : bytes[at % bytes.size()];
+    std::uint8_t* values = picture.Bits();
+    for (std::size_t at = 0; at < picture.ByteCount(); ++at)
+        values[at] = bytes.empty() ? 0 : bytes[at % bytes.size()];
     return picture;
 }
 
@@ -59,16 +62,15 @@ std::uint32_t bigEndian32(const std::uint8_t* bytes) {
 // A file the program's readers open, or nothing: refused, or too large to fuzz quickly (judged by its header,
 // before any pixel is decoded).
 std::optional<TBitmap> filePicture(std::uint8_t source, FuzzInput bytes) {
+    constexpr auto most = static_cast<std::uint64_t>(kMaxPixels);
     try {
         if (source == kBmpSource) {
             const BmpDimensions size = BmpDimensionsOf(bytes);
-            if (std::uint64_t(size.Width) * std::uint64_t(size.Height < 0 ? -size.Height : size.Height) >
-                std::uint64_t{kMaxPixels})
+            if (std::uint64_t(size.Width) * std::uint64_t(size.Height < 0 ? -size.Height : size.Height) > most)
                 return std::nullopt;
             return DecodeBmp(bytes);
         }
-        if (bytes.size() < 24 ||
-            std::uint64_t{bigEndian32(&bytes[16])} * bigEndian32(&bytes[20]) > std::uint64_t{kMaxPixels})
+        if (bytes.size() < 24 || std::uint64_t{bigEndian32(&bytes[16])} * bigEndian32(&bytes[20]) > most)
             return std::nullopt;
         return DecodePng(bytes).Picture;
     } catch (const PixtarnError&) {
@@ -104,7 +106,14 @@ bool hidOrRefused(TBitmap& carrier, const std::string& text, const SecretBytes& 
             return true;
         }
     }();
-    const bool fits = StealthCodec::Fits(carrier.Width(), carrier.Height(), text.size());
+    const auto fitsIn = [&](std::uint64_t bytes) {
+        return StealthCodec::Fits(carrier.Width(), carrier.Height(), bytes);
+    };
+    const bool fits = fitsIn(text.size());
+    // The capacity is the longest text that fits, 0 where not even an empty one does.
+    const std::uint64_t capacity = StealthCodec::Capacity(carrier.Width(), carrier.Height());
+    FUZZ_CHECK(fitsIn(0) ? fitsIn(capacity) && !fitsIn(capacity + 1) : capacity == 0);
+    FUZZ_CHECK(fits == (fitsIn(0) && text.size() <= capacity));
     try {
         StealthCodec::Hide(carrier, text, passphrase, lowLimits());
     } catch (const StealthTooLongError&) {
@@ -128,13 +137,27 @@ bool hidOrRefused(TBitmap& carrier, const std::string& text, const SecretBytes& 
 void checkCarrier(const TBitmap& picture, const TBitmap& carrier, const std::string& text,
                   const SecretBytes& passphrase) {
     FUZZ_CHECK(revealed(carrier, passphrase) == text);
-    for (std::int32_t y = 0; y < picture.Height(); ++y)
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* was = picture.Row(y);
+        const std::uint8_t* is = carrier.Row(y);
         for (std::size_t i = 0; i < std::size_t(picture.Width()) * std::size_t(picture.BytesPerPixel()); ++i) {
-            const int change = carrier.Row(y)[i] - picture.Row(y)[i];
+            const int change = is[i] - was[i];
             FUZZ_CHECK(change >= -1 && change <= 1);
             FUZZ_CHECK(change == 0 || picture.BytesPerPixel() == 3 || i % 4 != 3);
         }
+    }
 }
+
+// Sets the fastest way through the trellis back when it ends, as the program has it.
+struct FastestWayBack {
+    FastestWayBack() = default;
+    FastestWayBack(const FastestWayBack&) = delete;
+    FastestWayBack& operator=(const FastestWayBack&) = delete;
+    ~FastestWayBack() {
+        if (!SyndromeTrellis::UseWay(SyndromeTrellis::Way::Avx2))
+            SyndromeTrellis::UseWay(SyndromeTrellis::Way::Plain);
+    }
+};
 
 // What an input holds, as the target reads it.
 struct Parsed {
@@ -146,7 +169,7 @@ struct Parsed {
 
 Parsed parse(FuzzInput input) {
     const FuzzInput header = input.first(kHeaderBytes);
-    const std::size_t passphraseBytes = std::min<std::size_t>(header[4] % 32, input.size() - kHeaderBytes);
+    const std::size_t passphraseBytes = std::min<std::size_t>(header[4] & 31, input.size() - kHeaderBytes);
     Parsed parsed{
         header,
         SecretBytes(std::string_view(reinterpret_cast<const char*>(input.data()) + kHeaderBytes, passphraseBytes)),
@@ -171,6 +194,11 @@ void CheckStealthCodec(FuzzInput input) {
     const FuzzInput header = parsed.Header;
     const SecretBytes& passphrase = parsed.Passphrase;
     const TBitmap& picture = *parsed.Picture;
+    // Either way through the trellis gives the same bits; the fastest the processor has is the program's own. The
+    // plain way takes several times as long, and small pictures take all its paths.
+    const FastestWayBack fastestWay;
+    const bool plain = header[4] & 32 && std::int64_t{picture.Width()} * picture.Height() <= 1024;
+    SyndromeTrellis::UseWay(plain ? SyndromeTrellis::Way::Plain : SyndromeTrellis::Way::Avx2);
     revealed(picture, passphrase);
 
     // A text of the input's length, hidden at the recommended maximum where it may, else at any rate where it fits.
@@ -207,16 +235,18 @@ std::vector<std::vector<std::uint8_t>> StealthCodecSeeds() {
         std::uint8_t source;
         std::string_view text;
         std::string_view passphrase;
+        bool plainWay;
     };
-    // Raw and in files, 24 and 32 bits, one column, an empty text and one that fills the picture, and one picture
-    // large enough for the recommended maximum.
+    // Raw and in files, 24 and 32 bits, one column, an empty text and one that fills the picture, the trellis walked
+    // state by state, and one picture large enough for the recommended maximum.
     const Seed seeds[] = {
-        {30, 30, TPixelFormat::pf24bit, 0, "Treffen um acht am Brunnen.", "Fuzz-Passphrase"},
-        {24, 24, TPixelFormat::pf32bit, 1, "", "kurz"},
-        {1, 1024, TPixelFormat::pf24bit, 0, "Die Spalte fasst 56 Bytes, genau so viele sind es hier: ", "Spalte"},
-        {64, 64, TPixelFormat::pf24bit, 0, "Gruß", "Größtes Bild"},
-        {32, 32, TPixelFormat::pf24bit, kBmpSource, "Als BMP-Datei.", "Datei"},
-        {30, 30, TPixelFormat::pf32bit, kPngSource, "Als PNG-Datei mit Alpha.", "Datei"},
+        {30, 30, TPixelFormat::pf24bit, 0, "Treffen um acht am Brunnen.", "Fuzz-Passphrase", false},
+        {24, 24, TPixelFormat::pf32bit, 1, "", "kurz", true},
+        {1, 1024, TPixelFormat::pf24bit, 0, "Die Spalte fasst 56 Bytes, genau so viele sind es hier: ", "Spalte",
+         false},
+        {64, 64, TPixelFormat::pf24bit, 0, "Gruß", "Größtes Bild", false},
+        {32, 32, TPixelFormat::pf24bit, kBmpSource, "Als BMP-Datei.", "Datei", false},
+        {30, 30, TPixelFormat::pf32bit, kPngSource, "Als PNG-Datei mit Alpha.", "Datei", false},
     };
     std::vector<std::vector<std::uint8_t>> inputs;
     RandomGenerator::Seed(29);
@@ -234,7 +264,7 @@ std::vector<std::vector<std::uint8_t>> StealthCodecSeeds() {
         // The values changed after hiding lie at 0x0001, 0x0203, ...
         std::string input = {static_cast<char>(flags), static_cast<char>(seed.width - 1),
                              static_cast<char>(seed.height - 1), static_cast<char>(seed.text.size()),
-                             static_cast<char>(seed.passphrase.size())};
+                             static_cast<char>(seed.passphrase.size() | (seed.plainWay ? 32 : 0))};
         for (char at = 0; at < 8; ++at)
             input += at;
         input += seed.passphrase;
