@@ -1,8 +1,12 @@
 #include "analysis/RsAnalysis.h"
 
 #include "analysis/RateEstimate.h"
+#include "platform/CpuFeatures.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,14 +20,23 @@ inline int sign(int v) {
     return (v > 0) - (v < 0);
 }
 
-} // namespace
+// Regular minus singular groups of one row.
+struct GroupSums {
+    int Positive = 0, Negative = 0, PositiveInverted = 0, NegativeInverted = 0;
+};
 
-namespace RsAnalysis {
-
-void GroupCounter::AddRow(const std::uint8_t* row, std::int32_t width) {
+// A group's four values read as one word and taken apart by shifts: whole words one after another, which the
+// compiler vectorises, where four byte loads a group apart it does not.
+__attribute__((always_inline)) inline void countGroups(const std::uint8_t* row, std::int32_t groups, GroupSums& sums) {
     int positive = 0, negative = 0, positiveInverted = 0, negativeInverted = 0;
-    for (std::int32_t x = 0; x + 3 < width; x += 4) {
-        const int a = row[x], b = row[x + 1], c = row[x + 2], d = row[x + 3];
+#pragma omp simd reduction(+ : positive, negative, positiveInverted, negativeInverted)
+    for (std::int32_t g = 0; g < groups; ++g) {
+        std::uint32_t word;
+        std::memcpy(&word, row + 4 * static_cast<std::ptrdiff_t>(g), sizeof word);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap32(word);
+        const int a = static_cast<int>(word & 255), b = static_cast<int>(word >> 8 & 255);
+        const int c = static_cast<int>(word >> 16 & 255), d = static_cast<int>(word >> 24);
         const int plain = roughness(a, b, c, d);
         positive += sign(roughness(a, b ^ 1, c ^ 1, d) - plain);
         negative += sign(roughness(a, flipNegative(b), flipNegative(c), d) - plain);
@@ -33,10 +46,35 @@ void GroupCounter::AddRow(const std::uint8_t* row, std::int32_t width) {
         positiveInverted += sign(roughness(ia, b, c, id) - inverted);
         negativeInverted += sign(roughness(ia, flipNegative(ib), flipNegative(ic), id) - inverted);
     }
-    FPositive += positive;
-    FNegative += negative;
-    FPositiveInverted += positiveInverted;
-    FNegativeInverted += negativeInverted;
+    sums.Positive += positive;
+    sums.Negative += negative;
+    sums.PositiveInverted += positiveInverted;
+    sums.NegativeInverted += negativeInverted;
+}
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+// The same loop eight groups to a register; whole numbers, so the counts are the same either way.
+__attribute__((target("avx2"))) void countGroupsAvx2(const std::uint8_t* row, std::int32_t groups, GroupSums& sums) {
+    countGroups(row, groups, sums);
+}
+#endif
+
+} // namespace
+
+namespace RsAnalysis {
+
+void GroupCounter::AddRow(const std::uint8_t* row, std::int32_t width) {
+    GroupSums sums;
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (RunningCpu().Avx2)
+        countGroupsAvx2(row, width / 4, sums);
+    else
+#endif
+        countGroups(row, width / 4, sums);
+    FPositive += sums.Positive;
+    FNegative += sums.Negative;
+    FPositiveInverted += sums.PositiveInverted;
+    FNegativeInverted += sums.NegativeInverted;
 }
 
 void GroupCounter::Add(const GroupCounter& other) {
