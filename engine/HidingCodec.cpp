@@ -301,13 +301,17 @@ ReadFunctions& chosenReadFunctions() {
     return chosen;
 }
 
-std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& reportPoint) {
+std::string reveal(const PixelRows& picture, const HidingCodec::ReportPoint& reportPoint,
+                   const HidingCodec::TextRead& textRead) {
     HidingCodec::WalkReader reader(picture);
     std::string text(static_cast<std::size_t>(reader.Characters()), '\0');
-    for (std::int64_t columns = 0; (columns = reader.ReadOn(text.data())) >= 0;)
+    for (std::int64_t columns = 0; (columns = reader.ReadOn(text.data())) >= 0;) {
+        if (textRead)
+            textRead(std::string_view(text.data(), reader.Read()));
         if (reportPoint)
             for (std::int64_t k = 0; k < columns; ++k)
                 reportPoint();
+    }
     return text;
 }
 
@@ -406,12 +410,12 @@ void HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piec
         hideInRows<3>(rows, stride, piece, height, text);
 }
 
-std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint) {
-    return RevealText(PixelRows::Of(picture), reportPoint);
+std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint, const TextRead& textRead) {
+    return RevealText(PixelRows::Of(picture), reportPoint, textRead);
 }
 
-std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint) {
-    return reveal(rows, reportPoint);
+std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint, const TextRead& textRead) {
+    return reveal(rows, reportPoint, textRead);
 }
 
 WalkReader::WalkReader(const PixelRows& rows) : FRows(rows) {

@@ -27,11 +27,16 @@ void HideText(TBitmap& picture, std::string_view text, const ReportPoint& report
 void HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int32_t height,
                     TPixelFormat format, std::string_view text);
 
+// Every character read so far, after each band of columns (of a band one column wide, each piece of its rows)
+// and before its columns' reports; the view holds only during the call, and each call's characters begin with
+// the ones of the call before.
+using TextRead = std::function<void(std::string_view)>;
+
 // One character per complete group of three pixels; one report per column, in column order (none where
 // reportPoint is empty).
-std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint);
+std::string RevealText(const TBitmap& picture, const ReportPoint& reportPoint, const TextRead& textRead = {});
 // The same over rows read in place, such as a mapped file's.
-std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint);
+std::string RevealText(const PixelRows& rows, const ReportPoint& reportPoint, const TextRead& textRead = {});
 
 // Reads the walk's characters a band of columns after another, for a caller that wants only as many as it reads.
 class WalkReader {

@@ -87,6 +87,13 @@ void KManage::report(std::uint8_t kind) {
     callback(kind);
 }
 
+void KManage::textRead(std::string_view textSoFar) {
+    if (!FOnTextRead)
+        return;
+    const TTextReadEvent callback = FOnTextRead;
+    callback(textSoFar);
+}
+
 void KManage::deliver(const TBitmap* bitmap, const std::string& text, bool isText) {
     if (!FOnResult)
         return;
@@ -96,7 +103,8 @@ void KManage::deliver(const TBitmap* bitmap, const std::string& text, bool isTex
 
 void KManage::PictureToText(const TBitmap* picture) {
     const TBitmap working = picture ? TBitmap(*picture) : TBitmap();
-    const std::string text = HidingCodec::RevealText(working, [this] { report(kColumnRead); });
+    const std::string text = HidingCodec::RevealText(
+        working, [this] { report(kColumnRead); }, [this](std::string_view textSoFar) { textRead(textSoFar); });
     deliver(nullptr, text, true);
 }
 

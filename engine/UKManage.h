@@ -20,6 +20,9 @@ public:
     // Bitmap is valid only during the call: the receiver copies what it keeps.
     using TResultEvent = std::function<void(const TBitmap* Bitmap, const std::string& Text, bool IsText)>;
     using TProgressEvent = std::function<void(std::uint8_t Kind)>;
+    // While a picture is read: every character read so far, each time more has been read; the view holds only
+    // during the call, and each call's characters begin with the ones of the call before.
+    using TTextReadEvent = std::function<void(std::string_view TextSoFar)>;
     // The progress reports' kinds.
     static constexpr std::uint8_t kColumnRead = 0;
     static constexpr std::uint8_t kTenCharactersHidden = 1;
@@ -79,9 +82,11 @@ public:
     // Assigned by the owner right after construction; unset callbacks are skipped.
     TResultEvent FOnResult;
     TProgressEvent FOnProgress;
+    TTextReadEvent FOnTextRead;
 
 private:
     void report(std::uint8_t kind);
+    void textRead(std::string_view textSoFar);
     void deliver(const TBitmap* bitmap, const std::string& text, bool isText);
 
     bool FShowProgress = false;

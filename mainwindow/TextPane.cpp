@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -17,6 +18,9 @@ namespace {
 // A block whose state is this ends in a cut of a long paragraph, not in a line break.
 constexpr int kSoftEnd = 1;
 constexpr int kHardEnd = -1;
+
+// Below this many bytes a text set costs Qt's history less than a document of its own.
+constexpr std::size_t kBuiltTextBytes = std::size_t{1} << 16;
 
 // A block's line breaks held inside it, added to the pane's count while the block lives.
 class LineBreakCount : public QTextBlockUserData {
@@ -81,6 +85,7 @@ void TextPane::SetUndoHistoryLimit(qsizetype characters) {
 
 // A step Qt takes into its history is taken back by Qt; for any other the pane keeps the text replaced.
 void TextPane::SetBytes(std::string_view bytes) {
+    forgetKeptDocument();
     std::optional<std::string> replaced;
     setBytes(bytes, &replaced);
     forgetKeptText();
@@ -103,6 +108,87 @@ bool TextPane::swapKeptText(bool undoing) {
     FKeptText = std::move(shown);
     FKeptTextIsRedo = undoing;
     return true;
+}
+
+PaneTextBuilder::Settings TextPane::BuilderSettings() const {
+    return {FLongParagraph,
+            FPiece,
+            FLinesPerBlock,
+            document()->defaultFont(),
+            document()->defaultTextOption(),
+            document()->documentMargin()};
+}
+
+void TextPane::SetBytes(std::string_view bytes, PaneTextBuilder& builder) {
+    std::optional<BuiltPaneText> built = builder.Finish(bytes);
+    if (built && built->bytes >= kBuiltTextBytes)
+        showBuiltText(std::move(*built));
+    else
+        SetBytes(bytes);
+}
+
+void TextPane::showBuiltText(BuiltPaneText built) {
+    forgetKeptText();
+    forgetKeptDocument();
+    FKeptDocument = shownDocument();
+    FKeptDocumentIsRedo = false;
+    QTextDocument* const document = built.document.release();
+    document->setParent(this);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    {
+        const SettingScope setting(FSetting);
+        showDocument({document, std::make_shared<qint64>(0),
+                      std::count(built.softBreaks.begin(), built.softBreaks.end(), true), 0});
+        if (FSoftBreaks > 0)
+            markBreaks(document->firstBlock(), built.softBreaks);
+        QTextBlock block = document->firstBlock();
+        for (const int count : built.lineBreaks) {
+            setLineBreaks(block, count);
+            block = block.next();
+        }
+    }
+    document->setUndoRedoEnabled(FSoftBreaks == 0);
+    settle();
+}
+
+TextPane::ShownDocument TextPane::shownDocument() {
+    return {document(), FLineBreaks, FSoftBreaks, FUndoHistoryHeld};
+}
+
+// The document left becomes the pane's own, so that showing another does not delete it with the exchange.
+void TextPane::showDocument(const ShownDocument& shown) {
+    QTextDocument* const left = document();
+    disconnect(left, &QTextDocument::contentsChange, this, &TextPane::onContentsChange);
+    left->setParent(this);
+    setDocument(shown.document);
+    connect(shown.document, &QTextDocument::contentsChange, this, &TextPane::onContentsChange);
+    FLineBreaks = shown.lineBreaks;
+    FSoftBreaks = shown.softBreaks;
+    FUndoHistoryHeld = shown.undoHistoryHeld;
+}
+
+bool TextPane::swapKeptDocument(bool undoing) {
+    if (!FKeptDocument || FKeptDocumentIsRedo == undoing)
+        return false;
+    const ShownDocument kept = *FKeptDocument;
+    FKeptDocument = shownDocument();
+    FKeptDocumentIsRedo = undoing;
+    showDocument(kept);
+    settle();
+    return true;
+}
+
+void TextPane::forgetKeptDocument() {
+    if (FKeptDocument)
+        delete FKeptDocument->document;
+    FKeptDocument.reset();
+}
+
+// After every change of the content.
+void TextPane::settle() {
+    FBlockCount = document()->blockCount();
+    countBytes();
+    emit BytesChanged();
 }
 
 void TextPane::setBytes(std::string_view bytes, std::optional<std::string>* replaced) {
@@ -133,10 +219,8 @@ void TextPane::setBytes(std::string_view bytes, std::optional<std::string>* repl
             block = block.next();
         }
     }
-    FBlockCount = document()->blockCount();
-    countBytes();
     document()->setUndoRedoEnabled(FSoftBreaks == 0);
-    emit BytesChanged();
+    settle();
 }
 
 void TextPane::replaceAllUndoably(const QString& text) {
@@ -258,9 +342,7 @@ void TextPane::onContentsChange(int position, int /*removed*/, int added) {
         if (split || document()->blockCount() != FBlockCount)
             recountSoftBreaks();
     }
-    FBlockCount = document()->blockCount();
-    countBytes();
-    emit BytesChanged();
+    settle();
 }
 
 void TextPane::recountSoftBreaks() {
@@ -295,8 +377,10 @@ void TextPane::stepOverSoftBreaks(bool backwards) {
 }
 
 void TextPane::keyPressEvent(QKeyEvent* event) {
-    if ((event->matches(QKeySequence::Undo) && !document()->isUndoAvailable() && swapKeptText(true)) ||
-        (event->matches(QKeySequence::Redo) && !document()->isRedoAvailable() && swapKeptText(false))) {
+    if ((event->matches(QKeySequence::Undo) && !document()->isUndoAvailable() &&
+         (swapKeptText(true) || swapKeptDocument(true))) ||
+        (event->matches(QKeySequence::Redo) && !document()->isRedoAvailable() &&
+         (swapKeptText(false) || swapKeptDocument(false)))) {
         event->accept();
         return;
     }

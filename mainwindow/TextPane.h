@@ -1,6 +1,8 @@
 // The text pane: a plain-text editor that holds the program's bytes exactly and stays quick on huge texts.
 #pragma once
 
+#include "mainwindow/PaneTextBuilder.h"
+
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
@@ -33,6 +35,14 @@ public:
     // Replaces the selection, as pasting does.
     void InsertBytes(std::string_view bytes);
 
+    // What a PaneTextBuilder needs to build a document as this pane would hold it.
+    PaneTextBuilder::Settings BuilderSettings() const;
+    // SetBytes for the text the builder was given, which builds the document for it: a long text takes that
+    // document in place of the shown one, which is kept, its own history with it, for Ctrl+Z to bring back
+    // (and Ctrl+Shift+Z to give the text again). A short text is set as SetBytes sets it, so that Qt's history
+    // keeps it along with the others.
+    void SetBytes(std::string_view bytes, PaneTextBuilder& builder);
+
     // Paragraphs longer than longParagraph characters are held in pieces of piece characters.
     // Up to linesPerBlock short lines share a block.
     void SetParagraphLimits(qsizetype longParagraph, qsizetype piece, int linesPerBlock = 16);
@@ -63,6 +73,20 @@ private:
     // Puts the text kept for a whole-text step back and keeps the one shown in its stead; false without one.
     bool swapKeptText(bool undoing);
     void forgetKeptText();
+    // A document the pane has shown, with its own counts.
+    struct ShownDocument {
+        QTextDocument* document;
+        std::shared_ptr<qint64> lineBreaks;
+        qint64 softBreaks;
+        qsizetype undoHistoryHeld;
+    };
+    ShownDocument shownDocument();
+    void showDocument(const ShownDocument& shown);
+    void showBuiltText(BuiltPaneText built);
+    // The same for the document kept for a whole-text step.
+    bool swapKeptDocument(bool undoing);
+    void forgetKeptDocument();
+    void settle();
     void onContentsChange(int position, int removed, int added);
     std::string bytesBetween(int from, int to) const;
     void replaceAllUndoably(const QString& text);
@@ -91,6 +115,9 @@ private:
     // The text before (or, once taken back, after) the last whole-text step Qt's history does not hold.
     std::optional<std::string> FKeptText;
     bool FKeptTextIsRedo = false;
+    // The document shown before (or, once taken back, after) the last text taken in a document of its own.
+    std::optional<ShownDocument> FKeptDocument;
+    bool FKeptDocumentIsRedo = false;
     std::vector<bool> FPendingBreaks;
     qint64 FSoftBreaks = 0;
     int FBlockCount = 1;

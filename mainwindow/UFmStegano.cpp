@@ -15,6 +15,7 @@
 #include "mainwindow/CommandGuard.h"
 #include "mainwindow/FileChooser.h"
 #include "mainwindow/ImageView.h"
+#include "mainwindow/PaneTextBuilder.h"
 #include "mainwindow/TGauge.h"
 #include "mainwindow/TextPane.h"
 #include "mainwindow/WindowPlace.h"
@@ -34,6 +35,21 @@ namespace {
 
 constexpr int kTextBoxHeight = 218;
 constexpr int kEdgeMargin = 6;
+
+// The builder of the running read for its scope, however it ends; a read nested in it, started while events
+// are processed, leaves the outer one's builder as it was.
+class BuilderScope {
+public:
+    BuilderScope(PaneTextBuilder*& current, PaneTextBuilder& builder)
+        : FCurrent(current), FOuter(std::exchange(current, &builder)) {}
+    BuilderScope(const BuilderScope&) = delete;
+    BuilderScope& operator=(const BuilderScope&) = delete;
+    ~BuilderScope() { FCurrent = FOuter; }
+
+private:
+    PaneTextBuilder*& FCurrent;
+    PaneTextBuilder* FOuter;
+};
 
 } // namespace
 
@@ -89,6 +105,10 @@ void TFmStegano::FormCreate() {
         EngineResult(Bitmap, Text, IsText);
     };
     FManage.FOnProgress = [this](std::uint8_t Kind) { EngineProgress(Kind); };
+    FManage.FOnTextRead = [this](std::string_view textSoFar) {
+        if (FTextBuilder != nullptr)
+            FTextBuilder->Take(textSoFar);
+    };
     FManage.SetShowProgress(true);
 }
 
@@ -250,11 +270,14 @@ void TFmStegano::closeEvent(QCloseEvent* event) {
 
 // Hide and recover.
 
-void TFmStegano::showText(const std::string& text) {
+void TFmStegano::showText(const std::string& text, PaneTextBuilder* builder) {
     // The pane's byte count settles most comparisons without converting the text it shows.
     if (static_cast<qint64>(text.size()) == MText->ByteCount() && text == paneBytes())
         return;
-    MText->SetBytes(text);
+    if (builder != nullptr)
+        MText->SetBytes(text, *builder);
+    else
+        MText->SetBytes(text);
 }
 
 void TFmStegano::runGuarded(const std::function<void(TFmStegano&)>& command) {
@@ -286,15 +309,20 @@ void TFmStegano::forgetPaneBytes() {
 
 void TFmStegano::EngineResult(const TBitmap* Bitmap, const std::string& Text, bool IsText) {
     if (IsText) {
-        showText(Text);
+        // Only a read delivers a text, and each read has a builder of its own.
+        showText(Text, std::exchange(FTextBuilder, nullptr));
         return;
     }
     ImCutOut->SetPicture(Bitmap != nullptr ? *Bitmap : TBitmap());
     showPictureSize();
 }
 
+// The pane's next document is filled beside while the picture is read, so that showing a long text then
+// only exchanges the documents.
 void TFmStegano::CmdPictureToText() {
     const EngineRun run(FRuns);
+    PaneTextBuilder builder(MText->BuilderSettings());
+    const BuilderScope scope(FTextBuilder, builder);
     FManage.PictureToText(&ImCutOut->CurrentPicture());
     FStatus->ShowRunTime(FRuns.Elapsed());
 }

@@ -31,6 +31,7 @@ class TFormularInfo;
 class TGauge;
 class ImageView;
 class TextPane;
+class PaneTextBuilder;
 
 class TFmStegano : public QMainWindow {
     Q_OBJECT
@@ -117,8 +118,9 @@ private:
     const std::string& paneBytes();
     std::string takePaneBytes();
     void forgetPaneBytes();
-    // A text put into the pane the way every result is: only when it differs, up to its first byte 0.
-    void showText(const std::string& text);
+    // A text put into the pane the way every result is: only when it differs, up to its first byte 0; a text
+    // read from the picture takes the document its builder filled meanwhile.
+    void showText(const std::string& text, PaneTextBuilder* builder = nullptr);
     // The pixel count of the view as it is now, and the characters that fit beside the text.
     void showPictureSize();
     // The picture view is a widget, and widgets have a largest size.
@@ -165,6 +167,8 @@ private:
     EngineRuns FRuns;
     // The end mark (a byte 0) the running hide adds to the pane's text, counted in the gauge's maximum.
     int FEndMarkBytes = 0;
+    // Fills the pane's next document while the running read of the picture goes on.
+    PaneTextBuilder* FTextBuilder = nullptr;
     PictureDocument FDocument;
     std::optional<std::string> FPaneBytes;
     std::uint64_t FPaneBytesRevision = 0;

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -283,6 +285,37 @@ TEST(HidingCodec, OneReportPerColumnWhileReading) {
     int reports = 0;
     EXPECT_EQ(HidingCodec::RevealText(TBitmap(), [&] { ++reports; }), "");
     EXPECT_EQ(reports, 0);
+}
+
+// A reader that shows the text while the rest of the picture is read sees it grow from the start to all of it,
+// each band's characters before the band's column reports.
+TEST(HidingCodec, TheTextReadSoFarGrowsFromTheStartToAllOfIt) {
+    std::mt19937 rng(3);
+    for (const auto& [width, height] : {std::pair{300, 200}, {1, 70000}, {70000, 1}, {2, 2}}) {
+        for (const auto& way : kReadWays) {
+            if (!HidingCodec::UseReadWay(way.way))
+                continue;
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + way.name);
+            const TBitmap picture = randomPicture(width, height, TPixelFormat::pf24bit, rng);
+            std::vector<std::string> seen;
+            std::vector<int> reportsBefore;
+            int reports = 0;
+            const std::string read = HidingCodec::RevealText(
+                picture, [&] { ++reports; },
+                [&](std::string_view soFar) {
+                    seen.emplace_back(soFar);
+                    reportsBefore.push_back(reports);
+                });
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(reportsBefore.front(), 0);
+            EXPECT_EQ(seen.back(), read);
+            for (std::size_t index = 0; index < seen.size(); ++index)
+                EXPECT_EQ(read.compare(0, seen[index].size(), seen[index]), 0) << "view " << index;
+            EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end(),
+                                       [](const std::string& a, const std::string& b) { return a.size() < b.size(); }));
+        }
+    }
+    HidingCodec::UseReadWay(HidingCodec::ReadWay::Avx2Tiles);
 }
 
 TEST(HidingCodec, ShorterTextOverLongerLeavesTheRest) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -375,6 +377,89 @@ TEST_F(TextPaneTest, TheLastTextSetIsTakenBackWhateverItsSize) {
         QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
         expectShown(c.before);
     }
+}
+
+// What reading a picture hands over: the text so far, growing up to each cut, then the whole.
+void build(TextPane& pane, const std::string& whole, const std::vector<std::size_t>& cuts) {
+    PaneTextBuilder builder(pane.BuilderSettings());
+    for (const std::size_t cut : cuts)
+        builder.Take(std::string_view(whole).substr(0, cut));
+    pane.SetBytes(whole, builder);
+}
+
+// A long text read piece by piece is shown from a document filled beside: its bytes up to the first byte 0,
+// wherever the pieces end. Ctrl+Z brings back the text shown before, with its own history; Ctrl+Shift+Z gives
+// the text again.
+TEST_F(TextPaneTest, ATextBuiltBesideShowsItsBytesAndIsTakenBackAsOneStep) {
+    std::mt19937 random(31);
+    const std::string lines = GermanText(300000, "\r\n");
+    const std::size_t crAt = lines.find("\r\n", 100000);
+    std::string withZero = lines;
+    withZero[250000] = '\0';
+    const struct {
+        const char* name;
+        std::string whole;
+        std::vector<std::size_t> cuts;
+        std::string shown;
+    } cases[] = {
+        {"lines, a piece ending between CR and LF", lines, {5, crAt + 1, crAt + 2, 200000}, lines},
+        {"a byte 0 ends the text", withZero, {100000, 260000, 300000}, lines.substr(0, 250000)},
+        {"one paragraph held in cut pieces", std::string(200000, 'x'), {1, 70000}, std::string(200000, 'x')},
+        {"random bytes with lone CRs", randomBytes(random, 150000, 40), {3, 77777, 77778}, {}},
+        {"line breaks at the end", lines + "\r\n\r\n", {300001, 300002}, lines + "\r\n\r\n"},
+        {"nothing taken before the whole", lines, {}, lines},
+        {"taken bytes of another text", lines, {1000}, lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& shown = c.shown.empty() ? c.whole : c.shown;
+        pane.SetBytes("erste Zeile");
+        pane.SetBytes("zweite Zeile");
+        if (std::string_view(c.name).starts_with("taken bytes of another")) {
+            PaneTextBuilder builder(pane.BuilderSettings());
+            builder.Take("anders");
+            pane.SetBytes(c.whole, builder);
+        } else {
+            build(pane, c.whole, c.cuts);
+        }
+        EXPECT_TRUE(pane.Bytes() == shown) << pane.Bytes().size() << " bytes instead of " << shown.size();
+        EXPECT_EQ(pane.ByteCount(), static_cast<qint64>(shown.size()));
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+        expectBytes("zweite Zeile");
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+        expectBytes("erste Zeile");
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(pane.Bytes() == shown);
+        EXPECT_EQ(pane.ByteCount(), static_cast<qint64>(shown.size()));
+    }
+}
+
+// Typing into a text built beside is taken back first, then the text itself; a text set afterwards replaces it
+// as any text set does.
+TEST_F(TextPaneTest, ATextBuiltBesideEditsAndGivesWayLikeAnyOther) {
+    const std::string lines = GermanText(100000, "\r\n");
+    // A long text printed whole would bury the failure.
+    const auto expectShown = [this](const std::string& expected) {
+        EXPECT_TRUE(pane.Bytes() == expected) << pane.Bytes().size() << " bytes instead of " << expected.size();
+        EXPECT_EQ(pane.ByteCount(), static_cast<qint64>(expected.size()));
+    };
+    pane.SetBytes("vorher");
+    build(pane, lines, {50000});
+    QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&pane, "ab");
+    expectShown(lines + "ab");
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    expectShown(lines);
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    expectShown("vorher");
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    expectShown(lines + "ab");
+    pane.SetBytes("danach");
+    expectShown("danach");
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    expectShown(lines + "ab");
 }
 
 TEST_F(TextPaneTest, ATripleClickSelectsOneLine) {

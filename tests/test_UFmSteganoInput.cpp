@@ -4,6 +4,7 @@
 
 #include "dialogs/CheckWindow.h"
 #include "dialogs/FInfo.h"
+#include "engine/HidingCodec.h"
 #include "mainwindow/WindowPlace.h"
 
 #include <QMenu>
@@ -186,19 +187,28 @@ TEST_F(WindowInputTest, FilesDroppedTogetherOpenEachAsTheCommandLineDoes) {
     }
 }
 
-// Opening or dropping a text replaces the pane's whole text; Ctrl+Z takes it back whatever the size.
+// Opening, dropping or reading a text from the picture replaces the pane's whole text; Ctrl+Z takes it back whatever
+// the size, Ctrl+Shift+Z gives it again.
 TEST_F(WindowInputTest, Ctrl_ZTakesBackAMegabyteTextReplacingThePanes) {
     std::string megabyte(1 << 20, 'a');
     for (std::size_t at = 0; at < megabyte.size(); ++at)
         megabyte[at] = static_cast<char>('a' + at % 26);
     const QString file = inFolder(QStringLiteral("gross.txt"));
     WriteFileBytes(file, megabyte);
+    // Room for the megabyte and its end mark.
+    TBitmap picture(2048, 1540);
+    HidingCodec::HideText(picture, megabyte + '\0', [] {});
     const struct {
         const char* label;
         std::function<void(WindowInputTest&)> replace;
     } rows[] = {
         {"opened", [&](WindowInputTest& t) { t.openText(file); }},
         {"dropped", [&](WindowInputTest& t) { ASSERT_TRUE(t.drop({file})); }},
+        {"read from the picture",
+         [&](WindowInputTest& t) {
+             t.view().SetPicture(picture);
+             t.press(Qt::Key_F2);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -209,6 +219,8 @@ TEST_F(WindowInputTest, Ctrl_ZTakesBackAMegabyteTextReplacingThePanes) {
         press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(pane().Bytes(), "mein Brief");
         EXPECT_EQ(panel(5), QStringLiteral("10"));
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(pane().Bytes() == megabyte);
     }
 }
 
