@@ -123,9 +123,12 @@ void embedChunk(std::uint8_t* bits, const float* flipCost, std::size_t elements,
     std::vector<std::uint32_t> scratch;
     std::vector<std::size_t> firstStep(endBlock - firstBlock + 1);
     std::vector<unsigned> fixed(endBlock - firstBlock);
-    alignas(32) std::array<float, kStates> from{};
-    alignas(32) std::array<float, kStates> to{};
-    from.fill(kUnreachable);
+    // Two rows of state costs, traded by pointer: swapping the arrays themselves copied them at every step.
+    alignas(32) std::array<float, kStates> rowA{};
+    alignas(32) std::array<float, kStates> rowB{};
+    float* from = rowA.data();
+    float* to = rowB.data();
+    std::fill(from, from + kStates, kUnreachable);
     from[0] = 0;
     for (std::size_t block = firstBlock; block < endBlock; ++block) {
         const std::size_t b = block - firstBlock;
@@ -141,13 +144,13 @@ void embedChunk(std::uint8_t* bits, const float* flipCost, std::size_t elements,
         path.resize(steps.size() * kPathBytes);
         for (std::size_t i = firstStep[b]; i < steps.size(); ++i) {
             const std::size_t j = steps[i];
-            step(from.data(), to.data(), bits[j], flipCost[j], columns[j - blockStart], path.data() + i * kPathBytes);
+            step(from, to, bits[j], flipCost[j], columns[j - blockStart], path.data() + i * kPathBytes);
             std::swap(from, to);
         }
-        settleRow(from.data(), message[block]);
+        settleRow(from, message[block]);
     }
     firstStep.back() = steps.size();
-    unsigned state = static_cast<unsigned>(std::min_element(from.begin(), from.end()) - from.begin());
+    unsigned state = static_cast<unsigned>(std::min_element(from, from + kStates) - from);
     for (std::size_t block = endBlock; block-- > firstBlock;) {
         const std::size_t b = block - firstBlock;
         state = (state << 1) | message[block];
