@@ -1,16 +1,40 @@
 #include "analysis/ChannelRows.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 
 namespace {
 
 template <int BytesPerPixel>
-void split(const std::uint8_t* pixel, std::int32_t width, std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue) {
+__attribute__((always_inline)) inline void split(const std::uint8_t* pixel, std::int32_t width, std::uint8_t* red,
+                                                 std::uint8_t* green, std::uint8_t* blue) {
     for (std::int32_t x = 0; x < width; ++x, pixel += BytesPerPixel) {
         red[x] = pixel[2];
         green[x] = pixel[1];
         blue[x] = pixel[0];
     }
+}
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+// The same loop, which the compiler turns into AVX2 shuffles.
+template <int BytesPerPixel>
+__attribute__((target("avx2"))) void splitAvx2(const std::uint8_t* pixel, std::int32_t width, std::uint8_t* red,
+                                               std::uint8_t* green, std::uint8_t* blue) {
+    split<BytesPerPixel>(pixel, width, red, green, blue);
+}
+#endif
+
+template <int BytesPerPixel>
+void splitRow(const std::uint8_t* pixel, std::int32_t width, std::uint8_t* red, std::uint8_t* green,
+              std::uint8_t* blue) {
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (RunningCpu().Avx2) {
+        splitAvx2<BytesPerPixel>(pixel, width, red, green, blue);
+        return;
+    }
+#endif
+    split<BytesPerPixel>(pixel, width, red, green, blue);
 }
 
 } // namespace
@@ -40,7 +64,7 @@ void ChannelRows::Load(std::int32_t y) {
     std::uint8_t* green = FRows[slot + kGreen].data();
     std::uint8_t* blue = FRows[slot + kBlue].data();
     if (FPicture.BytesPerPixel() == 4)
-        split<4>(FPicture.Row(y), FPicture.Width, red, green, blue);
+        splitRow<4>(FPicture.Row(y), FPicture.Width, red, green, blue);
     else
-        split<3>(FPicture.Row(y), FPicture.Width, red, green, blue);
+        splitRow<3>(FPicture.Row(y), FPicture.Width, red, green, blue);
 }

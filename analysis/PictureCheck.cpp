@@ -6,6 +6,7 @@
 #include "analysis/RsAnalysis.h"
 #include "analysis/SamplePairs.h"
 #include "analysis/WeightedStego.h"
+#include "platform/CpuFeatures.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -82,8 +83,9 @@ struct TraitSums {
 
 // The upper seven bits of count pairs of neighbours left[x], right[x] (low bits left out, as embedding changes
 // them): their sums, squares and products. Whole numbers, which the compiler vectorises unasked.
-void addNeighbourSums(const std::uint8_t* left, const std::uint8_t* right, std::size_t count, std::int64_t& sum,
-                      std::int64_t& squares, std::int64_t& products) {
+__attribute__((always_inline)) inline void addNeighbourSums(const std::uint8_t* left, const std::uint8_t* right,
+                                                            std::size_t count, std::int64_t& sum, std::int64_t& squares,
+                                                            std::int64_t& products) {
     for (std::size_t x = 0; x < count; ++x) {
         const int v = left[x] >> 1;
         sum += v;
@@ -93,7 +95,7 @@ void addNeighbourSums(const std::uint8_t* left, const std::uint8_t* right, std::
 }
 
 // Values off the ends of the range, which the weighted estimate can use.
-std::uint32_t usableValues(const std::uint8_t* values, std::size_t count) {
+__attribute__((always_inline)) inline std::uint32_t usableValues(const std::uint8_t* values, std::size_t count) {
     std::uint32_t usable = 0;
     for (std::size_t x = 0; x < count; ++x)
         usable += static_cast<std::uint8_t>(values[x] - 2) < 252 ? 1 : 0;
@@ -101,8 +103,8 @@ std::uint32_t usableValues(const std::uint8_t* values, std::size_t count) {
 }
 
 // Pixels whose channels differ in more than their low bits.
-std::uint32_t colourfulPixels(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
-                              std::size_t count) {
+__attribute__((always_inline)) inline std::uint32_t colourfulPixels(const std::uint8_t* red, const std::uint8_t* green,
+                                                                    const std::uint8_t* blue, std::size_t count) {
     std::uint32_t colourful = 0;
     for (std::size_t x = 0; x < count; ++x)
         colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
@@ -137,7 +139,8 @@ template <int Step> void addTraits(const std::uint8_t* row, std::int32_t width, 
 
 // The same sums from a row split into its channels; the lanes an omp simd loop would clear on every call cost more
 // than a narrow row's sums.
-void addChannelTraits(const std::array<const std::uint8_t*, 3>& channels, std::int32_t width, TraitSums& sums) {
+__attribute__((always_inline)) inline void addChannelTraits(const std::array<const std::uint8_t*, 3>& channels,
+                                                            std::int32_t width, TraitSums& sums) {
     if (width <= 0)
         return;
     const auto count = static_cast<std::size_t>(width);
@@ -149,6 +152,24 @@ void addChannelTraits(const std::array<const std::uint8_t*, 3>& channels, std::i
     }
     const std::uint32_t colourful = colourfulPixels(channels[kRed], channels[kGreen], channels[kBlue], count);
     sums.AddRow(sum, squares, products, usable, colourful, width);
+}
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void addChannelTraitsAvx2(const std::array<const std::uint8_t*, 3>& channels,
+                                                          std::int32_t width, TraitSums& sums) {
+    addChannelTraits(channels, width, sums);
+}
+#endif
+
+// A row's sums in AVX2 registers where the processor has them: whole numbers, the same either way.
+void addChannelTraitsOfRow(const std::array<const std::uint8_t*, 3>& channels, std::int32_t width, TraitSums& sums) {
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (RunningCpu().Avx2) {
+        addChannelTraitsAvx2(channels, width, sums);
+        return;
+    }
+#endif
+    addChannelTraits(channels, width, sums);
 }
 
 // Whole numbers, exact in doubles far beyond the largest picture: sums of parts add up to the same.
@@ -367,7 +388,7 @@ void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bo
         if (y < first)
             continue;
         if (rowSums) {
-            addChannelTraits({rows.Row(kRed, y), rows.Row(kGreen, y), rows.Row(kBlue, y)}, width, counts.Traits);
+            addChannelTraitsOfRow({rows.Row(kRed, y), rows.Row(kGreen, y), rows.Row(kBlue, y)}, width, counts.Traits);
             for (const Channel channel : {kRed, kGreen, kBlue}) {
                 counts.Pairs[channel].AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
                 counts.Groups[channel].AddRow(rows.Row(channel, y), width);
