@@ -1,6 +1,7 @@
 #include "cli/PictureCommands.h"
 
 #include "cli/CliErrors.h"
+#include "platform/BmpCodec.h"
 #include "platform/ColourNames.h"
 #include "platform/RandomGenerator.h"
 #include "platform/TBitmap.h"
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,9 +56,37 @@ TColor parseColour(const std::string& text) {
                static_cast<std::uint8_t>(value));
 }
 
+// A BMP greyed into a BMP needs no picture in memory: the rows pass from the input through a small block into
+// the output, a block at a time, as when hiding.
+void greyRowByRow(const CommandRun& run) {
+    run.Files.ReadBmpRows(run.Args.Arguments[0], [&run](const BmpFileRows& input) {
+        const std::int32_t width = input.Width();
+        const int bytesPerPixel = BytesPerPixelOf(input.Format());
+        const std::size_t inputStride = TBitmap::StrideFor(width, input.Format());
+        const std::size_t stride = TBitmap::StrideFor(width, TPixelFormat::pf24bit);
+        std::vector<std::uint8_t> wideRows; // a 32-bit file's rows, before they are greyed into 24 bits
+        SaveBmpRows(run.Args.Arguments[1], width, input.Height(), TPixelFormat::pf24bit, false,
+                    [&](const RowPiece& piece, std::uint8_t* rows) {
+                        std::uint8_t* from = rows;
+                        if (bytesPerPixel == 4) {
+                            wideRows.resize(piece.Columns < width
+                                                ? static_cast<std::size_t>(piece.Columns) * 4
+                                                : static_cast<std::size_t>(piece.Count) * inputStride);
+                            from = wideRows.data();
+                        }
+                        input.ReadRows(piece, from);
+                        KManage::GreyRows(from, inputStride, bytesPerPixel, piece.Columns, piece.Count, rows, stride);
+                    });
+    });
+}
+
 } // namespace
 
 void GreyCommand(const CommandRun& run) {
+    if (run.Files.CopiesBmpRowByRow(run.Args.Arguments[0], run.Args.Arguments[1])) {
+        greyRowByRow(run);
+        return;
+    }
     KManage manage;
     WriteDeliveredPicture(manage, run.Files, run.Args.Arguments[1]);
     // Grey levels come from blue, green and red alone, so the picture is read without its fourth byte and

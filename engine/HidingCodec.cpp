@@ -361,6 +361,25 @@ void hideInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, s
     const std::int64_t characterStep = height / 3;
     const auto partStep = static_cast<int>(height % 3);
     const std::int64_t first = std::int64_t{piece.X} * height + piece.Y;
+    if (piece.Count > piece.Columns) {
+        // Many narrow rows: down each column, where the position falls by one from row to row and no row pays
+        // for a loop of its own.
+        for (std::int64_t k = 0; k < piece.Columns; ++k) {
+            const std::int64_t top = first + k * height;
+            std::int64_t i = std::max<std::int64_t>(0, top - touched + 1);
+            std::int64_t character = (top - i) / 3;
+            auto part = static_cast<int>((top - i) % 3);
+            std::uint8_t* pixel = rows + static_cast<std::size_t>(i) * stride + k * BytesPerPixel;
+            for (; i < piece.Count; ++i, pixel += stride) {
+                putBits(pixel, codes[character], part);
+                if (--part < 0) {
+                    part = 2;
+                    --character;
+                }
+            }
+        }
+        return;
+    }
     std::int64_t rowCharacter = first / 3;
     auto rowPart = static_cast<int>(first % 3);
     for (std::int64_t i = 0; i < piece.Count; ++i, rows += stride) {

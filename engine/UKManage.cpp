@@ -5,6 +5,7 @@
 #include "cipher/UKTxtVerschluesseln.h"
 #include "engine/HidingCodec.h"
 #include "engine/StealthCodec.h"
+#include "picturetools/GreyRow.h"
 #include "picturetools/UKBildbearbeitung.h"
 
 #include <utility>
@@ -24,6 +25,11 @@ std::string KManage::HiddenText(const PixelRows& rows, const std::function<void(
 void KManage::HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int32_t height,
                              TPixelFormat format, std::string_view text) {
     HidingCodec::HideTextInRows(rows, stride, piece, height, format, text);
+}
+
+void KManage::GreyRows(const std::uint8_t* from, std::size_t fromStride, int bytesPerPixel, std::int32_t width,
+                       std::int32_t height, std::uint8_t* to, std::size_t toStride) {
+    ::GreyRows(from, fromStride, bytesPerPixel, width, height, to, toStride, GreyLevels::Table());
 }
 
 RoundTripCheck KManage::CheckRoundTrip(const std::string& text, const std::string& key) {

@@ -40,6 +40,11 @@ public:
     // gives.
     static void HideTextInRows(std::uint8_t* rows, std::size_t stride, const RowPiece& piece, std::int32_t height,
                                TPixelFormat format, std::string_view text);
+    // Grey levels of height rows of width pixels (3 or 4 bytes each) into 24-bit rows, for a caller that writes
+    // the picture a block of rows at a time; in place where from is to. Applied to every row it gives what
+    // GreyScale gives.
+    static void GreyRows(const std::uint8_t* from, std::size_t fromStride, int bytesPerPixel, std::int32_t width,
+                         std::int32_t height, std::uint8_t* to, std::size_t toStride);
     static RoundTripCheck CheckRoundTrip(const std::string& text, const std::string& key);
 
     // The passphrase encryption, armoured as text; its errors are the cipher's PixtarnErrors.

@@ -800,8 +800,10 @@ TEST_F(CliCommandsTest, TheWeakPassphraseHintStopsAtTenCharacters) {
 
 // What grey wrote for a picture before it was read without its fourth byte: the whole picture read, then greyed
 // by the engine into a new 24-bit picture, in the input's format with its colour chunks.
-// Odd widths leave padding in the rows; 1001 x 300 spans several blocks of the reader.
-constexpr std::pair<std::int32_t, std::int32_t> kLayoutSizes[] = {{1, 1}, {5, 3}, {7, 2}, {1001, 300}};
+// Odd widths leave padding in the rows; 1001 x 300 spans several blocks of the reader; a row of 100001 pixels
+// is larger than the writer's block and goes in pieces; 2 x 70000 puts many narrow rows into each block.
+constexpr std::pair<std::int32_t, std::int32_t> kLayoutSizes[] = {{1, 1},      {5, 3},      {7, 2},
+                                                                  {1001, 300}, {100001, 2}, {2, 70000}};
 
 std::vector<std::string> CliCommandsTest::writeBmp32Layouts() const {
     std::vector<std::string> written;
@@ -840,8 +842,12 @@ void CliCommandsTest::expectGreyAsTheTwoBufferPathWrote(const std::vector<std::s
     }
 }
 
-TEST_F(CliCommandsTest, GreyOf32BitPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
-    expectGreyAsTheTwoBufferPathWrote(writeBmp32Layouts());
+TEST_F(CliCommandsTest, GreyOfBmpPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
+    std::vector<std::string> inputs = writeBmp32Layouts();
+    for (const auto& [width, height] : kLayoutSizes)
+        inputs.push_back(savePicture(std::to_string(width) + "x" + std::to_string(height) + " 24.bmp",
+                                     PatternPicture(width, height)));
+    expectGreyAsTheTwoBufferPathWrote(inputs);
 }
 
 TEST_F(CliCommandsTest, GreyOfCorpusPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
