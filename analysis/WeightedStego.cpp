@@ -72,64 +72,104 @@ void addBlocksOneByOne(const WsRows& channel, const WsRows& guide, std::int32_t 
 }
 
 #ifdef PIXTARN_HAVE_AVX2_PATH
-// The same operations as kernel(), in the same order, eight columns at once.
-__attribute__((target("avx2"), always_inline)) inline __m256 kernelAt(__m256 n, __m256 s, __m256 w, __m256 e, __m256 nw,
-                                                                      __m256 ne, __m256 sw, __m256 se) {
-    const __m256 sides = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(n, s), w), e);
-    const __m256 corners = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(nw, ne), sw), se);
-    return _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), sides), _mm256_mul_ps(_mm256_set1_ps(0.25f), corners));
+// Every step before the weight's division is exact in floats: the values are whole numbers below 256, the
+// kernels multiples of 1/4 below 2^11, the spread (10 + the mean of the squares - the squared mean) a multiple
+// of 1/64 below 2^17. So these steps are done here in whole numbers, 16 columns to a register, scaled by 4 and
+// 64, and turned into floats of exactly the same values as the one-by-one way's; the division and the three
+// sums are the same float operations in the same lanes.
+
+// Sixteen values from p on, widened to 16 bits.
+__attribute__((target("avx2"), always_inline)) inline __m256i sixteenAt(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// Values and their twins (+1 odd, -1 even) of the eight neighbours of columns x .. x + 7.
-struct Around {
-    __m256 V[9], T[9]; // n s w e nw ne sw se, then the value itself
-};
+// 4 * kernel(): twice the sides less the corners.
+__attribute__((target("avx2"), always_inline)) inline __m256i kernel4At(const __m256i (&v)[9]) {
+    const __m256i sides = _mm256_add_epi16(_mm256_add_epi16(v[0], v[1]), _mm256_add_epi16(v[2], v[3]));
+    const __m256i corners = _mm256_add_epi16(_mm256_add_epi16(v[4], v[5]), _mm256_add_epi16(v[6], v[7]));
+    return _mm256_sub_epi16(_mm256_add_epi16(sides, sides), corners);
+}
 
-__attribute__((target("avx2"), always_inline)) inline void aroundAt(const WsRows& rows, std::int32_t x, Around& a) {
+// The values of the eight neighbours of columns x .. x + 15 (n s w e nw ne sw se), then the values themselves.
+__attribute__((target("avx2"), always_inline)) inline void valuesAt(const WsRows& rows, std::int32_t x,
+                                                                    __m256i (&v)[9]) {
     const std::uint8_t* at[9] = {rows.Above + x,     rows.Below + x,     rows.Row + x - 1,
                                  rows.Row + x + 1,   rows.Above + x - 1, rows.Above + x + 1,
                                  rows.Below + x - 1, rows.Below + x + 1, rows.Row + x};
-    const __m256i one = _mm256_set1_epi32(1);
-    for (int i = 0; i < 9; ++i) {
-        const __m256i bytes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[i])));
-        a.V[i] = _mm256_cvtepi32_ps(bytes);
-        // 2 * (v & 1) - 1
-        a.T[i] = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_slli_epi32(_mm256_and_si256(bytes, one), 1), one));
+    for (int i = 0; i < 9; ++i)
+        v[i] = sixteenAt(at[i]);
+}
+
+// +1 for an odd value, -1 for an even one.
+__attribute__((target("avx2"), always_inline)) inline void twinsOf(const __m256i (&v)[9], __m256i (&t)[9]) {
+    const __m256i one = _mm256_set1_epi16(1);
+    for (int i = 0; i < 9; ++i)
+        t[i] = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(v[i], one), 1), one);
+}
+
+// The 16-bit lanes of half (0: columns 0 .. 7, 1: 8 .. 15) as 32-bit ones.
+__attribute__((target("avx2"), always_inline)) inline __m256i halfOf(__m256i v, int half) {
+    return _mm256_cvtepi16_epi32(half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1));
+}
+
+// n^2 + s^2, w^2 + e^2, ... added up per column, in 32 bits: columns 0 .. 3 and 8 .. 11 in lo, 4 .. 7 and 12 .. 15
+// in hi (the order the 16-bit unpacking leaves them in).
+__attribute__((target("avx2"), always_inline)) inline void squaresAt(const __m256i (&v)[9], __m256i& lo, __m256i& hi) {
+    lo = hi = _mm256_setzero_si256();
+    for (int i = 0; i < 8; i += 2) {
+        const __m256i low = _mm256_unpacklo_epi16(v[i], v[i + 1]), high = _mm256_unpackhi_epi16(v[i], v[i + 1]);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(low, low));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(high, high));
     }
 }
 
-// addValue for columns x .. x + 7, each into its own lane.
-__attribute__((target("avx2"), always_inline)) inline void addEightAvx2(const WsRows& channel, const WsRows& guide,
-                                                                        std::int32_t x, __m256& weight,
-                                                                        __m256& residual, __m256& pattern) {
-    Around c, g;
-    aroundAt(channel, x, c);
-    aroundAt(guide, x, g);
-    const __m256 guideError =
-        _mm256_sub_ps(g.V[8], kernelAt(g.V[0], g.V[1], g.V[2], g.V[3], g.V[4], g.V[5], g.V[6], g.V[7]));
-    const __m256 prediction =
-        _mm256_add_ps(kernelAt(c.V[0], c.V[1], c.V[2], c.V[3], c.V[4], c.V[5], c.V[6], c.V[7]), guideError);
-    __m256 sum = c.V[0], squares = _mm256_mul_ps(c.V[0], c.V[0]);
-    for (int i = 1; i < 8; ++i) {
-        sum = _mm256_add_ps(sum, c.V[i]);
-        squares = _mm256_add_ps(squares, _mm256_mul_ps(c.V[i], c.V[i]));
+// addValue for columns x .. x + 15, each into its own lane: columns x .. x + 7 into the registers of half 0,
+// x + 8 .. x + 15 into those of half 1.
+__attribute__((target("avx2"), always_inline)) inline void addSixteenAvx2(const WsRows& channel, const WsRows& guide,
+                                                                          std::int32_t x, __m256 (&weight)[2],
+                                                                          __m256 (&residual)[2], __m256 (&pattern)[2]) {
+    __m256i c[9], g[9], ct[9], gt[9];
+    valuesAt(channel, x, c);
+    valuesAt(guide, x, g);
+    twinsOf(c, ct);
+    twinsOf(g, gt);
+    // 4 * (value - prediction) and 4 * the neighbours' directions.
+    const __m256i prediction4 =
+        _mm256_sub_epi16(_mm256_add_epi16(kernel4At(c), _mm256_slli_epi16(g[8], 2)), kernel4At(g));
+    const __m256i off4 = _mm256_sub_epi16(_mm256_slli_epi16(c[8], 2), prediction4);
+    const __m256i directions4 =
+        _mm256_sub_epi16(_mm256_add_epi16(kernel4At(ct), _mm256_slli_epi16(gt[8], 2)), kernel4At(gt));
+    // 64 * spread = 640 + 8 * squares - sum^2, the sum of the eight neighbours below 2^11.
+    __m256i sum = c[0];
+    for (int i = 1; i < 8; ++i)
+        sum = _mm256_add_epi16(sum, c[i]);
+    __m256i squaresLo, squaresHi;
+    squaresAt(c, squaresLo, squaresHi);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sumLo = _mm256_unpacklo_epi16(sum, zero), sumHi = _mm256_unpackhi_epi16(sum, zero);
+    const __m256i base = _mm256_set1_epi32(640);
+    const __m256i spreadLo =
+        _mm256_sub_epi32(_mm256_add_epi32(base, _mm256_slli_epi32(squaresLo, 3)), _mm256_madd_epi16(sumLo, sumLo));
+    const __m256i spreadHi =
+        _mm256_sub_epi32(_mm256_add_epi32(base, _mm256_slli_epi32(squaresHi, 3)), _mm256_madd_epi16(sumHi, sumHi));
+    const __m256i spread64[2] = {_mm256_permute2x128_si256(spreadLo, spreadHi, 0x20),
+                                 _mm256_permute2x128_si256(spreadLo, spreadHi, 0x31)};
+    // Values 0, 1, 254 and 255 get no weight.
+    const __m256i inRange = _mm256_and_si256(_mm256_cmpgt_epi16(c[8], _mm256_set1_epi16(1)),
+                                             _mm256_cmpgt_epi16(_mm256_set1_epi16(254), c[8]));
+    const __m256 quarter = _mm256_set1_ps(0.25f);
+    for (int half = 0; half < 2; ++half) {
+        const __m256 spread = _mm256_mul_ps(_mm256_cvtepi32_ps(spread64[half]), _mm256_set1_ps(1.0f / 64));
+        const __m256 weightHere =
+            _mm256_div_ps(_mm256_and_ps(_mm256_castsi256_ps(halfOf(inRange, half)), _mm256_set1_ps(1.0f)), spread);
+        const __m256 direction = _mm256_cvtepi32_ps(halfOf(ct[8], half));
+        const __m256 off = _mm256_mul_ps(_mm256_cvtepi32_ps(halfOf(off4, half)), quarter);
+        const __m256 neighbourDirections = _mm256_mul_ps(_mm256_cvtepi32_ps(halfOf(directions4, half)), quarter);
+        const __m256 weighted = _mm256_mul_ps(weightHere, direction);
+        weight[half] = _mm256_add_ps(weight[half], weightHere);
+        residual[half] = _mm256_add_ps(residual[half], _mm256_mul_ps(weighted, off));
+        pattern[half] = _mm256_add_ps(pattern[half], _mm256_mul_ps(weighted, neighbourDirections));
     }
-    const __m256 mean = _mm256_mul_ps(_mm256_set1_ps(0.125f), sum);
-    const __m256 inRange = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(c.V[8], _mm256_set1_ps(1.0f), _CMP_GT_OQ),
-                                                       _mm256_cmp_ps(c.V[8], _mm256_set1_ps(254.0f), _CMP_LT_OQ)),
-                                         _mm256_set1_ps(1.0f));
-    const __m256 spread =
-        _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(10.0f), _mm256_mul_ps(_mm256_set1_ps(0.125f), squares)),
-                      _mm256_mul_ps(mean, mean));
-    const __m256 weightHere = _mm256_div_ps(inRange, spread);
-    const __m256 direction = c.T[8];
-    const __m256 neighbourDirections =
-        _mm256_sub_ps(_mm256_add_ps(kernelAt(c.T[0], c.T[1], c.T[2], c.T[3], c.T[4], c.T[5], c.T[6], c.T[7]), g.T[8]),
-                      kernelAt(g.T[0], g.T[1], g.T[2], g.T[3], g.T[4], g.T[5], g.T[6], g.T[7]));
-    const __m256 weighted = _mm256_mul_ps(weightHere, direction);
-    weight = _mm256_add_ps(weight, weightHere);
-    residual = _mm256_add_ps(residual, _mm256_mul_ps(weighted, _mm256_sub_ps(c.V[8], prediction)));
-    pattern = _mm256_add_ps(pattern, _mm256_mul_ps(weighted, neighbourDirections));
 }
 
 __attribute__((target("avx2"))) void addBlocksAvx2(const WsRows& channel, const WsRows& guide, std::int32_t blocks,
@@ -141,8 +181,7 @@ __attribute__((target("avx2"))) void addBlocksAvx2(const WsRows& channel, const 
         pattern[half] = _mm256_loadu_ps(lanes.Pattern + 8 * half);
     }
     for (std::int32_t block = 0; block < blocks; ++block)
-        for (int half = 0; half < 2; ++half)
-            addEightAvx2(channel, guide, 1 + block * kLanes + 8 * half, weight[half], residual[half], pattern[half]);
+        addSixteenAvx2(channel, guide, 1 + block * kLanes, weight, residual, pattern);
     for (int half = 0; half < 2; ++half) {
         _mm256_storeu_ps(lanes.Weight + 8 * half, weight[half]);
         _mm256_storeu_ps(lanes.Residual + 8 * half, residual[half]);

@@ -148,32 +148,57 @@ TEST(RateEstimators, CorpusAccuracyOnWholePhotos) {
 }
 
 // The vectorised sums of the weighted estimate against the same sums one value after another: equal to the last
-// bit, on rows of a photo and of random values (ends of the range included), at widths around the 16 lanes.
+// bit, on rows of a photo, of random values, of values at and beside the ends of the range and of the largest
+// spreads (0 beside 255), at widths around the 16 lanes.
 TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
     const TBitmap photo = FixturePhoto("coffee-160x160.png");
     std::mt19937 random(30);
+    enum class Rows { Photo, Random, Ends, Spread };
+    const std::uint8_t ends[] = {0, 1, 2, 3, 126, 127, 128, 252, 253, 254, 255};
     for (const std::int32_t width : {3, 4, 17, 18, 19, 33, 34, 35, 50, 160, 1001}) {
-        for (const bool fromPhoto : {true, false}) {
-            SCOPED_TRACE("width " + std::to_string(width) + (fromPhoto ? " photo" : " random"));
+        for (const Rows kind : {Rows::Photo, Rows::Random, Rows::Ends, Rows::Spread}) {
+            SCOPED_TRACE("width " + std::to_string(width) + " rows " + std::to_string(static_cast<int>(kind)));
             // Three rows of a channel and three of its guide; a photo's rows are repeated to the width.
             std::array<std::vector<std::uint8_t>, 6> rows;
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 rows[r].resize(static_cast<std::size_t>(width));
-                for (std::int32_t x = 0; x < width; ++x)
-                    rows[r][static_cast<std::size_t>(x)] =
-                        fromPhoto ? photo.Row(40 + static_cast<std::int32_t>(r % 3))[(x % 160) * 3 + (r < 3 ? 2 : 1)]
-                                  : static_cast<std::uint8_t>(random());
+                for (std::int32_t x = 0; x < width; ++x) {
+                    std::uint8_t& value = rows[r][static_cast<std::size_t>(x)];
+                    switch (kind) {
+                    case Rows::Photo:
+                        value = photo.Row(40 + static_cast<std::int32_t>(r % 3))[(x % 160) * 3 + (r < 3 ? 2 : 1)];
+                        break;
+                    case Rows::Random:
+                        value = static_cast<std::uint8_t>(random());
+                        break;
+                    case Rows::Ends:
+                        value = ends[random() % std::size(ends)];
+                        break;
+                    case Rows::Spread:
+                        value = (x + static_cast<std::int32_t>(r)) % 2 != 0 || random() % 7 == 0 ? 255 : 0;
+                        break;
+                    }
+                }
             }
             const WeightedStego::WsRows channel{rows[0].data(), rows[1].data(), rows[2].data()};
             const WeightedStego::WsRows guide{rows[3].data(), rows[4].data(), rows[5].data()};
-            WeightedStego::WsSums oneByOne, vectorised;
+            const WeightedStego::WsRowSums one =
+                WeightedStego::WsSums::SumRow(channel, guide, width, WeightedStego::WsWay::OneByOne);
+            const WeightedStego::WsRowSums vectorised =
+                WeightedStego::WsSums::SumRow(channel, guide, width, WeightedStego::WsWay::Avx2);
+            EXPECT_EQ(vectorised.Weight, one.Weight);
+            EXPECT_EQ(vectorised.Residual, one.Residual);
+            EXPECT_EQ(vectorised.Pattern, one.Pattern);
+            WeightedStego::WsSums oneByOne, together;
             for (int repeat = 0; repeat < 3; ++repeat) {
                 oneByOne.AddRow(channel, guide, width, WeightedStego::WsWay::OneByOne);
-                vectorised.AddRow(channel, guide, width, WeightedStego::WsWay::Avx2);
+                together.AddRow(channel, guide, width, WeightedStego::WsWay::Avx2);
             }
-            EXPECT_EQ(vectorised.Weight(), oneByOne.Weight());
-            EXPECT_EQ(vectorised.EstimateRate(), oneByOne.EstimateRate());
-            EXPECT_GT(oneByOne.Weight(), 0.0);
+            EXPECT_EQ(together.Weight(), oneByOne.Weight());
+            EXPECT_EQ(together.EstimateRate(), oneByOne.EstimateRate());
+            if (kind == Rows::Photo || kind == Rows::Random) {
+                EXPECT_GT(oneByOne.Weight(), 0.0);
+            }
         }
     }
 }
