@@ -96,8 +96,9 @@ protected:
         return path(name);
     }
     TBitmap loadPicture(const std::string& name) const { return DecodeBytes(ReadBytes(path(name))); }
-    // Every 32-bit layout the tests know at every size of kLayoutSizes, written into the scratch folder.
-    std::vector<std::string> writeBmp32Layouts() const;
+    // Every 32-bit layout the tests know and the 24-bit one at every size of kLayoutSizes, written into the
+    // scratch folder.
+    std::vector<std::string> writeBmpLayouts();
     // grey of each input, into a file and through the standard streams, against decoding, greying and encoding.
     void expectGreyAsTheTwoBufferPathWrote(const std::vector<std::string>& inputs);
     // hide from each BMP into a BMP file, half full and cut, against hiding into the decoded picture.
@@ -805,15 +806,18 @@ TEST_F(CliCommandsTest, TheWeakPassphraseHintStopsAtTenCharacters) {
 constexpr std::pair<std::int32_t, std::int32_t> kLayoutSizes[] = {{1, 1},      {5, 3},      {7, 2},
                                                                   {1001, 300}, {100001, 2}, {2, 70000}};
 
-std::vector<std::string> CliCommandsTest::writeBmp32Layouts() const {
+std::vector<std::string> CliCommandsTest::writeBmpLayouts() {
     std::vector<std::string> written;
-    for (const Bmp32Layout& layout : Bmp32Layouts())
-        for (const auto& [width, height] : kLayoutSizes) {
+    for (const auto& [width, height] : kLayoutSizes) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        for (const Bmp32Layout& layout : Bmp32Layouts()) {
             const std::vector<std::uint8_t> bytes =
                 Bmp32Bytes(PatternPicture(width, height, TPixelFormat::pf32bit), layout);
-            written.push_back(path(layout.Name + " " + std::to_string(width) + "x" + std::to_string(height) + ".bmp"));
+            written.push_back(path(layout.Name + " " + size + ".bmp"));
             WriteBytes(written.back(), std::string(bytes.begin(), bytes.end()));
         }
+        written.push_back(savePicture(size + " 24.bmp", PatternPicture(width, height)));
+    }
     return written;
 }
 
@@ -843,11 +847,7 @@ void CliCommandsTest::expectGreyAsTheTwoBufferPathWrote(const std::vector<std::s
 }
 
 TEST_F(CliCommandsTest, GreyOfBmpPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
-    std::vector<std::string> inputs = writeBmp32Layouts();
-    for (const auto& [width, height] : kLayoutSizes)
-        inputs.push_back(savePicture(std::to_string(width) + "x" + std::to_string(height) + " 24.bmp",
-                                     PatternPicture(width, height)));
-    expectGreyAsTheTwoBufferPathWrote(inputs);
+    expectGreyAsTheTwoBufferPathWrote(writeBmpLayouts());
 }
 
 TEST_F(CliCommandsTest, GreyOfCorpusPicturesIsByteForByteWhatTheTwoBufferPathWrote) {
@@ -888,11 +888,7 @@ void CliCommandsTest::expectRowByRowHidingAsTheWholePicture(const std::vector<st
 }
 
 TEST_F(CliCommandsTest, HidingRowByRowWritesWhatTheWholePictureGives) {
-    std::vector<std::string> inputs = writeBmp32Layouts();
-    for (const auto& [width, height] : kLayoutSizes)
-        inputs.push_back(savePicture(std::to_string(width) + "x" + std::to_string(height) + " 24.bmp",
-                                     PatternPicture(width, height)));
-    expectRowByRowHidingAsTheWholePicture(inputs);
+    expectRowByRowHidingAsTheWholePicture(writeBmpLayouts());
 }
 
 TEST_F(CliCommandsTest, HidingRowByRowIntoCorpusPicturesWritesWhatTheWholePictureGives) {
