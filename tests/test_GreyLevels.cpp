@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -185,6 +187,43 @@ TEST(GreyRow, EightAtATimeMatchesOneAtATime) {
 }
 
 } // namespace
+
+// Rows of one or two pixels go eight pixels at a time across rows, in place and from 32-bit rows into 24-bit ones;
+// every grey level and whole-sum colours meet the one-by-one fixes at every place of a step.
+TEST(GreyRow, NarrowRowsMatchOneAtATime) {
+    const GreyLevels& levels = GreyLevels::Table();
+    std::mt19937 random(7);
+    for (const std::int32_t width : {1, 2})
+        for (const int bytesPerPixel : {3, 4}) {
+            SCOPED_TRACE(std::to_string(width) + " pixels of " + std::to_string(bytesPerPixel) + " bytes");
+            const std::size_t fromStride = (static_cast<std::size_t>(width * bytesPerPixel) + 3) & ~std::size_t{3};
+            const std::size_t toStride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+            const std::int32_t height = 600 + static_cast<std::int32_t>(random() % 8);
+            std::vector<std::uint8_t> rows(fromStride * static_cast<std::size_t>(height));
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const std::size_t pixel = i / static_cast<std::size_t>(bytesPerPixel);
+                const std::uint32_t draw = random();
+                rows[i] = static_cast<std::uint8_t>(pixel < 256 ? pixel : draw % 3 == 0 ? draw % 26 : draw);
+            }
+            std::vector<std::uint8_t> plain(toStride * static_cast<std::size_t>(height), 0);
+            for (std::int32_t y = 0; y < height; ++y)
+                GreyRowPlain(rows.data() + static_cast<std::size_t>(y) * fromStride, bytesPerPixel, width,
+                             plain.data() + static_cast<std::size_t>(y) * toStride, levels);
+            std::vector<std::uint8_t> fast(plain.size() + 1, 0xEE);
+            GreyRows(rows.data(), fromStride, bytesPerPixel, width, height, fast.data(), toStride, levels);
+            EXPECT_EQ(fast.back(), 0xEE) << "wrote past the rows";
+            fast.pop_back();
+            if (bytesPerPixel == 3) {
+                GreyRows(rows.data(), fromStride, 3, width, height, rows.data(), fromStride, levels);
+                fast = rows;
+            }
+            for (std::int32_t y = 0; y < height; ++y)
+                ASSERT_TRUE(std::equal(plain.begin() + y * static_cast<std::ptrdiff_t>(toStride),
+                                       plain.begin() + y * static_cast<std::ptrdiff_t>(toStride) + width * 3,
+                                       fast.begin() + y * static_cast<std::ptrdiff_t>(toStride)))
+                    << "row " << y;
+        }
+}
 
 TEST(GreyRow, EveryGreyLevelAtEveryPlaceInAStep) {
     const GreyLevels& levels = GreyLevels::Table();
