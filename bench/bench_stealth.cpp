@@ -515,13 +515,16 @@ enum class Method {
     WholePixelPlane,
     CheapestFlip,
     ClusteredDirections,
-    DearestChannel
+    DearestChannel,
+    Amplified,
+    GreenLed
 };
 constexpr const char* kMethodNames[] = {
-    "stealth (whole pixels)",   "low-bit replacement", "random-order +-1, no costs",  "first layout (each value)",
-    "whole pixel, cost of sum", "cheapest flip",       "pixel, clustered directions", "pixel, dearest channel"};
-constexpr const char* kMethodKeys[] = {"stealth",  "lsbr",     "pm1",       "values",
-                                       "pixelsum", "cheapest", "clustered", "dearest"};
+    "stealth (whole pixels)",   "low-bit replacement",     "random-order +-1, no costs",  "first layout (each value)",
+    "whole pixel, cost of sum", "cheapest flip",           "pixel, clustered directions", "pixel, dearest channel",
+    "per channel, amplified",   "green, the others follow"};
+constexpr const char* kMethodKeys[] = {"stealth",  "lsbr",      "pm1",     "values", "pixelsum",
+                                       "cheapest", "clustered", "dearest", "amp",    "green"};
 
 // Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
 std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std::mt19937& rng) {
@@ -672,6 +675,152 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
     return picture;
 }
 
+// The channel-by-channel methods code green, then red, then blue, each on a syndrome-trellis code of its own over
+// that channel's values in a random order, so a later channel's costs may depend on what an earlier one changed.
+constexpr int kChannelOrder[] = {1, 2, 0};
+// The cost of a change a value cannot make: 255 upwards, 0 downwards.
+constexpr float kForbidden = 1e20f;
+
+// The costs of a change up and down of every pixel of one channel, row after row.
+struct DirectedCosts {
+    std::vector<float> Up, Down;
+    float Flip(std::size_t pixel) const { return std::min(Up[pixel], Down[pixel]); }
+};
+
+DirectedCosts channelCosts(const TBitmap& picture, int channel, std::vector<float>& scratch) {
+    DirectedCosts costs;
+    AdaptiveCost::ChannelCosts(picture, channel, costs.Up, scratch);
+    costs.Down = costs.Up;
+    const std::int32_t width = picture.Width();
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t value = picture.Row(y)[x * picture.BytesPerPixel() + channel];
+            const auto pixel =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            if (value == 255)
+                costs.Up[pixel] = kForbidden;
+            if (value == 0)
+                costs.Down[pixel] = kForbidden;
+        }
+    return costs;
+}
+
+// The payload shares of the channels still to code, as the least total cost would split it: each channel's sum of
+// the binary entropies of its change probabilities 1 / (1 + e^(lambda cost)), at the one lambda where all of them
+// together carry the payload.
+std::vector<std::size_t> payloadShares(const std::vector<const DirectedCosts*>& channels, std::size_t bits) {
+    const auto entropies = [&](double lambda) {
+        std::vector<double> sums;
+        for (const DirectedCosts* costs : channels) {
+            double sum = 0;
+            for (std::size_t i = 0; i < costs->Up.size(); ++i) {
+                const double p = 1 / (1 + std::exp(std::min(lambda * costs->Flip(i), 700.0)));
+                if (p > 1e-12)
+                    sum -= p * std::log2(p) + (1 - p) * std::log2(1 - p);
+            }
+            sums.push_back(sum);
+        }
+        return sums;
+    };
+    double low = 1e-6, high = 1e6;
+    for (int round = 0; round < 60; ++round) {
+        const double middle = std::sqrt(low * high);
+        const std::vector<double> sums = entropies(middle);
+        (std::accumulate(sums.begin(), sums.end(), 0.0) > static_cast<double>(bits) ? low : high) = middle;
+    }
+    const std::vector<double> sums = entropies(std::sqrt(low * high));
+    const double total = std::accumulate(sums.begin(), sums.end(), 0.0);
+    std::vector<std::size_t> shares;
+    std::size_t given = 0;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const auto fair = static_cast<std::size_t>(std::lround(static_cast<double>(bits) * sums[c] / total));
+        shares.push_back(
+            std::min(c + 1 == channels.size() ? bits - given : std::min(fair, bits - given), channels[c]->Up.size()));
+        given += shares.back();
+    }
+    return shares;
+}
+
+// The byte of one channel of a pixel numbered row after row.
+std::uint8_t& channelValue(TBitmap& picture, int channel, std::size_t pixel) {
+    const auto width = static_cast<std::size_t>(picture.Width());
+    return picture.Row(static_cast<std::int32_t>(
+        pixel /
+        width))[pixel % width * static_cast<std::size_t>(picture.BytesPerPixel()) + static_cast<std::size_t>(channel)];
+}
+
+// Codes bits random bits into one channel's low bits, each change in its cheaper direction (a tie at random);
+// returns each pixel's change, -1, 0 or +1.
+std::vector<int> codeChannel(TBitmap& picture, int channel, const DirectedCosts& costs, std::size_t bits,
+                             std::mt19937& rng) {
+    const std::size_t pixels = costs.Up.size();
+    std::vector<int> changes(pixels);
+    if (bits == 0)
+        return changes;
+    std::vector<std::size_t> order(pixels);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<std::uint8_t> low(pixels);
+    std::vector<float> flip(pixels);
+    for (std::size_t t = 0; t < pixels; ++t) {
+        low[t] = channelValue(picture, channel, order[t]) & 1u;
+        flip[t] = costs.Flip(order[t]);
+    }
+    const std::vector<std::uint8_t> before = low;
+    codeRandomBits(low, flip, bits, rng);
+    for (std::size_t t = 0; t < pixels; ++t)
+        if (low[t] != before[t]) {
+            const std::size_t pixel = order[t];
+            const float up = costs.Up[pixel], down = costs.Down[pixel];
+            changes[pixel] = up < down || (up == down && (rng() & 1u)) ? 1 : -1;
+            std::uint8_t& value = channelValue(picture, channel, pixel);
+            value = static_cast<std::uint8_t>(value + changes[pixel]);
+        }
+    return changes;
+}
+
+// Channel payload partition and amplified modification probabilities (after Liao, Yin, Chen, Qin, "New channel
+// dependencies based adaptive steganography for color images"): each channel carries the share the costs give it
+// (see payloadShares, reckoned anew before each channel), and where an earlier channel changed a pixel, the same
+// change here costs a tenth, so the channels' changes tend to meet in one pixel and one direction.
+void embedAmplified(TBitmap& picture, std::size_t bits, std::mt19937& rng) {
+    constexpr float kAmplification = 10;
+    std::vector<float> scratch;
+    std::array<DirectedCosts, 3> costs;
+    for (int channel = 0; channel < 3; ++channel)
+        costs[static_cast<std::size_t>(channel)] = channelCosts(picture, channel, scratch);
+    std::vector<int> changed(costs[0].Up.size()); // the latest change of each pixel in an earlier channel
+    for (std::size_t k = 0; k < std::size(kChannelOrder); ++k) {
+        DirectedCosts& own = costs[static_cast<std::size_t>(kChannelOrder[k])];
+        for (std::size_t pixel = 0; pixel < changed.size(); ++pixel)
+            if (changed[pixel] != 0)
+                (changed[pixel] > 0 ? own.Up : own.Down)[pixel] /= kAmplification;
+        std::vector<const DirectedCosts*> toCode;
+        for (std::size_t later = k; later < std::size(kChannelOrder); ++later)
+            toCode.push_back(&costs[static_cast<std::size_t>(kChannelOrder[later])]);
+        const std::size_t share = payloadShares(toCode, bits).front();
+        const std::vector<int> made = codeChannel(picture, kChannelOrder[k], own, share, rng);
+        bits -= share;
+        for (std::size_t pixel = 0; pixel < changed.size(); ++pixel)
+            if (made[pixel] != 0)
+                changed[pixel] = made[pixel];
+    }
+}
+
+// The limit of amplification: green carries the whole payload with its own costs, and red and blue make green's
+// change in each pixel where green changes (unless at their end of the range), so every change moves the pixel's
+// three values together.
+void embedGreenLed(TBitmap& picture, std::size_t bits, std::mt19937& rng) {
+    std::vector<float> scratch;
+    const std::vector<int> made = codeChannel(picture, 1, channelCosts(picture, 1, scratch), bits, rng);
+    for (std::size_t pixel = 0; pixel < made.size(); ++pixel)
+        for (const int channel : {0, 2}) {
+            std::uint8_t& value = channelValue(picture, channel, pixel);
+            if ((made[pixel] > 0 && value < 255) || (made[pixel] < 0 && value > 0))
+                value = static_cast<std::uint8_t>(value + made[pixel]);
+        }
+}
+
 // The same payload for every method: rate bits per colour value of the pixels after the stealth mode's length,
 // random bits for the plain methods and the prototypes, an encrypted text of as many bits for the stealth mode.
 TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rng) {
@@ -684,6 +833,10 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
         return embedInPixels(cover, method, payloadBits, rng);
     if (method == Method::FirstLayout)
         return embedInValues(cover, payloadBits, rng);
+    if (method == Method::Amplified || method == Method::GreenLed) {
+        (method == Method::Amplified ? embedAmplified : embedGreenLed)(picture, payloadBits, rng);
+        return picture;
+    }
     if (method == Method::Stealth) {
         SealSettings quick;
         quick.OpsLimit = 1;
