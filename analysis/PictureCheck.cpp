@@ -82,15 +82,24 @@ struct TraitSums {
 };
 
 // The upper seven bits of count pairs of neighbours left[x], right[x] (low bits left out, as embedding changes
-// them): their sums, squares and products. Whole numbers, which the compiler vectorises unasked.
+// them): their sums, squares and products. Whole numbers, which the compiler vectorises unasked: in 32 bits over
+// pieces short enough that no sum leaves them (127 * 127 * 2^16 < 2^31), twice the lanes of 64 bits.
 __attribute__((always_inline)) inline void addNeighbourSums(const std::uint8_t* left, const std::uint8_t* right,
                                                             std::size_t count, std::int64_t& sum, std::int64_t& squares,
                                                             std::int64_t& products) {
-    for (std::size_t x = 0; x < count; ++x) {
-        const int v = left[x] >> 1;
-        sum += v;
-        squares += v * v;
-        products += v * (right[x] >> 1);
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::size_t from = 0; from < count; from += kPiece) {
+        const std::size_t to = std::min(count, from + kPiece);
+        std::int32_t pieceSum = 0, pieceSquares = 0, pieceProducts = 0;
+        for (std::size_t x = from; x < to; ++x) {
+            const int v = left[x] >> 1;
+            pieceSum += v;
+            pieceSquares += v * v;
+            pieceProducts += v * (right[x] >> 1);
+        }
+        sum += pieceSum;
+        squares += pieceSquares;
+        products += pieceProducts;
     }
 }
 
