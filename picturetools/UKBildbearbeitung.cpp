@@ -6,6 +6,8 @@
 #include "platform/RandomGenerator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -56,17 +58,57 @@ private:
     std::int64_t FRest = 0;
 };
 
-// Rows copied from the first one grow to about this size of one copy, small enough to stay in the cache.
+// Copies of what is made first grow to about this size of one copy, small enough to stay in the cache.
 constexpr std::size_t kCopyBlockBytes = std::size_t{64} << 10;
 
-// Rows 1 to count - 1 made copies of row 0: the rows made so far are copied on at once, so a picture one
-// pixel wide pays no call per row.
-void repeatFirstRow(std::uint8_t* rows, std::size_t stride, std::size_t count) {
-    const std::size_t rowsPerCopy = std::max<std::size_t>(1, kCopyBlockBytes / stride);
+// Units 1 to count - 1 (rows of a picture, pixels of a run) made copies of unit 0: the units made so far are
+// copied on at once, so a picture one pixel wide pays no call per row.
+void repeatFirst(std::uint8_t* units, std::size_t unitBytes, std::size_t count) {
+    const std::size_t unitsPerCopy = std::max<std::size_t>(1, kCopyBlockBytes / unitBytes);
     for (std::size_t made = 1; made < count;) {
-        const std::size_t copied = std::min({made, count - made, rowsPerCopy});
-        std::memcpy(rows + made * stride, rows, copied * stride);
+        const std::size_t copied = std::min({made, count - made, unitsPerCopy});
+        std::memcpy(units + made * unitBytes, units, copied * unitBytes);
         made += copied;
+    }
+}
+
+// A gradient far wider than its steps of level is long runs of one colour; from runs this long on, each run is
+// found by halving and filled in growing copies instead of pixel by pixel.
+constexpr std::int64_t kLongRun = 64;
+
+struct GradientEnds {
+    std::array<std::int64_t, 3> From; // blue, green, red
+    std::array<std::int64_t, 3> To;
+    std::int64_t Width;
+
+    std::array<std::uint8_t, 3> At(std::int64_t f) const {
+        std::array<std::uint8_t, 3> colour{};
+        for (std::size_t c = 0; c < 3; ++c)
+            colour[c] = GradientChannel(From[c], To[c], f, Width).Level();
+        return colour;
+    }
+    std::int64_t ShortestRun() const {
+        std::int64_t steepest = 1;
+        for (std::size_t c = 0; c < 3; ++c)
+            steepest = std::max(steepest, std::abs(To[c] - From[c]));
+        return Width / steepest;
+    }
+};
+
+// Columns first .. last - 1 of the row, f counted from left. Each channel's level only grows or only falls, so
+// the columns of one colour from a column on are an unbroken stretch.
+void paintRuns(std::uint8_t* row, const GradientEnds& ends, std::int64_t first, std::int64_t last, std::int64_t left) {
+    for (std::int64_t x = first; x < last;) {
+        const std::array<std::uint8_t, 3> colour = ends.At(x - left);
+        std::int64_t end = x;
+        for (std::int64_t beyond = last; end + 1 < beyond;) {
+            const std::int64_t middle = end + (beyond - end) / 2;
+            (ends.At(middle - left) == colour ? end : beyond) = middle;
+        }
+        std::uint8_t* run = row + static_cast<std::size_t>(x) * 3;
+        std::memcpy(run, colour.data(), 3);
+        repeatFirst(run, 3, static_cast<std::size_t>(end - x + 1));
+        x = end + 1;
     }
 }
 
@@ -93,22 +135,29 @@ TBitmap KBildbearbeitung::MakeGradient(TColor from, TColor to, const TRect& rect
         return picture;
 
     std::uint8_t* row = picture.Row(firstRow);
-    const std::int64_t first = std::int64_t{firstColumn} - rect.Left;
-    GradientChannel blue(GetBValue(start), GetBValue(end), first, width);
-    GradientChannel green(GetGValue(start), GetGValue(end), first, width);
-    GradientChannel red(GetRValue(start), GetRValue(end), first, width);
-    for (std::int32_t x = firstColumn; x < rect.Right; ++x) {
-        std::uint8_t* pixel = row + static_cast<std::size_t>(x) * 3;
-        pixel[0] = blue.Level();
-        pixel[1] = green.Level();
-        pixel[2] = red.Level();
-        blue.Next();
-        green.Next();
-        red.Next();
+    const GradientEnds ends{{GetBValue(start), GetGValue(start), GetRValue(start)},
+                            {GetBValue(end), GetGValue(end), GetRValue(end)},
+                            width};
+    if (ends.ShortestRun() >= kLongRun) {
+        paintRuns(row, ends, firstColumn, rect.Right, rect.Left);
+    } else {
+        const std::int64_t first = std::int64_t{firstColumn} - rect.Left;
+        GradientChannel blue(ends.From[0], ends.To[0], first, width);
+        GradientChannel green(ends.From[1], ends.To[1], first, width);
+        GradientChannel red(ends.From[2], ends.To[2], first, width);
+        for (std::int32_t x = firstColumn; x < rect.Right; ++x) {
+            std::uint8_t* pixel = row + static_cast<std::size_t>(x) * 3;
+            pixel[0] = blue.Level();
+            pixel[1] = green.Level();
+            pixel[2] = red.Level();
+            blue.Next();
+            green.Next();
+            red.Next();
+        }
     }
     const std::size_t rowBytes = static_cast<std::size_t>(rect.Right) * 3;
     std::memset(row + rowBytes, 0, picture.Stride() - rowBytes);
-    repeatFirstRow(row, picture.Stride(), static_cast<std::size_t>(rect.Bottom - firstRow));
+    repeatFirst(row, picture.Stride(), static_cast<std::size_t>(rect.Bottom - firstRow));
     return picture;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -99,6 +100,38 @@ TEST(MakeGradient, OffsetRectangleLeavesTheRestWhite) {
     // Columns left of the picture count in the steps but are not drawn.
     const TBitmap shifted = KBildbearbeitung::MakeGradient(RGB(0, 0, 0), RGB(40, 40, 40), TRect{-2, -5, 2, 1});
     EXPECT_EQ(row(shifted, 0), (std::vector<TColor>{RGB(20, 20, 20), RGB(30, 30, 30)}));
+}
+
+// A gradient far wider than its steps is painted in runs of one colour: every pixel as the rounding rule gives it,
+// in steep and gentle, rising, falling and flat channels, with the area starting left of, at and right of column 0.
+TEST(MakeGradient, WideGradientsGiveEveryPixelTheRoundedLevel) {
+    const auto level = [](std::int64_t a, std::int64_t b, std::int64_t f, std::int64_t width) {
+        const std::int64_t numerator = a * (width - f) + b * f;
+        const std::int64_t whole = numerator / width;
+        const std::int64_t twiceRest = 2 * (numerator % width);
+        return static_cast<std::uint8_t>(whole + (twiceRest > width || (twiceRest == width && whole % 2 == 1)));
+    };
+    const struct {
+        TColor from, to;
+    } colours[] = {{RGB(0, 0, 0), RGB(255, 255, 255)}, {RGB(255, 10, 7), RGB(0, 200, 7)}, {RGB(3, 4, 5), RGB(4, 4, 4)}};
+    for (const std::int32_t width : {5000, 70001})
+        for (const TRect area : {TRect{0, 0, width, 2}, TRect{-37, 0, width, 1}, TRect{100, 1, width, 2}})
+            for (const auto& c : colours) {
+                SCOPED_TRACE(std::to_string(width) + " wide from column " + std::to_string(area.Left) + ", " +
+                             describe(c.from) + " to " + describe(c.to));
+                const TBitmap picture = KBildbearbeitung::MakeGradient(c.from, c.to, area);
+                const std::int64_t steps = std::int64_t{area.Right} - area.Left;
+                for (std::int32_t x = std::max(area.Left, 0); x < area.Right; ++x) {
+                    const std::int64_t f = x - area.Left;
+                    const TColor expected = RGB(level(GetRValue(c.from), GetRValue(c.to), f, steps),
+                                                level(GetGValue(c.from), GetGValue(c.to), f, steps),
+                                                level(GetBValue(c.from), GetBValue(c.to), f, steps));
+                    ASSERT_EQ(describe(picture.Pixel(x, area.Bottom - 1)), describe(expected)) << "column " << x;
+                }
+                EXPECT_TRUE(std::equal(picture.Row(area.Bottom - 1), picture.Row(area.Bottom - 1) + width * 3,
+                                       picture.Row(std::max(area.Top, 0))))
+                    << "every row alike";
+            }
 }
 
 TEST(MakeGradient, SystemColoursAreResolved) {
