@@ -14,6 +14,7 @@
 #include "platform/Parallel.h"
 #include "platform/PictureFile.h"
 #include "platform/RandomGenerator.h"
+#include "tests/GreyPicture.h"
 #include "tests/PhotoFile.h"
 
 #include <malloc.h>
@@ -821,13 +822,31 @@ void embedGreenLed(TBitmap& picture, std::size_t bits, std::mt19937& rng) {
         }
 }
 
-// The same payload for every method: rate bits per colour value of the pixels after the stealth mode's length,
-// random bits for the plain methods and the prototypes, an encrypted text of as many bits for the stealth mode.
-TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rng) {
+// Positions 0 .. count - 1 of a random order of the picture's pixels, each as its blue byte.
+std::vector<std::uint8_t*> randomPixels(TBitmap& picture, std::size_t count, std::mt19937& rng) {
+    std::vector<std::uint8_t*> pixels;
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x)
+            pixels.push_back(picture.Row(y) + x * picture.BytesPerPixel());
+    std::shuffle(pixels.begin(), pixels.end(), rng);
+    pixels.resize(count);
+    return pixels;
+}
+
+// What a payload's rate counts: bits per colour value, or, in a grey picture, bits per pixel (its one grey value).
+enum class RateOf { ColourValue, GreyPixel };
+
+// The same payload for every method: rate bits per colour value (or per grey pixel) of the pixels after the stealth
+// mode's length, random bits for the plain methods and the prototypes, an encrypted text of as many bits for the
+// stealth mode. In a grey picture the plain methods change a pixel's three values alike, so it stays grey: changed
+// on their own, its values would show colour to any eye.
+TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rng,
+              RateOf rateOf = RateOf::ColourValue) {
     TBitmap picture = cover;
     const std::uint64_t pixels = StealthCodec::ColourValues(cover.Width(), cover.Height()) / 3;
+    const std::uint64_t valuesPerPixel = rateOf == RateOf::GreyPixel ? 1 : 3;
     const auto payloadBits =
-        static_cast<std::size_t>(rate * static_cast<double>(3 * (pixels - StealthCodec::kLengthElements)));
+        static_cast<std::size_t>(rate * static_cast<double>(valuesPerPixel * (pixels - StealthCodec::kLengthElements)));
     if (method == Method::WholePixelPlane || method == Method::CheapestFlip || method == Method::ClusteredDirections ||
         method == Method::DearestChannel)
         return embedInPixels(cover, method, payloadBits, rng);
@@ -843,6 +862,19 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
         quick.MemLimitKiB = 64;
         const std::string text(payloadBits / 8 - StealthCodec::kPayloadOverhead, 'x');
         StealthCodec::HideAtAnyRate(picture, text, passphrase(), quick);
+        return picture;
+    }
+    if (rateOf == RateOf::GreyPixel) {
+        for (std::uint8_t* pixel : randomPixels(picture, payloadBits, rng)) {
+            const unsigned bit = rng() & 1u;
+            if ((pixel[0] & 1u) == bit)
+                continue;
+            const std::uint8_t grey = pixel[0];
+            const auto changed = static_cast<std::uint8_t>(method == Method::Replacement                ? grey ^ 1u
+                                                           : grey == 0 || (grey != 255 && (rng() & 1u)) ? grey + 1
+                                                                                                        : grey - 1);
+            std::fill(pixel, pixel + 3, changed);
+        }
         return picture;
     }
     for (std::uint8_t* value : randomValues(picture, payloadBits, rng)) {
@@ -932,13 +964,14 @@ std::vector<Method> measuredMethods() {
 }
 
 // Every crop with the payload, each from a random generator of its own, so the cores may take them in any order.
-Measured measureStegos(const std::vector<Crop>& crops, Method method, double rate, bool features) {
+Measured measureStegos(const std::vector<Crop>& crops, Method method, double rate, bool features,
+                       RateOf rateOf = RateOf::ColourValue) {
     return measure(
         crops,
         [&](std::size_t i) {
             std::mt19937 rng(static_cast<std::uint32_t>(i * 31 + static_cast<std::size_t>(method) * 7 +
                                                         static_cast<std::size_t>(std::lround(rate * 1000))));
-            return embed(crops[i].Picture, method, rate, rng);
+            return embed(crops[i].Picture, method, rate, rng, rateOf);
         },
         features);
 }
@@ -970,8 +1003,8 @@ void skipWithoutPhotos(benchmark::State& state) {
 // Crops of 128 x 128, 32 apart, of every photograph and its variants, for the detectors: SPAM with Fisher's linear
 // discriminant, the same with the check's estimates among the features, and the check's rate alone at its best
 // threshold, all tested on the crops of regions no detector was trained on.
-void Detectability(benchmark::State& state) {
-    const std::vector<Crop> crops = photoCrops(128, 32, 256);
+// In grey, the same crops turned grey with the program's own conversion and the rates counted per pixel.
+void detectabilityOf(benchmark::State& state, const std::vector<Crop>& crops, RateOf rateOf) {
     std::vector<bool> training;
     std::vector<int> fold;
     std::vector<std::size_t> variant;
@@ -989,19 +1022,20 @@ void Detectability(benchmark::State& state) {
         const Measured covers = measure(
             crops, [&](std::size_t i) { return crops[i].Picture; }, true);
         const double count = static_cast<double>(crops.size());
-        std::printf("\n%zu crops of 128 x 128 (as they are, through JPEG 90 and 75, halved) from the shared "
+        std::printf("\n%zu%s crops of 128 x 128 (as they are, through JPEG 90 and 75, halved) from the shared "
                     "photographs; the detectors are trained on the %zu crops of half the regions of each photograph "
                     "and tested on the %zu of the others\n",
-                    crops.size(), trained, crops.size() - trained);
+                    crops.size(), rateOf == RateOf::GreyPixel ? " grey" : "", trained, crops.size() - trained);
         std::printf("covers: the check's verdict is no sign in %.1f %%, a text in %.1f %%; mean rate %.3f\n",
                     100 * share(covers.Clean), 100 * share(covers.Text),
                     std::accumulate(covers.Rates.begin(), covers.Rates.end(), 0.0) / count);
         printCoverVerdicts(crops, covers);
-        std::printf("\n%-28s %5s %8s %7s %10s %9s %9s %7s %11s %7s %9s %7s\n", "method", "bpc", "clean %", "text %",
-                    "mean rate", "P_E rate", "P_E SPAM", "ridge", "P_E S+check", "ridge", "P_E all", "ridge");
+        std::printf("\n%-28s %5s %8s %7s %10s %9s %9s %7s %11s %7s %9s %7s\n", "method",
+                    rateOf == RateOf::GreyPixel ? "bpp" : "bpc", "clean %", "text %", "mean rate", "P_E rate",
+                    "P_E SPAM", "ridge", "P_E S+check", "ridge", "P_E all", "ridge");
         for (const double rate : measuredRates())
             for (const Method method : measuredMethods()) {
-                const Measured stegos = measureStegos(crops, method, rate, true);
+                const Measured stegos = measureStegos(crops, method, rate, true, rateOf);
                 std::vector<std::pair<double, int>> rateScores;
                 for (std::size_t i = 0; i < crops.size(); ++i)
                     if (!training[i]) {
@@ -1023,7 +1057,7 @@ void Detectability(benchmark::State& state) {
                     "", "", byAll.ErrorOfVariant[0], byAll.ErrorOfVariant[1], byAll.ErrorOfVariant[2],
                     byAll.ErrorOfVariant[3], bySpam.ErrorAtTrained, byBoth.ErrorAtTrained, byAll.ErrorAtTrained);
                 std::fflush(stdout);
-                const std::string key = counterKey(method, rate);
+                const std::string key = (rateOf == RateOf::GreyPixel ? "grey_" : "") + counterKey(method, rate);
                 state.counters[key + "_clean"] = share(stegos.Clean);
                 state.counters[key + "_PE_rate"] = errorRate;
                 state.counters[key + "_PE_spam"] = bySpam.Error;
@@ -1031,6 +1065,17 @@ void Detectability(benchmark::State& state) {
                 state.counters[key + "_PE_all"] = byAll.Error;
             }
     }
+}
+
+void Detectability(benchmark::State& state) {
+    detectabilityOf(state, photoCrops(128, 32, 256), RateOf::ColourValue);
+}
+
+void GreyDetectability(benchmark::State& state) {
+    std::vector<Crop> crops = photoCrops(128, 32, 256);
+    for (Crop& crop : crops)
+        crop.Picture = KBildbearbeitung::MakeGreyScale(std::move(crop.Picture));
+    detectabilityOf(state, crops, RateOf::GreyPixel);
 }
 
 // The check's verdicts on larger pictures: crops of 256 x 256, 32 apart, of the photographs as they are.
@@ -1064,18 +1109,6 @@ void CheckVerdicts(benchmark::State& state) {
     }
 }
 
-// Whether red, green and blue differ anywhere: in a grey picture stored in colour, any change made to one channel
-// alone shows.
-bool coloured(const TBitmap& picture) {
-    for (std::int32_t y = 0; y < picture.Height(); ++y)
-        for (std::int32_t x = 0; x < picture.Width(); ++x) {
-            const std::uint8_t* p = picture.Row(y) + x * picture.BytesPerPixel();
-            if (p[0] != p[1] || p[1] != p[2])
-                return true;
-        }
-    return false;
-}
-
 // Grey pictures stored in colour: crops of 256 x 256 of the grey photographs, the check's verdicts and how many
 // show colour.
 void GreyPictures(benchmark::State& state) {
@@ -1101,7 +1134,7 @@ void GreyPictures(benchmark::State& state) {
                 std::vector<bool> withColour;
                 for (std::size_t i = 0; i < crops.size(); ++i) {
                     std::mt19937 rng(static_cast<std::uint32_t>(i));
-                    withColour.push_back(coloured(embed(crops[i].Picture, method, rate, rng)));
+                    withColour.push_back(!IsGrey(embed(crops[i].Picture, method, rate, rng)));
                 }
                 std::printf("%-28s %5.3f %8.1f %10.1f\n", kMethodNames[static_cast<int>(method)], rate,
                             100 * share(stegos.Clean), 100 * share(withColour));
@@ -1114,5 +1147,6 @@ void GreyPictures(benchmark::State& state) {
 BENCHMARK(Detectability)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(CheckVerdicts)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(GreyPictures)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(GreyDetectability)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
