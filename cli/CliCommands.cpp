@@ -192,8 +192,7 @@ void hideStealthText(const CommandRun& run) {
     std::string text = run.Files.ReadText(run.Args.Arguments[1]);
     const WipeOnExit textWiped(text);
     ApplyCrlfOption(run, text);
-    // A grey picture and a text that cannot fit are refused before anyone is asked for a passphrase.
-    KManage::CheckStealthCover(picture);
+    // A text that cannot fit is refused before anyone is asked for a passphrase.
     try {
         KManage::CheckStealthFits(picture.Width(), picture.Height(), text.size());
     } catch (const PixtarnError& error) {

@@ -337,24 +337,10 @@ void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes)
         refuseTooLong(width, height, textBytes);
 }
 
-void CheckCover(const TBitmap& picture) {
-    const int bytesPerPixel = picture.BytesPerPixel();
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
-        const std::uint8_t* row = picture.Row(y);
-        for (std::int32_t x = 0; x < picture.Width(); ++x, row += bytesPerPixel)
-            if (row[0] != row[1] || row[1] != row[2])
-                return;
-    }
-    throw RefusedInput("Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken "
-                       "würde ihm Farbe geben und sich damit verraten.");
-}
-
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress) {
-    if (!passphrase.empty()) {
-        CheckCover(picture);
+    if (!passphrase.empty())
         CheckFits(picture.Width(), picture.Height(), text.size());
-    }
     HideAtAnyRate(picture, text, passphrase, settings, progress);
 }
 

@@ -37,6 +37,8 @@ constexpr std::uint32_t kLengthElements = kLengthGroups * kGroupSize;
 constexpr std::uint32_t kPayloadOverhead = 24 + 16;
 // The recommended maximum payload, 0.1 bits per colour value of the pixels after the length's share: the highest
 // payload measured at which a detector of the channels' co-occurrence still errs in at least 35 % of the pictures.
+// A grey picture holds as many bits, 0.3 per pixel, its one grey value: the highest grey payload measured, at which
+// the detectors still err in more than 40 % of the grey pictures.
 constexpr std::uint64_t kRateNumerator = 1;
 constexpr std::uint64_t kRateDenominator = 10;
 // The fixed salt of the key derivation; the salt cannot travel in the picture, as it is needed to find anything.
@@ -54,17 +56,13 @@ bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 // Throws StealthTooLongError unless the text fits at the recommended maximum.
 void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 
-// Throws RefusedInput for a grey picture stored in colour (red, green and blue alike in every pixel). Changes of a
-// whole pixel keep it grey, but its pixels are then single values that carry three values' share of the payload,
-// and the rate was measured on colour photographs only.
-void CheckCover(const TBitmap& picture);
-
-// Throws, before any key is derived, PixtarnError for an empty passphrase, RefusedInput for a grey picture (see
-// CheckCover) and StealthTooLongError for a text beyond the capacity.
+// Throws, before any key is derived, PixtarnError for an empty passphrase and StealthTooLongError for a text beyond
+// the capacity. A grey picture stored in colour (red, green and blue alike in every pixel) stays grey, as every
+// change moves a whole pixel.
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress = {});
-// The same without the recommended maximum and for grey pictures too, for measuring how detectable they are;
-// refuses only a payload of more bits than the picture has pixels after the length's share.
+// The same without the recommended maximum, for measuring how detectable the payload is; refuses only a payload of more
+// bits than the picture has pixels after the length's share.
 void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
                    const Progress& progress = {});
 // Throws StealthNotFoundError unless the picture carries a text hidden with this passphrase and settings, in the

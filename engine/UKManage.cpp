@@ -57,10 +57,6 @@ bool KManage::StealthFits(std::int32_t width, std::int32_t height, std::uint64_t
     return StealthCodec::Fits(width, height, textBytes);
 }
 
-void KManage::CheckStealthCover(const TBitmap& picture) {
-    StealthCodec::CheckCover(picture);
-}
-
 void KManage::CheckStealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
     StealthCodec::CheckFits(width, height, textBytes);
 }

@@ -60,8 +60,6 @@ public:
     using StealthProgress = std::function<void(int Percent)>;
     static std::uint64_t StealthCapacity(std::int32_t width, std::int32_t height);
     static bool StealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
-    // Refuses a grey picture stored in colour, before any passphrase is asked for.
-    static void CheckStealthCover(const TBitmap& picture);
     // Throws the refusal with the numbers unless the text fits, so nobody is asked for a passphrase in vain.
     static void CheckStealthFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
     // Throws PixtarnError for an empty passphrase or a text beyond the capacity, before any work.

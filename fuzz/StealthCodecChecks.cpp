@@ -94,18 +94,10 @@ std::optional<std::string> revealed(const TBitmap& picture, const SecretBytes& p
     }
 }
 
-// Hiding at the recommended maximum refuses an empty passphrase, a grey picture and a text too long, each with its
-// own error and the picture unchanged; true where it hid the text.
+// Hiding at the recommended maximum refuses an empty passphrase and a text too long, each with its own error and
+// the picture unchanged; true where it hid the text.
 bool hidOrRefused(TBitmap& carrier, const std::string& text, const SecretBytes& passphrase) {
     const TBitmap before = carrier;
-    const bool grey = [&] {
-        try {
-            StealthCodec::CheckCover(carrier);
-            return false;
-        } catch (const RefusedInput&) {
-            return true;
-        }
-    }();
     const auto fitsIn = [&](std::uint64_t bytes) {
         return StealthCodec::Fits(carrier.Width(), carrier.Height(), bytes);
     };
@@ -117,11 +109,7 @@ bool hidOrRefused(TBitmap& carrier, const std::string& text, const SecretBytes& 
     try {
         StealthCodec::Hide(carrier, text, passphrase, lowLimits());
     } catch (const StealthTooLongError&) {
-        FUZZ_CHECK(!passphrase.empty() && !grey && !fits);
-        FUZZ_CHECK(samePicture(carrier, before));
-        return false;
-    } catch (const RefusedInput&) {
-        FUZZ_CHECK(!passphrase.empty() && grey);
+        FUZZ_CHECK(!passphrase.empty() && !fits);
         FUZZ_CHECK(samePicture(carrier, before));
         return false;
     } catch (const PixtarnError& error) {
@@ -129,22 +117,27 @@ bool hidOrRefused(TBitmap& carrier, const std::string& text, const SecretBytes& 
         FUZZ_CHECK(samePicture(carrier, before));
         return false;
     }
-    FUZZ_CHECK(!passphrase.empty() && !grey && fits);
+    FUZZ_CHECK(!passphrase.empty() && fits);
     return true;
 }
 
-// The text hidden comes back from the carrier, no colour value moved by more than one and no fourth byte at all.
+// The text hidden comes back from the carrier, no colour value moved by more than one, no fourth byte at all, and
+// every grey pixel still grey.
 void checkCarrier(const TBitmap& picture, const TBitmap& carrier, const std::string& text,
                   const SecretBytes& passphrase) {
     FUZZ_CHECK(revealed(carrier, passphrase) == text);
+    const auto bytesPerPixel = static_cast<std::size_t>(picture.BytesPerPixel());
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         const std::uint8_t* was = picture.Row(y);
         const std::uint8_t* is = carrier.Row(y);
-        for (std::size_t i = 0; i < std::size_t(picture.Width()) * std::size_t(picture.BytesPerPixel()); ++i) {
+        for (std::size_t i = 0; i < std::size_t(picture.Width()) * bytesPerPixel; ++i) {
             const int change = is[i] - was[i];
             FUZZ_CHECK(change >= -1 && change <= 1);
-            FUZZ_CHECK(change == 0 || picture.BytesPerPixel() == 3 || i % 4 != 3);
+            FUZZ_CHECK(change == 0 || bytesPerPixel == 3 || i % 4 != 3);
         }
+        for (std::size_t at = 0; at < std::size_t(picture.Width()) * bytesPerPixel; at += bytesPerPixel)
+            if (was[at] == was[at + 1] && was[at + 1] == was[at + 2])
+                FUZZ_CHECK(is[at] == is[at + 1] && is[at + 1] == is[at + 2]);
     }
 }
 

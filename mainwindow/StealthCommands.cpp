@@ -29,13 +29,12 @@ KManage::StealthProgress TFmStegano::stealthGauge() {
 }
 
 // The pane's text goes into a copy of the view's picture, which replaces the view's once the work is done; a
-// grey picture and a text beyond what hides unnoticed are refused before the passphrase is asked for. The text is the
+// text beyond what hides unnoticed is refused before the passphrase is asked for. The text is the
 // command's own: a command that comes in meanwhile lets go of the pane's bytes, which the work still reads.
 void TFmStegano::CmdStealthHide() {
     const TBitmap& shown = pictureToWorkOn();
     std::string text = takePaneBytes();
     const WipeOnExit textWiped(text);
-    KManage::CheckStealthCover(shown);
     KManage::CheckStealthFits(shown.Width(), shown.Height(), text.size());
     const std::optional<SecretBytes> passphrase = askPassphrase(true, kHideTitle);
     if (!passphrase)

@@ -16,6 +16,7 @@
 #include "tests/Bmp32Bytes.h"
 #include "tests/CheapSealing.h"
 #include "tests/CliTestSupport.h"
+#include "tests/GreyPicture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -607,21 +608,29 @@ TEST_F(CliCommandsTest, WithoutAKeyFileSealAsksTwiceAndUnsealOnce) {
     EXPECT_EQ(console.Output, "Hallo");
 }
 
-// Stealth hiding through files: the text comes back byte for byte, from a PNG and a 32-bit BMP alike.
+// Stealth hiding through files: the text comes back byte for byte, from a PNG and a 32-bit BMP alike, and from a
+// grey copy, which holds as much and stays grey.
 TEST_F(CliCommandsTest, StealthTextsComeBackByteForByte) {
     const std::string text = everyByteValue();
     WriteBytes(path("text"), text);
     WriteBytes(path("key"), "Kühle Brise über dem Hafen\n");
     const std::string picture = savePicture("carrier.bmp", PatternPicture(200, 160, TPixelFormat::pf32bit));
-    ASSERT_EQ(run({"capacity", "--stealth", picture}), kExitSuccess) << console.Errors;
-    EXPECT_EQ(console.Output, std::to_string(KManage::StealthCapacity(200, 160)) + "\n");
-    for (const char* out : {"hidden.png", "hidden.bmp"}) {
-        SCOPED_TRACE(out);
-        ASSERT_EQ(run({"hide", "--stealth", "--key-file", path("key"), picture, path("text"), path(out)}), kExitSuccess)
-            << console.Errors;
-        EXPECT_EQ(console.Errors, "");
-        ASSERT_EQ(run({"reveal", "--stealth", "--key-file", path("key"), path(out)}), kExitSuccess) << console.Errors;
-        EXPECT_EQ(console.Output, text);
+    ASSERT_EQ(run({"grey", picture, path("grey.bmp")}), kExitSuccess) << console.Errors;
+    for (const std::string& cover : {path("grey.bmp"), picture}) {
+        const bool grey = cover != picture;
+        ASSERT_EQ(run({"capacity", "--stealth", cover}), kExitSuccess) << console.Errors;
+        EXPECT_EQ(console.Output, std::to_string(KManage::StealthCapacity(200, 160)) + "\n");
+        for (const char* out : {"hidden.png", "hidden.bmp"}) {
+            SCOPED_TRACE(cover + " into " + out);
+            ASSERT_EQ(run({"hide", "--stealth", "--key-file", path("key"), cover, path("text"), path(out)}),
+                      kExitSuccess)
+                << console.Errors;
+            EXPECT_EQ(console.Errors, "");
+            EXPECT_EQ(IsGrey(LoadPictureFile(path(out)).Picture), grey);
+            ASSERT_EQ(run({"reveal", "--stealth", "--key-file", path("key"), path(out)}), kExitSuccess)
+                << console.Errors;
+            EXPECT_EQ(console.Output, text);
+        }
     }
     // The key file's UTF-8 becomes code page 1252, as the window takes a typed passphrase.
     const TBitmap hidden = loadPicture("hidden.bmp");
@@ -648,7 +657,6 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
     WriteBytes(path("wrong"), "falsch");
     const std::uint64_t capacity = KManage::StealthCapacity(100, 80);
     WriteBytes(path("long"), std::string(capacity + 1, 'x'));
-    const std::string grey = savePicture("grey.bmp", TBitmap(100, 80));
     const std::string notFound = "pixtarn-cli: Das Bild enthält keinen unauffällig versteckten Text zu dieser "
                                  "Passphrase, oder es wurde verändert.\n";
     const struct {
@@ -675,11 +683,6 @@ TEST_F(CliCommandsTest, StealthRefusalsWriteNothing) {
          "pixtarn-cli: Der Text ist zu lang für unauffälliges Verstecken: " + std::to_string(capacity + 1) +
              " Byte; das Bild fasst unauffällig höchstens " + std::to_string(capacity) +
              " Byte (0,1 Bit je Farbwert).\n"},
-        {"grey picture",
-         {"hide", "--stealth", "--key-file", path("key"), grey, path("text"), path("out")},
-         kExitRefused,
-         "pixtarn-cli: Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken "
-         "würde ihm Farbe geben und sich damit verraten.\n"},
         {"never cut",
          {"hide", "--stealth", "--allow-cut", picture, path("long"), path("out")},
          kExitUsage,

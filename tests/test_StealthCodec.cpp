@@ -107,6 +107,17 @@ TBitmap blackAndWhite(std::int32_t width, std::int32_t height, TPixelFormat form
     return picture;
 }
 
+// Random grey levels stored in colour, 0 and 255 among them: red, green and blue alike in every pixel.
+TBitmap greyNoise(std::int32_t width, std::int32_t height, TPixelFormat format, std::mt19937& rng) {
+    TBitmap picture(width, height, format);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const auto grey = static_cast<std::uint8_t>(x % 7 == 0 ? 255 * (y % 2) : rng() % 256);
+            std::fill_n(picture.Row(y) + x * picture.BytesPerPixel(), 3, grey);
+        }
+    return picture;
+}
+
 // The known-answer cover: a plain formula of position and channel.
 TBitmap vectorCover() {
     TBitmap picture(80, 60, TPixelFormat::pf24bit);
@@ -221,7 +232,7 @@ TEST(KeyedOrder, VisitsEveryValueOnceAndFindsItsPosition) {
 TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
     std::mt19937 rng(1403);
     const SecretBytes passphrase("Der Schlüssel liegt unter der Matte");
-    enum class Cover { Noise, BlackAndWhite };
+    enum class Cover { Noise, BlackAndWhite, Grey };
     enum class Length { Empty, Short, Capacity };
     const struct {
         std::int32_t Width;
@@ -240,6 +251,8 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         {211, 157, TPixelFormat::pf24bit, PictureFormat::Bmp, Cover::Noise, Length::Capacity},
         {300, 200, TPixelFormat::pf24bit, PictureFormat::Png, Cover::Noise, Length::Short},
         {257, 255, TPixelFormat::pf32bit, PictureFormat::Bmp, Cover::Noise, Length::Capacity},
+        {120, 90, TPixelFormat::pf24bit, PictureFormat::Png, Cover::Grey, Length::Capacity},
+        {64, 65, TPixelFormat::pf32bit, PictureFormat::Bmp, Cover::Grey, Length::Short},
     };
     ScratchFolder folder;
     for (const auto& c : cases) {
@@ -247,8 +260,9 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         const std::size_t length = c.Text == Length::Empty ? 0 : c.Text == Length::Short ? 5 : capacity;
         SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " at " << int(c.Format) << " bits, " << length
                                         << " of " << capacity << " bytes");
-        const TBitmap cover = c.Kind == Cover::Noise ? RandomPicture(c.Width, c.Height, c.Format, rng())
-                                                     : blackAndWhite(c.Width, c.Height, c.Format);
+        const TBitmap cover = c.Kind == Cover::Noise  ? RandomPicture(c.Width, c.Height, c.Format, rng())
+                              : c.Kind == Cover::Grey ? greyNoise(c.Width, c.Height, c.Format, rng)
+                                                      : blackAndWhite(c.Width, c.Height, c.Format);
         const std::string text = randomText(length, rng);
         TBitmap picture = cover;
         StealthCodec::Hide(picture, text, passphrase, quickSettings());
@@ -264,7 +278,7 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         EXPECT_EQ(StealthCodec::Reveal(loaded, passphrase, quickSettings()), text);
 
         // Every change moves a pixel's three values one step alike, or the green value alone of a pixel with a 0
-        // and a 255; the code changes far fewer pixels than it carries bits.
+        // and a 255, so a grey picture stays grey; the code changes far fewer pixels than it carries bits.
         std::istringstream changes(pixelChanges(cover, picture));
         std::size_t changed = 0;
         for (std::string change; changes >> change; ++changed) {
@@ -315,9 +329,6 @@ TEST(StealthCodec, RefusesOrFindsNothingWithoutHarm) {
         {"picture too small", RandomPicture(20, 39, TPixelFormat::pf24bit, 6), "richtig", quickSettings(), "x",
          "zu klein für unauffälliges Verstecken: es hat 2340 Farbwerte, nötig sind mindestens 3969"},
         {"empty passphrase", cover, "", quickSettings(), "x", "Passphrase darf nicht leer sein"},
-        {"grey picture", TBitmap(120, 90), "richtig", quickSettings(), "x",
-         "Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken würde ihm "
-         "Farbe geben und sich damit verraten."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

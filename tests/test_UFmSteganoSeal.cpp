@@ -11,6 +11,7 @@
 #include "mainwindow/TextPaneCodec.h"
 #include "tests/AllocationProbe.h"
 #include "tests/DeepCopy.h"
+#include "tests/GreyPicture.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -255,15 +256,20 @@ TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
         TPixelFormat format;
         std::string text;
         bool byPopUp;
+        bool grey; // made grey with Ctrl+G first: it stays grey
     } rows[] = {
-        {"every byte value at 24 bits by the keys", TPixelFormat::pf24bit, everyByteWithLineBreaks(), false},
-        {"a short text at 32 bits by the pop-up menus", TPixelFormat::pf32bit, "kurz", true},
-        {"an empty text by the keys", TPixelFormat::pf24bit, "", false},
+        {"every byte value at 24 bits by the keys", TPixelFormat::pf24bit, everyByteWithLineBreaks(), false, false},
+        {"a short text at 32 bits by the pop-up menus", TPixelFormat::pf32bit, "kurz", true, false},
+        {"an empty text by the keys", TPixelFormat::pf24bit, "", false, false},
+        {"a grey picture", TPixelFormat::pf24bit, everyByteWithLineBreaks(), false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         openPicture(writePicture(QStringLiteral("bild.bmp"), 200, 160, row.format));
+        if (row.grey)
+            press(Qt::Key_G, Qt::ControlModifier);
         const TBitmap cover = view().CurrentPicture();
+        ASSERT_EQ(IsGrey(cover), row.grey);
         setPaneText(row.text);
         const std::uint64_t capacity = KManage::StealthCapacity(200, 160);
         EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("Panel3"))->toolTip(),
@@ -287,6 +293,7 @@ TEST_F(SealWindowTest, HidesUnnoticedAndReadsBackAsOneUndoableStep) {
                 changed += change != 0;
             }
         EXPECT_GT(changed, 0);
+        EXPECT_EQ(IsGrey(hidden), row.grey);
         EXPECT_EQ(KManage::RevealStealthText(
                       hidden, SecretBytes(TextPaneCodec::FromPaneText(QStringLiteral("Kühle Brise über €"))),
                       CheapSealSettings()),
@@ -351,9 +358,6 @@ TEST_F(SealWindowTest, StealthRefusalsShowOneMessageAndChangeNothing) {
                         "höchstens %2 Byte (0,1 Bit je Farbwert).")
              .arg(capacity + 1)
              .arg(capacity)},
-        {"grey picture", TBitmap(200, 160), "vorher", true, std::nullopt, false, "Fehler",
-         QStringLiteral("Das Bild ist grau (Rot, Grün und Blau sind in jedem Pixel gleich): unauffälliges Verstecken "
-                        "würde ihm Farbe geben und sich damit verraten.")},
         {"dialog left with Escape", cover, "vorher", true, std::nullopt, true, "", ""},
     };
     for (const auto& row : rows) {
