@@ -468,16 +468,20 @@ void feedNarrowRows(const PixelRows& picture, std::int32_t first, std::int32_t e
     }
 }
 
+// The channels of a piece of one or two rows, row then channel; kept from piece to piece, as memory handed back
+// and asked for again costs page faults and the other cores' address caches.
+using ShortRows = std::array<std::array<std::vector<std::uint8_t>, 3>, 2>;
+
 // Columns first .. end - 1 of a picture of one or two rows, which the weighted estimate skips: the channels of
-// the columns (and of the one behind them, whose pair with the last counts here) are split into small buffers.
+// the columns (and of the one behind them, whose pair with the last counts here) are split into rows.
 // first is a multiple of 4, so RS's groups of four stay whole.
-void feedShortColumns(const PixelRows& picture, std::int32_t first, std::int32_t end, BandCounts& counts) {
+void feedShortColumns(const PixelRows& picture, std::int32_t first, std::int32_t end, BandCounts& counts,
+                      ShortRows& rows) {
     const std::int32_t width = picture.Width, stop = std::min(width, end + 1);
     const auto columns = static_cast<std::size_t>(stop - first), inside = static_cast<std::size_t>(end - first);
     // Pairs of neighbours in a row that start in these columns.
     const auto across = static_cast<std::size_t>(std::min(end, width - 1) - first);
     const int step = picture.BytesPerPixel();
-    std::array<std::array<std::vector<std::uint8_t>, 3>, 2> rows; // row, then channel
     std::int64_t sum = 0, squares = 0, products = 0;
     std::uint64_t usable = 0, colourful = 0;
     for (std::int32_t y = 0; y < picture.Height; ++y) {
@@ -522,10 +526,11 @@ PictureTraits estimateShortInPieces(const PixelRows& picture, CheckResult& check
     BandCounts total;
     std::mutex totalGuard;
     ForEachRange((width + kColumns - 1) / kColumns, 1, [&](std::size_t begin, std::size_t end) {
+        ShortRows rows;
         for (std::size_t piece = begin; piece < end; ++piece) {
             BandCounts counts;
             feedShortColumns(picture, static_cast<std::int32_t>(piece * kColumns),
-                             static_cast<std::int32_t>(std::min(width, (piece + 1) * kColumns)), counts);
+                             static_cast<std::int32_t>(std::min(width, (piece + 1) * kColumns)), counts, rows);
             if (begin == 0)
                 steps.Report(0, kRatesDone, piece + 1, end);
             const std::lock_guard lock(totalGuard);
