@@ -450,9 +450,13 @@ WalkReader::WalkReader(const PixelRows& rows) : FRows(rows) {
     // the calls around a band every 64 columns.
     FBandColumns = std::max(kBandColumns, kShortBandPackets / std::max<std::int64_t>(height, 1) / 32 * 32);
     // A band one column wide is walked straight down, so it goes in pieces of rows: a one-pixel column
-    // needs no buffer of its whole height.
+    // needs no buffer of its whole height. So does each column of a tall picture two pixels wide: reading its
+    // rows twice costs less than a buffer of twice its height.
     FPieceRows = std::min(height, kColumnPieceRows);
-    FPackets.resize(static_cast<std::size_t>((width == 1 ? FPieceRows : std::min(FBandColumns, width) * height) + 2));
+    FByColumn = width == 1 || (width == 2 && height > kColumnPieceRows);
+    if (FByColumn)
+        FBandColumns = 1;
+    FPackets.resize(static_cast<std::size_t>((FByColumn ? FPieceRows : std::min(FBandColumns, width) * height) + 2));
 }
 
 std::int64_t WalkReader::ReadOn(char* text) {
@@ -466,8 +470,9 @@ std::int64_t WalkReader::ReadOn(char* text) {
         const std::int64_t rows = std::min(bandRows, height - FY0);
         const PixelRows piece{FRows.Row(static_cast<std::int32_t>(FY0)), FRows.Step, FRows.Width,
                               static_cast<std::int32_t>(rows), FRows.Format};
-        if (width == 1)
-            FColumn(piece, FPackets.data() + FCarried);
+        if (FByColumn)
+            FColumn({piece.Top + FX0 * FRows.BytesPerPixel(), piece.Step, 1, piece.Height, piece.Format},
+                    FPackets.data() + FCarried);
         else
             FBand(piece, FX0, bandWidth, FPackets.data() + FCarried);
         const std::size_t total = FCarried + static_cast<std::size_t>(bandWidth * rows);

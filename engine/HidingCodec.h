@@ -56,6 +56,7 @@ private:
     void (*FColumn)(const PixelRows&, std::uint8_t*);
     std::size_t (*FPackCharacters)(const std::uint8_t*, std::size_t, char*);
     std::int64_t FBandColumns, FPieceRows;
+    bool FByColumn; // each band one column, read in pieces of rows
     std::uint64_t FCharacterCount, FWritten = 0;
     std::vector<std::uint8_t> FPackets; // walk order; up to two left over from the piece before lead
     std::size_t FCarried = 0;

@@ -127,6 +127,7 @@ TEST(HidingCodec, EveryReadWayMatchesTheLiteralWalk) {
         for (const std::int32_t width : {1, 3, 31, 32, 33, 64, 95, 96, 97, 130, 161})
             shapes.emplace_back(width, height);
     shapes.emplace_back(1, 2 * 65536 + 5);
+    shapes.emplace_back(2, 2 * 65536 + 5); // read a column at a time
     int compared = 0;
     for (const auto format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         for (const auto& [width, height] : shapes) {
@@ -152,7 +153,7 @@ TEST(HidingCodec, EveryReadWayMatchesTheLiteralWalk) {
         }
     }
     HidingCodec::UseReadWay(HidingCodec::ReadWay::Avx2Tiles);
-    EXPECT_GE(compared, 2 * (12 * 11 + 1) * 2);
+    EXPECT_GE(compared, 2 * (12 * 11 + 2) * 2);
 }
 
 // Pictures a few rows high are read in bands of some 65536 packets: widths around such a band and past it, and
