@@ -190,6 +190,69 @@ __attribute__((target("avx2"))) void addBlocksAvx2(const WsRows& channel, const 
 }
 #endif
 
+// A grey picture's row, stripe by stripe of 16 columns: the values off the ends of the range, and twice their
+// residuals (each value's twin direction times twice its distance from the other two channels' mean), whole
+// numbers. Each residual is a whole multiple of 1/2 and the sums stay far below 2^52, so adding a stripe's half
+// sum at once gives the same sums as adding value after value.
+constexpr std::int32_t kGreyColumns = 16;
+
+template <typename StripeSums>
+void addGreyStripe(const std::uint8_t* row, const std::uint8_t* other, const std::uint8_t* second, std::int32_t from,
+                   std::int32_t to, StripeSums& stripe, double& weight) {
+    int values = 0, twice = 0;
+    for (std::int32_t x = from; x < to; ++x) {
+        const int v = row[x];
+        const int inRange = v > 1 && v < 254 ? 1 : 0;
+        values += inRange;
+        twice += inRange * (2 * (v & 1) - 1) * (2 * v - other[x] - second[x]);
+    }
+    stripe.Weight += values;
+    weight += values;
+    stripe.Residual += 0.5 * twice;
+}
+
+// Stripes first .. end - 1, whole ones of the columns 1 .. width - 2 the row's values have.
+template <typename StripeSums>
+void addGreyStripes(const std::uint8_t* row, const std::uint8_t* other, const std::uint8_t* second, std::int32_t width,
+                    std::int32_t first, std::int32_t end, StripeSums* stripes, double& weight) {
+    for (std::int32_t s = first; s < end; ++s)
+        addGreyStripe(row, other, second, std::max(1, s * kGreyColumns), std::min(width - 1, (s + 1) * kGreyColumns),
+                      stripes[s], weight);
+}
+
+#ifdef PIXTARN_HAVE_AVX2_PATH
+// The stripes that lie wholly inside, a stripe to a register in 16-bit lanes; the first (from column 1) and the
+// last (to the column before the last) one by one.
+template <typename StripeSums>
+__attribute__((target("avx2"))) void addGreyStripesAvx2(const std::uint8_t* row, const std::uint8_t* other,
+                                                        const std::uint8_t* second, std::int32_t width,
+                                                        std::int32_t stripes, StripeSums* sums, double& weight) {
+    const std::int32_t inside = std::max(1, (width - 1) / kGreyColumns);
+    addGreyStripes(row, other, second, width, 0, std::min(1, stripes), sums, weight);
+    const __m256i one = _mm256_set1_epi16(1), top = _mm256_set1_epi16(254);
+    for (std::int32_t s = 1; s < inside; ++s) {
+        const std::int32_t x = kGreyColumns * s;
+        const __m256i v = sixteenAt(row + x);
+        const __m256i inRange = _mm256_and_si256(_mm256_cmpgt_epi16(v, one), _mm256_cmpgt_epi16(top, v));
+        const __m256i apart =
+            _mm256_sub_epi16(_mm256_add_epi16(v, v), _mm256_add_epi16(sixteenAt(other + x), sixteenAt(second + x)));
+        // An odd value keeps its distance, an even one turns it round: (apart ^ -even) + even.
+        const __m256i even = _mm256_andnot_si256(v, one);
+        const __m256i turned =
+            _mm256_add_epi16(_mm256_xor_si256(apart, _mm256_sub_epi16(_mm256_setzero_si256(), even)), even);
+        const __m256i pairs = _mm256_madd_epi16(_mm256_and_si256(turned, inRange), one);
+        const __m128i fours = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+        const __m128i twos = _mm_add_epi32(fours, _mm_shuffle_epi32(fours, 0x4E));
+        const int twice = _mm_cvtsi128_si32(_mm_add_epi32(twos, _mm_shuffle_epi32(twos, 0xB1)));
+        const int values = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(inRange))) / 2;
+        sums[s].Weight += values;
+        weight += values;
+        sums[s].Residual += 0.5 * twice;
+    }
+    addGreyStripes(row, other, second, width, std::max(1, inside), stripes, sums, weight);
+}
+#endif
+
 } // namespace
 
 WsRowSums WsSums::SumRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way) {
@@ -224,21 +287,21 @@ void WsSums::AddGrey(const WsSums& other) {
 }
 
 void WsSums::AddGreyRow(const WsRows& channel, const std::uint8_t* otherRow, const std::uint8_t* secondOtherRow,
-                        std::int32_t width) {
+                        std::int32_t width, WsWay way) {
+    static_assert(kGreyStripe == kGreyColumns);
     FGrey = true;
-    const std::uint8_t* row = channel.Row;
     const auto stripes = static_cast<std::size_t>((width + kGreyStripe - 1) / kGreyStripe);
     if (FStripes.size() < stripes)
         FStripes.resize(stripes);
-    for (std::int32_t x = 1; x < width - 1; ++x) {
-        if (row[x] <= 1 || row[x] >= 254)
-            continue;
-        const float prediction = 0.5f * (static_cast<float>(otherRow[x]) + static_cast<float>(secondOtherRow[x]));
-        Stripe& stripe = FStripes[static_cast<std::size_t>(x / kGreyStripe)];
-        stripe.Weight += 1;
-        FWeight += 1;
-        stripe.Residual += static_cast<float>(2 * (row[x] & 1) - 1) * (static_cast<float>(row[x]) - prediction);
+    // Stripes that reach a value: columns 1 .. width - 2.
+    const std::int32_t reached = width > 2 ? (width - 2) / kGreyStripe + 1 : 0;
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (way == WsWay::Avx2 && RunningCpu().Avx2) {
+        addGreyStripesAvx2(channel.Row, otherRow, secondOtherRow, width, reached, FStripes.data(), FWeight);
+        return;
     }
+#endif
+    addGreyStripes(channel.Row, otherRow, secondOtherRow, width, 0, reached, FStripes.data(), FWeight);
 }
 
 double WsSums::EstimateRate() const {

@@ -41,7 +41,7 @@ public:
     // error would cancel this channel's own, but the other two channels' values at the same place predict it
     // better than any neighbours. Not to be mixed with AddRow on one WsSums.
     void AddGreyRow(const WsRows& channel, const std::uint8_t* otherRow, const std::uint8_t* secondOtherRow,
-                    std::int32_t width);
+                    std::int32_t width, WsWay way = WsWay::Avx2);
     // Another grey picture's rows, as if fed to this one: their sums are whole multiples of 1/2, so exact in any
     // order.
     void AddGrey(const WsSums& other);

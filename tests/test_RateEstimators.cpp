@@ -203,6 +203,63 @@ TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
     }
 }
 
+// A grey picture's weighted estimate against its sums made value after value as the estimate defines them, one
+// stripe of 16 columns each: equal to the last bit either way, on grey rows with noise in the low bits and with
+// values at and beside the ends of the range, at widths around the stripes.
+TEST(RateEstimators, GreySumsAreTheSameEitherWayAndAsDefined) {
+    std::mt19937 random(31);
+    const std::uint8_t ends[] = {0, 1, 2, 3, 127, 128, 252, 253, 254, 255};
+    for (const std::int32_t width : {3, 4, 17, 18, 19, 33, 34, 49, 50, 100, 1001}) {
+        for (const bool atEnds : {false, true}) {
+            SCOPED_TRACE("width " + std::to_string(width) + (atEnds ? " ends" : " grey"));
+            // Three rows of the channel and the two other channels' middle rows, each the grey value with its own
+            // low bit.
+            std::array<std::vector<std::uint8_t>, 5> rows;
+            std::vector<std::uint8_t> grey(static_cast<std::size_t>(width));
+            for (auto& value : grey)
+                value = atEnds ? ends[random() % std::size(ends)] : static_cast<std::uint8_t>(random() % 200 + 20);
+            for (auto& row : rows) {
+                row = grey;
+                for (auto& value : row)
+                    value = static_cast<std::uint8_t>((value & 0xFE) | (random() & 1));
+            }
+            const WeightedStego::WsRows channel{rows[0].data(), rows[1].data(), rows[2].data()};
+            // The definition: each value off the ends weighs 1 and adds its twin direction times its distance
+            // from the other two channels' mean, in the stripe of its column.
+            std::vector<std::pair<double, double>> stripes(static_cast<std::size_t>((width + 15) / 16));
+            for (int repeat = 0; repeat < 3; ++repeat)
+                for (std::int32_t x = 1; x < width - 1; ++x) {
+                    const int v = rows[1][static_cast<std::size_t>(x)];
+                    if (v <= 1 || v >= 254)
+                        continue;
+                    const float prediction = 0.5f * (static_cast<float>(rows[3][static_cast<std::size_t>(x)]) +
+                                                     static_cast<float>(rows[4][static_cast<std::size_t>(x)]));
+                    auto& [weight, residual] = stripes[static_cast<std::size_t>(x / 16)];
+                    weight += 1;
+                    residual += static_cast<float>(2 * (v & 1) - 1) * (static_cast<float>(v) - prediction);
+                }
+            double weight = 0, rate = 0;
+            for (const auto& [stripeWeight, residual] : stripes) {
+                if (stripeWeight <= 0)
+                    continue;
+                const double plain = std::min(1.0, 2 * residual / stripeWeight);
+                weight += stripeWeight;
+                rate += stripeWeight * (plain >= 0 ? 1 - std::sqrt(1 - plain) : plain / 2);
+            }
+            const double defined = weight > 0 ? rate / weight : 0;
+            WeightedStego::WsSums oneByOne, vectorised;
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                oneByOne.AddGreyRow(channel, rows[3].data(), rows[4].data(), width, WeightedStego::WsWay::OneByOne);
+                vectorised.AddGreyRow(channel, rows[3].data(), rows[4].data(), width, WeightedStego::WsWay::Avx2);
+            }
+            EXPECT_EQ(oneByOne.Weight(), weight);
+            EXPECT_EQ(vectorised.Weight(), weight);
+            EXPECT_EQ(oneByOne.EstimateRate(), defined);
+            EXPECT_EQ(vectorised.EstimateRate(), defined);
+        }
+    }
+}
+
 // Sample Pairs by its definition: the counts of each trace set and low-bit pattern, each pair in both orders.
 double samplePairsByTraceSets(const std::vector<std::vector<std::uint8_t>>& rows) {
     std::array<std::uint64_t, 255 * 4> counts{};
