@@ -665,9 +665,9 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
         const std::uint32_t p = order[j];
         std::uint8_t* at = picture.Row(static_cast<std::int32_t>(p / width)) + (p % width) * bytes;
         if (how[j] == 3 && method == Method::EndsKept) {
-            // A pixel with a value at 255 goes up, one at 0 down, and that value stays, as the camera or the JPEG
-            // clipped it: moved off its end it stands out among its clipped neighbours. Of two values left to move
-            // only the cheaper moves, so that the parity still flips.
+            // A pixel with a value at 255 goes up, one at 0 down, and that value stays: pushed off its end it would
+            // go from 255 to 254 or from 0 to 1, the step of low-bit replacement that the check's estimates count.
+            // Of two values left to move only the cheaper moves, so that the parity still flips.
             const bool top = std::max({at[0], at[1], at[2]}) == 255;
             const bool bottom = std::min({at[0], at[1], at[2]}) == 0;
             const int step = top != bottom ? (top ? 1 : -1) : steps[p];
