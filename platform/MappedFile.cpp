@@ -83,8 +83,9 @@ MappedFile::MappedFile(const std::string& path) : FPath(path) {
     if (file.Size() > std::numeric_limits<std::size_t>::max())
         throw PixtarnError("Die Datei „" + path + "“ ist zu groß");
     FSize = static_cast<std::size_t>(file.Size());
-    // Populated up front: one pass through the page tables instead of a fault per few pages.
-    void* bytes = ::mmap(nullptr, FSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
+    // Not populated up front: that fills the page tables on this thread alone, holding the process's lock on its
+    // address space, while the threads that read the rows each fault in their own share side by side.
+    void* bytes = ::mmap(nullptr, FSize, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
     if (bytes == MAP_FAILED)
         throw PixtarnError("Die Datei „" + path + "“ kann nicht gelesen werden: " + SystemMessage(errno));
     FBytes = static_cast<const std::uint8_t*>(bytes);
