@@ -310,7 +310,7 @@ PictureBytes::PictureBytes(const PixelRows& picture) : FPicture(picture) {
         return;
     const auto walk = static_cast<std::uint64_t>(picture.Width) * static_cast<std::uint64_t>(picture.Height);
     const auto blocks = static_cast<std::size_t>((walk / 3 + kNullBlock - 1) / kNullBlock);
-    FBlocks.resize(blocks);
+    // The counts themselves grow as far as they are asked for: a clean picture's search reads one block.
     FCounted.resize(blocks, false);
 }
 
@@ -329,13 +329,16 @@ void PictureBytes::countBlocks(std::size_t first) const {
     const std::uint64_t walk = static_cast<std::uint64_t>(FPicture.Width) * height;
     // As many blocks as come before, up to kBlocksAtOnce: the search reads only the beginning of a clean
     // picture's walk, and all of a long text's.
-    const std::size_t wanted = std::min(FBlocks.size(), first + std::clamp<std::size_t>(first, 1, kBlocksAtOnce));
+    const std::size_t blocks = FCounted.size();
+    const std::size_t wanted = std::min(blocks, first + std::clamp<std::size_t>(first, 1, kBlocksAtOnce));
     std::size_t end = first;
     while (end < wanted && !FCounted[end])
         ++end;
+    if (FBlocks.size() < end)
+        FBlocks.resize(std::max(end, std::min(blocks, 2 * FBlocks.size())));
     // The last block takes the walk's rest.
     const auto blockEnd = [&](std::size_t block) {
-        return block + 1 == FBlocks.size() ? walk : std::min<std::uint64_t>(walk, 3 * kNullBlock * (block + 1));
+        return block + 1 == blocks ? walk : std::min<std::uint64_t>(walk, 3 * kNullBlock * (block + 1));
     };
     const std::uint64_t from = 3 * kNullBlock * first, to = std::min(walk, blockEnd(end - 1) + 2);
     FPackets.resize(static_cast<std::size_t>(to - from));

@@ -43,7 +43,7 @@ private:
     void countBlocks(std::size_t first) const;
 
     PixelRows FPicture;
-    mutable std::vector<std::array<std::uint32_t, 256>> FBlocks;
+    mutable std::vector<std::array<std::uint32_t, 256>> FBlocks; // as far as counted
     mutable std::vector<bool> FCounted;
     mutable std::vector<std::uint8_t> FPackets; // the walk's packets of the blocks being counted
 };
