@@ -100,11 +100,11 @@ __attribute__((target("avx2"), always_inline)) inline void valuesAt(const WsRows
         v[i] = sixteenAt(at[i]);
 }
 
-// +1 for an odd value, -1 for an even one.
-__attribute__((target("avx2"), always_inline)) inline void twinsOf(const __m256i (&v)[9], __m256i (&t)[9]) {
+// How many of four of the values (from index from on) are odd.
+__attribute__((target("avx2"), always_inline)) inline __m256i oddOf(const __m256i (&v)[9], int from) {
     const __m256i one = _mm256_set1_epi16(1);
-    for (int i = 0; i < 9; ++i)
-        t[i] = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(v[i], one), 1), one);
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(v[from], one), _mm256_and_si256(v[from + 1], one)),
+                            _mm256_add_epi16(_mm256_and_si256(v[from + 2], one), _mm256_and_si256(v[from + 3], one)));
 }
 
 // The 16-bit lanes of half (0: columns 0 .. 7, 1: 8 .. 15) as 32-bit ones.
@@ -128,17 +128,21 @@ __attribute__((target("avx2"), always_inline)) inline void squaresAt(const __m25
 __attribute__((target("avx2"), always_inline)) inline void addSixteenAvx2(const WsRows& channel, const WsRows& guide,
                                                                           std::int32_t x, __m256 (&weight)[2],
                                                                           __m256 (&residual)[2], __m256 (&pattern)[2]) {
-    __m256i c[9], g[9], ct[9], gt[9];
+    __m256i c[9], g[9];
     valuesAt(channel, x, c);
     valuesAt(guide, x, g);
-    twinsOf(c, ct);
-    twinsOf(g, gt);
     // 4 * (value - prediction) and 4 * the neighbours' directions.
     const __m256i prediction4 =
         _mm256_sub_epi16(_mm256_add_epi16(kernel4At(c), _mm256_slli_epi16(g[8], 2)), kernel4At(g));
     const __m256i off4 = _mm256_sub_epi16(_mm256_slli_epi16(c[8], 2), prediction4);
-    const __m256i directions4 =
-        _mm256_sub_epi16(_mm256_add_epi16(kernel4At(ct), _mm256_slli_epi16(gt[8], 2)), kernel4At(gt));
+    // With twins 2 * odd - 1, 4 * kernel() of the twins is 4 * (odd sides) - 2 * (odd corners) - 4, so the channel's
+    // less the guide's, plus 4 * the guide's own twin, is this.
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i directions4 = _mm256_sub_epi16(
+        _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(oddOf(c, 0), oddOf(g, 0)), 2),
+                         _mm256_slli_epi16(_mm256_and_si256(g[8], one), 3)),
+        _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(oddOf(c, 4), oddOf(g, 4)), 1), _mm256_set1_epi16(4)));
+    const __m256i twin = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(c[8], one), 1), one);
     // 64 * spread = 640 + 8 * squares - sum^2, the sum of the eight neighbours below 2^11.
     __m256i sum = c[0];
     for (int i = 1; i < 8; ++i)
@@ -155,14 +159,14 @@ __attribute__((target("avx2"), always_inline)) inline void addSixteenAvx2(const 
     const __m256i spread64[2] = {_mm256_permute2x128_si256(spreadLo, spreadHi, 0x20),
                                  _mm256_permute2x128_si256(spreadLo, spreadHi, 0x31)};
     // Values 0, 1, 254 and 255 get no weight.
-    const __m256i inRange = _mm256_and_si256(_mm256_cmpgt_epi16(c[8], _mm256_set1_epi16(1)),
-                                             _mm256_cmpgt_epi16(_mm256_set1_epi16(254), c[8]));
+    const __m256i inRange =
+        _mm256_and_si256(_mm256_cmpgt_epi16(c[8], one), _mm256_cmpgt_epi16(_mm256_set1_epi16(254), c[8]));
     const __m256 quarter = _mm256_set1_ps(0.25f);
     for (int half = 0; half < 2; ++half) {
         const __m256 spread = _mm256_mul_ps(_mm256_cvtepi32_ps(spread64[half]), _mm256_set1_ps(1.0f / 64));
         const __m256 weightHere =
             _mm256_div_ps(_mm256_and_ps(_mm256_castsi256_ps(halfOf(inRange, half)), _mm256_set1_ps(1.0f)), spread);
-        const __m256 direction = _mm256_cvtepi32_ps(halfOf(ct[8], half));
+        const __m256 direction = _mm256_cvtepi32_ps(halfOf(twin, half));
         const __m256 off = _mm256_mul_ps(_mm256_cvtepi32_ps(halfOf(off4, half)), quarter);
         const __m256 neighbourDirections = _mm256_mul_ps(_mm256_cvtepi32_ps(halfOf(directions4, half)), quarter);
         const __m256 weighted = _mm256_mul_ps(weightHere, direction);
