@@ -10,17 +10,28 @@
 namespace AdaptiveCost {
 namespace {
 
-// Rows a thread takes at least: some 64 Ki values, so small pictures stay on one thread. Every row's result depends
+// Rows a thread takes at least: some 64 Ki values, so small pictures stay on one thread; rows longer than twice
+// that go in pieces of as many columns, so a picture one row high is not left to one thread. Every value depends
 // on its neighbourhood only, so any split gives the same costs.
-std::size_t rowGrain(std::int64_t width) {
-    return static_cast<std::size_t>(
-        std::max<std::int64_t>(16, (std::int64_t{1} << 16) / std::max<std::int64_t>(width, 1)));
-}
+constexpr std::int64_t kPieceValues = std::int64_t{1} << 16;
 
-void forEachRow(std::int64_t width, std::int64_t height, const std::function<void(std::int64_t)>& work) {
-    ForEachRange(static_cast<std::size_t>(height), rowGrain(width), [&](std::size_t begin, std::size_t end) {
-        for (auto y = static_cast<std::int64_t>(begin); y < static_cast<std::int64_t>(end); ++y)
-            work(y);
+void forEachPiece(std::int64_t width, std::int64_t height,
+                  const std::function<void(std::int64_t y, std::int64_t x0, std::int64_t x1)>& work) {
+    if (width < 2 * kPieceValues) {
+        const auto grain =
+            static_cast<std::size_t>(std::max<std::int64_t>(16, kPieceValues / std::max<std::int64_t>(width, 1)));
+        ForEachRange(static_cast<std::size_t>(height), grain, [&](std::size_t begin, std::size_t end) {
+            for (auto y = static_cast<std::int64_t>(begin); y < static_cast<std::int64_t>(end); ++y)
+                work(y, 0, width);
+        });
+        return;
+    }
+    const std::int64_t piecesPerRow = (width + kPieceValues - 1) / kPieceValues;
+    ForEachRange(static_cast<std::size_t>(height * piecesPerRow), 1, [&](std::size_t begin, std::size_t end) {
+        for (auto i = static_cast<std::int64_t>(begin); i < static_cast<std::int64_t>(end); ++i) {
+            const std::int64_t x0 = i % piecesPerRow * kPieceValues;
+            work(i / piecesPerRow, x0, std::min(width, x0 + kPieceValues));
+        }
     });
 }
 
@@ -33,45 +44,56 @@ std::int64_t reflect(std::int64_t i, std::int64_t n) {
     return i < n ? i : period - 1 - i;
 }
 
-// in (width x height) with margin columns and rows mirrored on every side.
-void padPlane(const float* in, std::int64_t width, std::int64_t height, std::int64_t margin, std::vector<float>& out) {
-    const std::int64_t paddedWidth = width + 2 * margin;
-    out.resize(static_cast<std::size_t>(paddedWidth * (height + 2 * margin)));
-    for (std::int64_t y = -margin; y < height + margin; ++y) {
-        const float* from = in + reflect(y, height) * width;
-        float* to = out.data() + (y + margin) * paddedWidth;
-        for (std::int64_t x = -margin; x < 0; ++x)
-            to[x + margin] = from[reflect(x, width)];
-        std::copy(from, from + width, to + margin);
-        for (std::int64_t x = width; x < width + margin; ++x)
-            to[x + margin] = from[reflect(x, width)];
-    }
-}
-
-// Mean over the (2 radius + 1)^2 square around each pixel of a plane padded by radius.
-void boxMean(const std::vector<float>& padded, std::int64_t width, std::int64_t height, std::int64_t radius,
-             float* out) {
-    const std::int64_t paddedWidth = width + 2 * radius;
+// Mean over the (2 radius + 1)^2 square around each pixel of in, mirrored across the edges, into out: the sums
+// down each column first, then across, as over a padded copy but without one, whose margins would be many times
+// the plane itself for a picture a few pixels wide or high.
+void boxMean(const float* in, std::int64_t width, std::int64_t height, std::int64_t radius, float* out) {
     const std::int64_t side = 2 * radius + 1;
     const float scale = 1.0f / static_cast<float>(side * side);
-    ForEachRange(static_cast<std::size_t>(height), rowGrain(width), [&](std::size_t begin, std::size_t end) {
-        std::vector<float> columnSums(static_cast<std::size_t>(paddedWidth));
-        for (auto y = static_cast<std::int64_t>(begin); y < static_cast<std::int64_t>(end); ++y) {
-            std::fill(columnSums.begin(), columnSums.end(), 0.0f);
-            for (std::int64_t d = 0; d < side; ++d) {
-                const float* row = padded.data() + (y + d) * paddedWidth;
-                for (std::int64_t x = 0; x < paddedWidth; ++x)
-                    columnSums[static_cast<std::size_t>(x)] += row[x];
-            }
-            float* to = out + y * width;
-            std::fill(to, to + width, 0.0f);
-            for (std::int64_t d = 0; d < side; ++d)
-                for (std::int64_t x = 0; x < width; ++x)
-                    to[x] += columnSums[static_cast<std::size_t>(x + d)];
-            for (std::int64_t x = 0; x < width; ++x)
-                to[x] *= scale;
+    // The columns that those past the left and right edges mirror, found once: a picture one pixel wide meets
+    // them in every row.
+    std::vector<std::int64_t> mirrored(static_cast<std::size_t>(2 * radius));
+    for (std::int64_t k = 0; k < radius; ++k) {
+        mirrored[static_cast<std::size_t>(k)] = reflect(k - radius, width);
+        mirrored[static_cast<std::size_t>(radius + k)] = reflect(width + k, width);
+    }
+    forEachPiece(width, height, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        thread_local std::vector<float> columnSums;
+        columnSums.resize(static_cast<std::size_t>(x1 - x0 + 2 * radius));
+        // sums[x] for x from x0 - radius to x1 + radius - 1; columns beyond the edges are their mirror images.
+        float* const sums = columnSums.data() + radius - x0;
+        const std::int64_t from = std::max<std::int64_t>(0, x0 - radius);
+        const std::int64_t to = std::min(width, x1 + radius);
+        std::fill(sums + from, sums + to, 0.0f);
+        for (std::int64_t d = 0; d < side; ++d) {
+            const std::int64_t source = y + d - radius;
+            const float* row = in + (source >= 0 && source < height ? source : reflect(source, height)) * width;
+            for (std::int64_t x = from; x < to; ++x)
+                sums[x] += row[x];
         }
+        // Past an edge of the plane a column is the mirror image of one whose sum is made: the piece at the edge
+        // reaches at least radius columns in, or the whole plane.
+        for (std::int64_t x = x0 - radius; x < from; ++x)
+            sums[x] = sums[mirrored[static_cast<std::size_t>(x + radius)]];
+        for (std::int64_t x = to; x < x1 + radius; ++x)
+            sums[x] = sums[mirrored[static_cast<std::size_t>(x - width + radius)]];
+        float* target = out + y * width;
+        std::fill(target + x0, target + x1, 0.0f);
+        for (std::int64_t d = 0; d < side; ++d)
+            for (std::int64_t x = x0; x < x1; ++x)
+                target[x] += sums[x + d - radius];
+        for (std::int64_t x = x0; x < x1; ++x)
+            target[x] *= scale;
     });
+}
+
+// The residual of the 3 x 3 high-pass kernel [-1 2 -1; 2 -4 2; -1 2 -1] at x of a row, its neighbours mirrored.
+float highPass(const float* above, const float* at, const float* below, std::int64_t x, std::int64_t width) {
+    const std::int64_t left = reflect(x - 1, width);
+    const std::int64_t right = reflect(x + 1, width);
+    const float corners = above[left] + above[right] + below[left] + below[right];
+    const float sides = above[x] + below[x] + at[left] + at[right];
+    return std::fabs(2.0f * sides - corners - 4.0f * at[x]);
 }
 
 } // namespace
@@ -81,39 +103,40 @@ void ChannelCosts(const TBitmap& picture, int channel, std::vector<float>& costs
     const std::int64_t height = picture.Height();
     const int bytesPerPixel = picture.BytesPerPixel();
     costs.resize(static_cast<std::size_t>(width * height));
-    forEachRow(width, height, [&](std::int64_t y) {
+    forEachPiece(width, height, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
         const std::uint8_t* row = picture.Row(static_cast<std::int32_t>(y)) + channel;
-        for (std::int64_t x = 0; x < width; ++x)
+        for (std::int64_t x = x0; x < x1; ++x)
             costs[static_cast<std::size_t>(y * width + x)] = row[x * bytesPerPixel];
     });
     PlaneCosts(width, height, costs, scratch);
 }
 
 void PlaneCosts(std::int64_t width, std::int64_t height, std::vector<float>& costs, std::vector<float>& scratch) {
-    // The residual of the 3 x 3 high-pass kernel [-1 2 -1; 2 -4 2; -1 2 -1].
-    padPlane(costs.data(), width, height, 1, scratch);
-    const std::int64_t paddedWidth = width + 2;
-    forEachRow(width, height, [&](std::int64_t y) {
-        const float* above = scratch.data() + y * paddedWidth;
-        const float* at = above + paddedWidth;
-        const float* below = at + paddedWidth;
+    // Each step reads one plane and writes the other; the values end in costs.
+    scratch.assign(costs.begin(), costs.end());
+    forEachPiece(width, height, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        const float* above = scratch.data() + reflect(y - 1, height) * width;
+        const float* at = scratch.data() + y * width;
+        const float* below = scratch.data() + reflect(y + 1, height) * width;
         float* to = costs.data() + y * width;
-        for (std::int64_t x = 0; x < width; ++x) {
-            const float corners = above[x] + above[x + 2] + below[x] + below[x + 2];
-            const float sides = above[x + 1] + below[x + 1] + at[x] + at[x + 2];
-            to[x] = std::fabs(2.0f * sides - corners - 4.0f * at[x + 1]);
+        for (std::int64_t x = x0; x < x1; ++x) {
+            if (x == 0 || x + 1 == width) {
+                to[x] = highPass(above, at, below, x, width);
+                continue;
+            }
+            const float corners = above[x - 1] + above[x + 1] + below[x - 1] + below[x + 1];
+            const float sides = above[x] + below[x] + at[x - 1] + at[x + 1];
+            to[x] = std::fabs(2.0f * sides - corners - 4.0f * at[x]);
         }
     });
-    padPlane(costs.data(), width, height, 1, scratch);
-    boxMean(scratch, width, height, 1, costs.data());
-    forEachRow(width, height, [&](std::int64_t y) {
-        for (float* value = costs.data() + y * width; value != costs.data() + (y + 1) * width; ++value)
+    boxMean(costs.data(), width, height, 1, scratch.data());
+    forEachPiece(width, height, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        for (float* value = scratch.data() + y * width + x0; value != scratch.data() + y * width + x1; ++value)
             *value = 1.0f / (*value + 1e-10f);
     });
-    padPlane(costs.data(), width, height, 7, scratch);
-    boxMean(scratch, width, height, 7, costs.data());
-    forEachRow(width, height, [&](std::int64_t y) {
-        for (float* value = costs.data() + y * width; value != costs.data() + (y + 1) * width; ++value)
+    boxMean(scratch.data(), width, height, 7, costs.data());
+    forEachPiece(width, height, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        for (float* value = costs.data() + y * width + x0; value != costs.data() + y * width + x1; ++value)
             *value = std::min(*value, kFlatCost);
     });
 }

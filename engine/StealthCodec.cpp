@@ -223,15 +223,16 @@ void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_
     }
     bits.resize(count);
     costs.resize(count);
-    ForEachRange(static_cast<std::size_t>(picture.Height()), 16, [&](std::size_t begin, std::size_t end) {
-        for (auto y = static_cast<std::int32_t>(begin); y < static_cast<std::int32_t>(end); ++y) {
-            const std::uint8_t* row = picture.Row(y);
-            const std::uint32_t first = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
-            for (std::int32_t x = 0; x < width; ++x) {
-                const std::uint32_t pixel = first + static_cast<std::uint32_t>(x);
-                const std::uint32_t position = order.Position(pixel);
+    // Ranges of pixels rather than of rows, so a picture one row high is shared out as well.
+    ForEachRange(pixelCosts.size(), std::size_t{1} << 16, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t pixel = begin; pixel < end;) {
+            const auto y = static_cast<std::int32_t>(pixel / static_cast<std::size_t>(width));
+            const std::size_t rowEnd =
+                std::min(end, (static_cast<std::size_t>(y) + 1) * static_cast<std::size_t>(width));
+            const std::uint8_t* at = picture.Row(y) + (pixel - static_cast<std::size_t>(y) * width) * bytesPerPixel;
+            for (; pixel < rowEnd; ++pixel, at += bytesPerPixel) {
+                const std::uint32_t position = order.Position(static_cast<std::uint32_t>(pixel));
                 if (position < count) {
-                    const std::uint8_t* at = row + x * bytesPerPixel;
                     bits[position] = static_cast<std::uint8_t>((at[0] ^ at[1] ^ at[2]) & 1u);
                     costs[position] = stuck(at) ? kStuckCost : pixelCosts[pixel];
                 }
