@@ -44,6 +44,60 @@ std::int64_t reflect(std::int64_t i, std::int64_t n) {
     return i < n ? i : period - 1 - i;
 }
 
+// Rows of a plane one or two values wide taken at a time by boxMean.
+constexpr std::int64_t kNarrowBlockRows = 4096;
+
+// boxMean for a plane Width (1 or 2) values wide: a block of rows at a time, each row's sums added in the same
+// order as one row at a time, but the rows' additions side by side instead of one long chain per value.
+template <std::int64_t Width>
+void narrowBoxMean(const float* in, std::int64_t height, std::int64_t radius, const std::vector<std::int64_t>& mirrored,
+                   float* out) {
+    const std::int64_t side = 2 * radius + 1;
+    const float scale = 1.0f / static_cast<float>(side * side);
+    const auto blocks = static_cast<std::size_t>((height + kNarrowBlockRows - 1) / kNarrowBlockRows);
+    ForEachRange(blocks, 1, [&](std::size_t begin, std::size_t end) {
+        // Sums of column x (from -radius to Width + radius - 1) for the block's rows, one column after another.
+        std::vector<float> sums(static_cast<std::size_t>((Width + 2 * radius) * kNarrowBlockRows));
+        std::vector<float> mean(static_cast<std::size_t>(kNarrowBlockRows));
+        for (auto block = static_cast<std::int64_t>(begin); block < static_cast<std::int64_t>(end); ++block) {
+            const std::int64_t y0 = block * kNarrowBlockRows;
+            const std::int64_t rows = std::min(kNarrowBlockRows, height - y0);
+            const auto column = [&](std::int64_t x) { return sums.data() + (x + radius) * rows; };
+            for (std::int64_t x = 0; x < Width; ++x) {
+                float* sum = column(x);
+                std::fill(sum, sum + rows, 0.0f);
+                for (std::int64_t d = 0; d < side; ++d) {
+                    const std::int64_t first = y0 + d - radius;
+                    if (first >= 0 && first + rows <= height) {
+                        const float* from = in + first * Width + x;
+                        for (std::int64_t i = 0; i < rows; ++i)
+                            sum[i] += from[i * Width];
+                    } else {
+                        for (std::int64_t i = 0; i < rows; ++i)
+                            sum[i] += in[reflect(first + i, height) * Width + x];
+                    }
+                }
+            }
+            for (std::int64_t k = 0; k < radius; ++k) {
+                std::copy(column(mirrored[static_cast<std::size_t>(k)]),
+                          column(mirrored[static_cast<std::size_t>(k)]) + rows, column(k - radius));
+                std::copy(column(mirrored[static_cast<std::size_t>(radius + k)]),
+                          column(mirrored[static_cast<std::size_t>(radius + k)]) + rows, column(Width + k));
+            }
+            for (std::int64_t x = 0; x < Width; ++x) {
+                std::fill(mean.begin(), mean.begin() + rows, 0.0f);
+                for (std::int64_t d = 0; d < side; ++d) {
+                    const float* sum = column(x + d - radius);
+                    for (std::int64_t i = 0; i < rows; ++i)
+                        mean[static_cast<std::size_t>(i)] += sum[i];
+                }
+                for (std::int64_t i = 0; i < rows; ++i)
+                    out[(y0 + i) * Width + x] = mean[static_cast<std::size_t>(i)] * scale;
+            }
+        }
+    });
+}
+
 // Mean over the (2 radius + 1)^2 square around each pixel of in, mirrored across the edges, into out: the sums
 // down each column first, then across, as over a padded copy but without one, whose margins would be many times
 // the plane itself for a picture a few pixels wide or high.
@@ -56,6 +110,10 @@ void boxMean(const float* in, std::int64_t width, std::int64_t height, std::int6
     for (std::int64_t k = 0; k < radius; ++k) {
         mirrored[static_cast<std::size_t>(k)] = reflect(k - radius, width);
         mirrored[static_cast<std::size_t>(radius + k)] = reflect(width + k, width);
+    }
+    if (width == 1 || width == 2) {
+        (width == 1 ? narrowBoxMean<1> : narrowBoxMean<2>)(in, height, radius, mirrored, out);
+        return;
     }
     forEachPiece(width, height, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
         thread_local std::vector<float> columnSums;
