@@ -19,7 +19,9 @@ constexpr std::size_t kWindowsPerWalk = 25;
 // Rows counted on one core at least.
 constexpr std::size_t kBandRows = 64;
 
-double pValue(const std::array<std::uint64_t, 256>& counts) {
+// Each value counted repeats times, as a grey pixel's three equal values are: the deviations are that many
+// times the independent values', their squares over the expected count too.
+double pValue(const std::array<std::uint64_t, 256>& counts, int repeats) {
     double chiSquare = 0;
     int categories = 0;
     for (int k = 0; k < 128; ++k) {
@@ -31,6 +33,8 @@ double pValue(const std::array<std::uint64_t, 256>& counts) {
         chiSquare += (even - expected) * (even - expected) / expected;
         ++categories;
     }
+    if (repeats > 1)
+        chiSquare /= repeats;
     return categories < 2 ? 0.0 : ChiSquareWalk::ChiSquareUpperTail(chiSquare, categories - 1);
 }
 
@@ -61,7 +65,7 @@ double ChiSquareUpperTail(double chiSquare, double degreesOfFreedom) {
     return 0.5 * std::erfc(z / std::sqrt(2.0));
 }
 
-ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints) {
+ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints, bool grey) {
     ChiCurve curve;
     if (picture.Width <= 0 || picture.Height <= 0 || maxPoints == 0)
         return curve;
@@ -98,7 +102,7 @@ ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints) {
         const std::uint64_t columns =
             std::min<std::uint64_t>(width, (i + 1) * static_cast<std::uint64_t>(columnsPerStretch));
         curve.Ends.push_back(columns * static_cast<std::uint64_t>(picture.Height));
-        curve.PValues.push_back(pValue(total));
+        curve.PValues.push_back(pValue(total, grey ? 3 : 1));
     }
     return curve;
 }

@@ -16,10 +16,11 @@ struct ChiCurve {
     std::size_t Window = 1;          // stretches per window
 };
 
-// At most maxPoints stretches of whole columns; red, green and blue values counted together.
-ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints = 256);
-inline ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints = 256) {
-    return Curve(PixelRows::Of(picture), maxPoints);
+// At most maxPoints stretches of whole columns; red, green and blue values counted together, or for a picture
+// grey in every pixel (grey) each pixel once: its three equal values are one value, not three independent ones.
+ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints = 256, bool grey = false);
+inline ChiCurve Curve(const TBitmap& picture, std::size_t maxPoints = 256, bool grey = false) {
+    return Curve(PixelRows::Of(picture), maxPoints, grey);
 }
 
 // Walk position where sequential embedding seems to end, or none when the first two windows show none.

@@ -111,12 +111,13 @@ __attribute__((always_inline)) inline std::uint32_t usableValues(const std::uint
     return usable;
 }
 
-// Pixels whose channels differ in more than their low bits.
+// Pixels whose channels differ in more than their low bits, or with lowBits 0 at all.
 __attribute__((always_inline)) inline std::uint32_t colourfulPixels(const std::uint8_t* red, const std::uint8_t* green,
-                                                                    const std::uint8_t* blue, std::size_t count) {
+                                                                    const std::uint8_t* blue, std::size_t count,
+                                                                    int lowBits = 1) {
     std::uint32_t colourful = 0;
     for (std::size_t x = 0; x < count; ++x)
-        colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > 1 ? 1 : 0;
+        colourful += ((blue[x] ^ green[x]) | (green[x] ^ red[x])) > lowBits ? 1 : 0;
     return colourful;
 }
 
@@ -254,15 +255,38 @@ void addWeighted(WeightedStego::WsSums& sums, const ChannelRows& rows, Channel c
     }
 }
 
+// A picture grey in every pixel whose low bits were replaced alike in its three values, as in a grey picture of
+// one channel, stays grey: the channels predict each other exactly and show nothing. Its one grey plane is
+// weighed as a channel of a colour picture is, predicted from its own neighbours: a guide of zeros has no
+// prediction error and no low bits of its own. Row y - 1 from column first on, count values.
+WeightedStego::WsRowSums planeRowSums(const ChannelRows& rows, std::int32_t y, const std::vector<std::uint8_t>& zeros,
+                                      std::int32_t first, std::int32_t count) {
+    const std::int32_t at = first - 1;
+    return WeightedStego::WsSums::SumRow(
+        {rows.Row(kGreen, y - 2) + at, rows.Row(kGreen, y - 1) + at, rows.Row(kGreen, y) + at},
+        {zeros.data(), zeros.data(), zeros.data()}, count + 2);
+}
+
+// How the weighted estimate predicts a value: from a guide channel, from the other two channels of a grey
+// picture stored as colour, or from the grey plane's own neighbours.
+enum class Prediction { Colour, GreyAsColour, GreyPlane };
+
+// The grey plane's weighted sums and whether the picture is grey in every pixel.
+struct GreyPlane {
+    WeightedStego::WsSums Sums;
+    std::uint64_t Unequal = 0; // pixels whose channels differ
+};
+
 // Where along the walk a sequential embedding ends: the rate per stretch of columns (the walk goes down each
 // column) falls from high to about none there. Sharper than the chi-square test, whose windows of a smooth
 // clean picture pass as embedded now and then. None when the rates show no such step.
-std::optional<std::uint64_t> rateStepEnd(const PixelRows& picture, bool grey) {
+std::optional<std::uint64_t> rateStepEnd(const PixelRows& picture, Prediction prediction) {
     const std::int32_t width = picture.Width;
     const std::int32_t perStretch = std::max<std::int32_t>(1, (width + 255) / 256);
     const auto stretches = static_cast<std::size_t>((width + perStretch - 1) / perStretch);
     std::vector<WeightedStego::WsSums> sums(stretches);
     ChannelRows rows(picture);
+    const std::vector<std::uint8_t> zeros(prediction == Prediction::GreyPlane ? static_cast<std::size_t>(width) : 0);
     for (std::int32_t y = 0; y < picture.Height; ++y) {
         rows.Load(y);
         if (y < 2)
@@ -270,9 +294,13 @@ std::optional<std::uint64_t> rateStepEnd(const PixelRows& picture, bool grey) {
         for (std::size_t s = 0; s < stretches; ++s) {
             const std::int32_t first = std::max<std::int32_t>(1, static_cast<std::int32_t>(s) * perStretch);
             const std::int32_t end = std::min(width - 1, (static_cast<std::int32_t>(s) + 1) * perStretch);
-            if (end > first)
+            if (end <= first)
+                continue;
+            if (prediction == Prediction::GreyPlane)
+                sums[s].Add(planeRowSums(rows, y, zeros, first, end - first));
+            else
                 for (const Channel channel : {kRed, kGreen, kBlue})
-                    addWeighted(sums[s], rows, channel, y, grey, first, end - first);
+                    addWeighted(sums[s], rows, channel, y, prediction == Prediction::GreyAsColour, first, end - first);
         }
     }
     // The step that leaves the least weighted squares on both sides.
@@ -332,6 +360,27 @@ void feedChannel(const PixelRows& picture, Channel channel, bool grey, ChannelEs
 // A picture of a few very long rows would hold its rows once per thread: there the channels take turns.
 constexpr std::int32_t kRowsForThreads = 64;
 
+// The grey plane's estimate lacks a guide's cancelling of the texture: in clean grey crops of the corpus photos it
+// reads up to 0.14 at 192 pixels a side and 0.08 at 256. Its threshold lies higher by this many times the first
+// guess's share of the picture's size, fitted to the grey crops of the tuned-on photos (no false alarm there) and
+// checked on the others' (one in 176; bench_check_accuracy --grey).
+constexpr double kGreyPlaneMargin = 0.06;
+
+// The threshold for a rate of rate with Sample Pairs' rates spa: higher where they disagree.
+double thresholdFor(const std::array<double, 3>& spa, double rate, std::int64_t pixels, bool greyPlane) {
+    // Where Sample Pairs reads far more than the weighted estimate, as in a JPEG-decoded photo's dark sky, the
+    // quantised values fool the estimators and the weighted one reads up to 0.05 in clean crops of 256 pixels a
+    // side: the threshold rises with that disagreement. Replaced bits raise both alike and leave it in place.
+    // Fitted to crops 32 and 64 apart of half the photos' regions, as a chessboard, checked on the other half
+    // (bench_check_accuracy).
+    const double pairs = (spa[0] + spa[1] + spa[2]) / 3;
+    const double first = greyPlane
+                             ? RateThresholdFor(pixels) +
+                                   kGreyPlaneMargin * 65536.0 / static_cast<double>(std::max<std::int64_t>(pixels, 1))
+                             : RateThresholdFor(pixels);
+    return first + 0.3 * std::max(0.0, pairs - rate - 0.04);
+}
+
 // The rates from the channels' estimators, fed with every row.
 void takeRates(std::array<ChannelEstimators, 3>& estimators, CheckResult& check) {
     double weightedSum = 0;
@@ -349,6 +398,41 @@ void takeRates(std::array<ChannelEstimators, 3>& estimators, CheckResult& check)
     check.Rate = RateEstimate::Clamp01(weightedSum / 3);
 }
 
+// For a picture grey in every pixel: the grey plane's weighted estimate, which takes the place of the
+// channels' where it lies further above its threshold (or less far below). Sample Pairs and RS already see the
+// plane, in each of its three equal channels.
+void takeGreyPlane(const GreyPlane& plane, std::int64_t pixels, CheckResult& check) {
+    if (plane.Unequal > 0)
+        return;
+    const double weighted = plane.Sums.EstimateRate();
+    check.RateGreyPlane = RateEstimate::Clamp01(weighted);
+    const double averaged = std::isfinite(weighted) ? std::min(weighted, 1.0) : 0.0;
+    const double planeRate = RateEstimate::Clamp01(averaged);
+    if (planeRate - thresholdFor(check.RateSpa, planeRate, pixels, true) <=
+        check.Rate - thresholdFor(check.RateSpa, check.Rate, pixels, false))
+        return;
+    check.RateOfGreyPlane = true;
+    check.RateWs.fill(*check.RateGreyPlane);
+    check.RateWsAveraged.fill(averaged);
+    check.Rate = planeRate;
+}
+
+// The grey plane of a picture of fewer than kRowsForThreads rows, in one pass down it.
+GreyPlane greyPlaneOf(const PixelRows& picture) {
+    GreyPlane plane;
+    ChannelRows rows(picture);
+    const std::int32_t width = picture.Width;
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(width));
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        rows.Load(y);
+        plane.Unequal += colourfulPixels(rows.Row(kRed, y), rows.Row(kGreen, y), rows.Row(kBlue, y),
+                                         static_cast<std::size_t>(width), 0);
+        if (y >= 2)
+            plane.Sums.Add(planeRowSums(rows, y, zeros, 1, width - 2));
+    }
+    return plane;
+}
+
 // A picture of fewer than kRowsForThreads rows, a channel at a time: its rows are held once only.
 void estimateRates(const PixelRows& picture, CheckResult& check, ProgressSteps& steps) {
     std::array<ChannelEstimators, 3> estimators;
@@ -358,6 +442,8 @@ void estimateRates(const PixelRows& picture, CheckResult& check, ProgressSteps& 
             steps.Report(0, kRatesDone, channel * rows + static_cast<std::uint64_t>(y) + 1, 3 * rows);
         });
     takeRates(estimators, check);
+    if (check.GreyAsColour && picture.Width > 2 && picture.Height > 2)
+        takeGreyPlane(greyPlaneOf(picture), std::int64_t{picture.Width} * picture.Height, check);
 }
 
 // Rows per band of the check on all cores. Each row's weighted sums are kept apart and added in the order of the
@@ -373,10 +459,12 @@ struct BandCounts {
     std::array<SamplePairs::PairCounter, 3> Pairs;
     std::array<RsAnalysis::GroupCounter, 3> Groups;
     std::array<WeightedStego::WsSums, 3> Grey;
+    std::uint64_t Unequal = 0; // pixels whose channels differ, counted with the grey sums
 
     // Another band's counts: whole numbers and grey sums, the same in any order.
     void Add(const BandCounts& other) {
         addTraitSums(Traits, other.Traits);
+        Unequal += other.Unequal;
         for (std::size_t c = 0; c < 3; ++c) {
             Pairs[c].Add(other.Pairs[c]);
             Groups[c].Add(other.Groups[c]);
@@ -385,18 +473,22 @@ struct BandCounts {
     }
 };
 
-// Rows first .. end - 1 of all three channels: the traits, Sample Pairs and RS always; then either each row's
-// weighted sums into rowSums (from row rowSumsFirst on) or, for a grey picture, the grey sums.
+// Rows first .. end - 1 of all three channels: the traits, Sample Pairs and RS and each row's weighted sums into
+// rowSums (from row rowSumsFirst on); or, for a grey picture, the grey sums and the grey plane's row sums.
 void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bool grey, BandCounts& counts,
               std::vector<std::array<WeightedStego::WsRowSums, 3>>* rowSums, std::int32_t rowSumsFirst,
               const std::function<void(std::int32_t)>& rowDone) {
     ChannelRows rows(picture);
     const std::int32_t width = picture.Width;
+    const std::vector<std::uint8_t> zeros(grey ? static_cast<std::size_t>(width) : 0);
     for (std::int32_t y = std::max(0, first - 2); y < end; ++y) {
         rows.Load(y);
         if (y < first)
             continue;
-        if (rowSums) {
+        if (grey) {
+            counts.Unequal += colourfulPixels(rows.Row(kRed, y), rows.Row(kGreen, y), rows.Row(kBlue, y),
+                                              static_cast<std::size_t>(width), 0);
+        } else {
             addChannelTraitsOfRow({rows.Row(kRed, y), rows.Row(kGreen, y), rows.Row(kBlue, y)}, width, counts.Traits);
             for (const Channel channel : {kRed, kGreen, kBlue}) {
                 counts.Pairs[channel].AddRow(rows.Row(channel, y), y > 0 ? rows.Row(channel, y - 1) : nullptr, width);
@@ -404,6 +496,9 @@ void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bo
             }
         }
         if (y >= 2 && width > 2) {
+            if (grey)
+                (*rowSums)[static_cast<std::size_t>(y - rowSumsFirst)][kGreen] =
+                    planeRowSums(rows, y, zeros, 1, width - 2);
             for (const Channel channel : {kRed, kGreen, kBlue}) {
                 if (grey) {
                     addWeighted(counts.Grey[channel], rows, channel, y, true, 1, width - 2);
@@ -552,6 +647,7 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
         static_cast<std::size_t>(picture.Width > 2 ? std::min(picture.Height, pieceRows) : 0));
     std::array<ChannelEstimators, 3> estimators;
     BandCounts total;
+    GreyPlane plane;
     std::mutex totalGuard;
     const auto height = static_cast<std::uint64_t>(picture.Height);
     const auto pass = [&](bool grey, std::uint32_t from, std::uint32_t to) {
@@ -576,16 +672,21 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
                     if (!grey)
                         feedNarrowRows(picture, first, last, counts, rowDone);
                 } else {
-                    feedRows(picture, first, last, grey, counts, grey ? nullptr : &rowSums, piece, rowDone);
+                    feedRows(picture, first, last, grey, counts, &rowSums, piece, rowDone);
                 }
                 const std::lock_guard lock(totalGuard);
                 total.Add(counts);
             });
             // Each row's weighted sums in the order of the rows; the first two rows have none.
-            if (!grey && picture.Width > 2)
-                for (std::int32_t y = std::max(piece, 2); y < pieceEnd; ++y)
-                    for (std::size_t c = 0; c < 3; ++c)
-                        estimators[c].Weighted.Add(rowSums[static_cast<std::size_t>(y - piece)][c]);
+            if (picture.Width > 2)
+                for (std::int32_t y = std::max(piece, 2); y < pieceEnd; ++y) {
+                    const auto& sums = rowSums[static_cast<std::size_t>(y - piece)];
+                    if (grey)
+                        plane.Sums.Add(sums[kGreen]);
+                    else
+                        for (std::size_t c = 0; c < 3; ++c)
+                            estimators[c].Weighted.Add(sums[c]);
+                }
         }
     };
     pass(false, 0, kRatesDone);
@@ -596,6 +697,10 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
             estimators[c].Weighted = total.Grey[c];
     }
     takeBandRates(total, traits, estimators, check);
+    if (traits.GreyAsColour && picture.Width > 2) {
+        plane.Unequal = total.Unequal;
+        takeGreyPlane(plane, std::int64_t{picture.Width} * picture.Height, check);
+    }
     return traits;
 }
 
@@ -607,13 +712,7 @@ double RateThresholdFor(std::int64_t pixels) {
 }
 
 double RateThresholdFor(const CheckResult& check, std::int64_t pixels) {
-    // Where Sample Pairs reads far more than the weighted estimate, as in a JPEG-decoded photo's dark sky, the
-    // quantised values fool the estimators and the weighted one reads up to 0.05 in clean crops of 256 pixels a
-    // side: the threshold rises with that disagreement. Replaced bits raise both alike and leave it in place.
-    // Fitted to crops 32 and 64 apart of half the photos' regions, as a chessboard, checked on the other half
-    // (bench_check_accuracy).
-    const double pairs = (check.RateSpa[0] + check.RateSpa[1] + check.RateSpa[2]) / 3;
-    return RateThresholdFor(pixels) + 0.3 * std::max(0.0, pairs - check.Rate - 0.04);
+    return thresholdFor(check.RateSpa, check.Rate, pixels, check.RateOfGreyPlane);
 }
 
 CheckResult CheckPicture(const TBitmap& picture, const CheckProgress& progress) {
@@ -651,10 +750,14 @@ CheckResult CheckPicture(const PixelRows& picture, const CheckProgress& progress
     // A stretch of evened-out pairs at the start is an embedding only where the rate also shows replaced bits:
     // smooth clean histograms pass the chi-square test over a stretch now and then.
     if (check.Judgeable && check.Rate >= check.RateThreshold) {
-        check.ChiSquareEnd = ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(picture));
+        check.ChiSquareEnd =
+            ChiSquareWalk::EmbeddingEnd(ChiSquareWalk::Curve(picture, 256, check.RateGreyPlane.has_value()));
         if (check.ChiSquareEnd) {
             // Without a step, half the low bits or more replaced means the embedding fills the walk.
-            if (const auto end = rateStepEnd(picture, check.GreyAsColour))
+            const Prediction prediction = check.RateOfGreyPlane ? Prediction::GreyPlane
+                                          : check.GreyAsColour  ? Prediction::GreyAsColour
+                                                                : Prediction::Colour;
+            if (const auto end = rateStepEnd(picture, prediction))
                 check.ChiSquareEnd = end;
             else if (check.Rate >= 0.5)
                 check.ChiSquareEnd = std::uint64_t{static_cast<std::uint32_t>(picture.Width)} *

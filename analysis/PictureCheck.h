@@ -30,13 +30,20 @@ struct CheckResult {
     bool Judgeable = false;
     std::string NotJudgeableReason;
     bool GreyAsColour = false; // red, green and blue differ only in their low bits
+    // For a picture grey in every pixel (red, green and blue equal), of three rows and columns or more: the
+    // weighted estimate of its one grey plane, which sees low bits replaced alike in a pixel's three values.
+    std::optional<double> RateGreyPlane;
+    // The grey plane gave the stronger evidence (its rate further above its threshold than the channels' from
+    // each other): RateWs, RateWsAveraged, Rate and RateThreshold are the plane's.
+    bool RateOfGreyPlane = false;
 };
 
 // The smallest picture the rates are given for.
 inline constexpr std::int64_t kJudgeablePixels = 64 * 64;
 // Rate for the first-guess threshold of a picture of this many pixels.
 double RateThresholdFor(std::int64_t pixels);
-// The threshold for a checked picture of this many pixels: higher where its estimators disagree.
+// The threshold for a checked picture of this many pixels: higher where its estimators disagree, and for a rate
+// from the grey plane, whose prediction is the rougher.
 double RateThresholdFor(const CheckResult& check, std::int64_t pixels);
 
 // How far the check has come, in thousandths; called from the checking thread, often enough for a gauge.

@@ -316,6 +316,46 @@ void greyPictures(const std::vector<std::string>& photos) {
                 randomError / static_cast<double>(count), sequentialError / static_cast<double>(count), count);
 }
 
+// Grey crops stored in colour, clean and with low bits replaced alike in a pixel's three values (it stays grey) or
+// channel by channel (only nearly grey then).
+void greyReplacement(const std::vector<std::string>& photos) {
+    const std::vector<std::int32_t> sides = {64, 96, 128, 192, 256, 384, 512, 768, 1024};
+    Share falseRate, falseRateSmall, alike5, alike10, alike5Small, alike10Small, channels5, channels10, channels5Small,
+        channels10Small;
+    unsigned seed = 13;
+    for (const std::string& photo : photos)
+        for (const CleanCrop& crop : CleanCrops(photo, sides, 16)) {
+            if (crop.Variant != "grey")
+                continue;
+            const bool big = crop.Side >= 256;
+            const CheckResult clean = CheckPicture(crop.Picture);
+            if (clean.Judgeable)
+                (crop.Side >= 128 ? falseRate : falseRateSmall).Add(sayReplaced(clean));
+
+            for (const double rate : {0.05, 0.10}) {
+                const CheckResult alike = CheckPicture(WithRandomGreyBits(crop.Picture, rate, seed++));
+                const CheckResult channels = CheckPicture(WithRandomBits(crop.Picture, rate, seed++));
+                if (alike.Judgeable)
+                    (rate == 0.05 ? (big ? alike5 : alike5Small) : (big ? alike10 : alike10Small))
+                        .Add(sayReplaced(alike));
+                if (channels.Judgeable)
+                    (rate == 0.05 ? (big ? channels5 : channels5Small) : (big ? channels10 : channels10Small))
+                        .Add(sayReplaced(channels));
+            }
+        }
+    std::printf("grey crops stored in colour:\n");
+    falseRate.Print("false 'replaced bits', judgeable clean crops >= 128 px");
+    falseRateSmall.Print("false 'replaced bits', judgeable clean crops 64-96 px");
+    alike5.Print("5 % replaced alike found, crops >= 256 px");
+    alike5Small.Print("5 % replaced alike found, crops 64-192 px");
+    alike10.Print("10 % replaced alike found, crops >= 256 px");
+    alike10Small.Print("10 % replaced alike found, crops 64-192 px");
+    channels5.Print("5 % replaced channel by channel found, crops >= 256 px");
+    channels5Small.Print("5 % replaced channel by channel found, crops 64-192 px");
+    channels10.Print("10 % replaced channel by channel found, crops >= 256 px");
+    channels10Small.Print("10 % replaced channel by channel found, crops 64-192 px");
+}
+
 } // namespace
 
 // --all measures the tuned-on photos too (the dense crops always take every photo); --dump lists each clean crop's
@@ -323,6 +363,10 @@ void greyPictures(const std::vector<std::string>& photos) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--dump") {
         dump();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--grey") {
+        greyReplacement(CorpusPhotos());
         return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "--dump-dense") {
@@ -349,6 +393,7 @@ int main(int argc, char** argv) {
         sequential(*photos);
         ownTexts(*photos);
         greyPictures(*photos);
+        greyReplacement(*photos);
     }
     denseCrops(CorpusPhotos());
     cannotBeJudged();

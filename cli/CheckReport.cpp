@@ -106,5 +106,6 @@ std::string checkJsonLine(const std::string& file, const CheckResult& check) {
            ",\"layout_false_alarm\":" + scientific(check.Layout.FalseAlarm) +
            ",\"rate_threshold\":" + decimal(check.RateThreshold, 4) +
            ",\"judgeable\":" + (check.Judgeable ? "true" : "false") + ",\"not_judgeable_reason\":" +
-           (check.Judgeable ? std::string("null") : jsonString(check.NotJudgeableReason)) + "}\n";
+           (check.Judgeable ? std::string("null") : jsonString(check.NotJudgeableReason)) +
+           ",\"rate_grey\":" + (check.RateGreyPlane ? decimal(*check.RateGreyPlane, 4) : std::string("null")) + "}\n";
 }

@@ -58,7 +58,7 @@ TEST_F(CheckCommandTest, JsonLinePerPictureAndUnreadableFilesReportedAfterTheOth
         const std::size_t end = result.Output.find('\n', at);
         const std::string object = result.Output.substr(at, end - at);
         for (const char* key : {"\"rate\":", "\"rate_spa\":[", "\"rate_rs\":[", "\"chi_square_end\":", "\"verdict\":\"",
-                                "\"judgeable\":true,\"not_judgeable_reason\":null"})
+                                "\"judgeable\":true,\"not_judgeable_reason\":null", "\"rate_grey\":null}"})
             EXPECT_NE(object.find(key), std::string::npos) << key;
         EXPECT_EQ(object.back(), '}');
     }

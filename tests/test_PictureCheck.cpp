@@ -32,6 +32,7 @@ TBitmap photo(const char* name) {
 struct CheckFigures {
     std::array<double, 3> Spa, Rs, Ws, WsAveraged;
     double Rate;
+    std::optional<double> GreyPlane;
     bool Grey, Judgeable;
     std::optional<std::uint64_t> ChiSquareEnd;
     std::vector<double> ChiSquarePValues;
@@ -40,9 +41,11 @@ struct CheckFigures {
 
 CheckFigures figuresOf(const TBitmap& picture) {
     const CheckResult check = CheckPicture(picture);
-    return {check.RateSpa,        check.RateRs,       check.RateWs,
-            check.RateWsAveraged, check.Rate,         check.GreyAsColour,
-            check.Judgeable,      check.ChiSquareEnd, ChiSquareWalk::Curve(picture).PValues};
+    return {check.RateSpa,      check.RateRs,
+            check.RateWs,       check.RateWsAveraged,
+            check.Rate,         check.RateGreyPlane,
+            check.GreyAsColour, check.Judgeable,
+            check.ChiSquareEnd, ChiSquareWalk::Curve(picture, 256, check.RateGreyPlane.has_value()).PValues};
 }
 
 // The rows are shared out in bands over the cores free; each sum is added in the order of the rows all the same,
@@ -94,15 +97,20 @@ TEST(PictureCheck, TheFiguresDoNotDependOnTheNumberOfCores) {
         cases.push_back({"height " + std::to_string(height) + " wide", wide, false});
     }
     for (const Case& c : cases) {
-        for (const double rate : {0.0, 0.4}) {
+        // A grey picture also with its low bits replaced alike, which keeps it grey.
+        for (const double rate : {0.0, 0.4, -0.4}) {
+            if (rate < 0 && !c.grey)
+                continue;
             SCOPED_TRACE(c.name + " rate " + std::to_string(rate));
-            const TBitmap picture = WithRandomBits(c.picture, rate, 3);
+            const TBitmap picture =
+                rate < 0 ? WithRandomGreyBits(c.picture, -rate, 3) : WithRandomBits(c.picture, rate, 3);
             const CheckFigures onAll = figuresOf(picture);
             ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
             const CheckFigures onOne = figuresOf(picture);
             ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
             EXPECT_TRUE(onAll == onOne);
             EXPECT_EQ(onAll.Grey, c.grey);
+            EXPECT_EQ(onAll.GreyPlane.has_value(), c.grey && rate <= 0);
             EXPECT_EQ(onAll.Rate, onOne.Rate);
             EXPECT_EQ(onAll.Spa, onOne.Spa);
         }
@@ -369,13 +377,80 @@ TEST(CheckVerdict, NoSignInCleanPictures) {
         }
 }
 
-// The rate of a grey picture stored as colour, whose channels would cancel each other's prediction.
+// The rate of a grey picture stored as colour, whose channels would cancel each other's prediction; replaced
+// alike in a pixel's three values, from the grey plane, with the embedding's end along the walk.
 TEST(CheckVerdict, GreyStoredAsColourReadsItsRate) {
     for (const char* crop : kCrops) {
         SCOPED_TRACE(crop);
         const TBitmap grey = greyAsColour(FixturePhoto(crop));
         EXPECT_NEAR(CheckPicture(WithRandomBits(grey, 0.5, 8)).Rate, 0.5, 0.05);
         EXPECT_NEAR(CheckPicture(WithSequentialBits(grey, 0.5, 9)).Rate, 0.5, 0.05);
+        const CheckResult alike = CheckPicture(WithSequentialBits(grey, 0.5, 10, true));
+        EXPECT_TRUE(alike.RateOfGreyPlane);
+        EXPECT_NEAR(alike.Rate, 0.5, 0.1);
+        // The plane's rate per column, which gives the end, is the noisier one.
+        ASSERT_TRUE(alike.ChiSquareEnd.has_value());
+        EXPECT_NEAR(static_cast<double>(*alike.ChiSquareEnd) / (grey.Width() * grey.Height()), 0.5, 0.1);
+    }
+}
+
+// The picture and its mirror images in a square twice its size, seamless: as many pixels as the grey plane's
+// estimate needs to tell a tenth of the low bits replaced from a grey photo's own texture.
+TBitmap mirroredTwice(const TBitmap& picture) {
+    const std::int32_t width = picture.Width(), height = picture.Height();
+    TBitmap twice(2 * width, 2 * height);
+    for (std::int32_t y = 0; y < 2 * height; ++y)
+        for (std::int32_t x = 0; x < 2 * width; ++x)
+            twice.SetPixel(x, y, picture.Pixel(x < width ? x : 2 * width - 1 - x, y < height ? y : 2 * height - 1 - y));
+    return twice;
+}
+
+// Crops turned grey as the program does it. Low bits replaced alike in a pixel's three values, as in a grey
+// picture of one channel, keep it grey and its channels predicting each other exactly: the grey plane shows them.
+// Replaced channel by channel, the channels' prediction of each other shows them as before.
+TEST(CheckVerdict, GreyPicturesWithBitsReplacedAlikeOrChannelByChannel) {
+    enum class Replaced { None, Alike, ChannelByChannel };
+    const struct {
+        const char* crop;
+        Replaced replaced;
+        double rate;
+        Verdict verdict;
+    } cases[] = {
+        {"astronaut-160x160.png", Replaced::None, 0, Verdict::NoSign},
+        {"chelsea-160x160.png", Replaced::None, 0, Verdict::NoSign},
+        {"coffee-160x160.png", Replaced::None, 0, Verdict::NoSign},
+        {"hubble_deep_field-200x160.jpg", Replaced::None, 0, Verdict::NoSign},
+        {"hubble_deep_field-sky-128x128.png", Replaced::None, 0, Verdict::NoSign},
+        {"chelsea-160x160.png", Replaced::Alike, 0.1, Verdict::ReplacedBits},
+        {"coffee-160x160.png", Replaced::Alike, 0.1, Verdict::ReplacedBits},
+        {"hubble_deep_field-200x160.jpg", Replaced::Alike, 0.1, Verdict::ReplacedBits},
+        {"hubble_deep_field-sky-128x128.png", Replaced::Alike, 0.1, Verdict::ReplacedBits},
+        // The astronaut's texture holds the plane's estimate about 0.05 below the rate: a tenth reads below the
+        // threshold, a fifth above it.
+        {"astronaut-160x160.png", Replaced::Alike, 0.2, Verdict::ReplacedBits},
+        {"astronaut-160x160.png", Replaced::ChannelByChannel, 0.1, Verdict::ReplacedBits},
+        {"chelsea-160x160.png", Replaced::ChannelByChannel, 0.1, Verdict::ReplacedBits},
+        {"coffee-160x160.png", Replaced::ChannelByChannel, 0.1, Verdict::ReplacedBits},
+        {"hubble_deep_field-200x160.jpg", Replaced::ChannelByChannel, 0.1, Verdict::ReplacedBits},
+        {"hubble_deep_field-sky-128x128.png", Replaced::ChannelByChannel, 0.1, Verdict::ReplacedBits},
+    };
+    unsigned seed = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.crop) + " " + std::to_string(static_cast<int>(c.replaced)) + " " +
+                     std::to_string(c.rate));
+        const TBitmap grey = mirroredTwice(KBildbearbeitung::MakeGreyScale(FixturePhoto(c.crop)));
+        const TBitmap picture = c.replaced == Replaced::Alike              ? WithRandomGreyBits(grey, c.rate, seed++)
+                                : c.replaced == Replaced::ChannelByChannel ? WithRandomBits(grey, c.rate, seed++)
+                                                                           : grey;
+        const CheckResult check = CheckPicture(picture);
+        EXPECT_EQ(VerdictOf(check), c.verdict);
+        EXPECT_TRUE(check.GreyAsColour);
+        EXPECT_EQ(check.RateGreyPlane.has_value(), c.replaced != Replaced::ChannelByChannel);
+        EXPECT_FALSE(check.ChiSquareEnd.has_value());
+        if (c.replaced != Replaced::None) {
+            EXPECT_EQ(check.RateOfGreyPlane, c.replaced == Replaced::Alike);
+            EXPECT_NEAR(check.Rate, c.rate, 0.06);
+        }
     }
 }
 
