@@ -13,7 +13,9 @@
 # With "scaling" as third argument, reveal and hide at 1, 12, 48 and 200 megapixels: time and peak memory
 # per pixel (needs some 2 GB of memory and 3 GB of temporary space); then check, convert to PNG and reveal from
 # PNG of a square, a one-column and a one-row picture of the same 2^28 pixels (SHAPE_PIXELS), time and peak
-# memory against the square's (needs some 4 GB of memory and 4 GB of temporary space).
+# memory against the square's (needs some 4 GB of memory and 4 GB of temporary space); then hide, reveal and grey
+# of a BMP, convert each way and gradient at those shapes and at 2 x N/2 and N/2 x 2, and stealth hiding and
+# reading at STEALTH_SHAPE_PIXELS (2^24), each against the square.
 # Every file lives in a temporary folder. Usage: bench/cli_bench.sh [PATH/TO/pixtarn-cli] [ROUNDS] [scaling]
 set -euo pipefail
 
@@ -253,3 +255,72 @@ for shape in "$side $((shapePixels / side))" "1 $shapePixels" "$shapePixels 1"; 
     printf '   (%s ms, %s ms, %s ms; %s, %s, %s KB)\n' "${row[@]}"
     rm -f shape.bmp shape.png converted.png revealed.txt
 done
+
+# The other commands on a picture at the same shapes and two more, two columns and two rows wide, each a table
+# as above; stealth hiding at STEALTH_SHAPE_PIXELS (2^24), since its costs run to some 20 bytes a pixel.
+printf 'passphrase for the shapes' >key.txt
+# Each puts its command line for a picture of width $1 and height $2 into shapeRun.
+shapeHide() { shapeRun=("$cli" hide shape.bmp shape.txt hidden.bmp --force); }
+shapeRevealBmp() { shapeRun=("$cli" reveal hiddenShape.bmp revealed.txt --all --force); }
+shapeGrey() { shapeRun=("$cli" grey shape.bmp grey.bmp --force); }
+shapeToBmp() { shapeRun=("$cli" convert shape.png back.bmp --force); }
+shapeToPng() { shapeRun=("$cli" convert shape.bmp converted.png --force); }
+shapeGradient() { shapeRun=("$cli" gradient "$1" "$2" '#102030' '#F0E0D0' gradient.bmp --force); }
+shapeStealthHide() {
+    shapeRun=("$cli" hide shape.bmp stealth.txt stealth.bmp --stealth --key-file key.txt --force)
+}
+shapeStealthReveal() {
+    shapeRun=("$cli" reveal hiddenShape.bmp revealed.txt --stealth --key-file key.txt --force)
+}
+# shapeTable PIXELS TITLE... -- COMMAND...: a column for each command, at the square and the other shapes.
+shapeTable() {
+    local pixels=$1 side width height i ms
+    shift
+    local -a titles=() commands=()
+    while [ "$1" != -- ]; do titles+=("$1"); shift; done
+    shift
+    commands=("$@")
+    side=$(awk -v p="$pixels" 'BEGIN { printf "%d", sqrt(p) }')
+    local span=$((10 * ${#commands[@]} - 1))
+    printf '%-18s %*s   %*s\n' "" "$span" "time / square's" "$span" "peak memory / square's"
+    printf '%-18s' shape; printf ' %9s' "${titles[@]}"; printf '  '; printf ' %9s' "${titles[@]}"; printf '\n'
+    local -a first=()
+    for shape in "$side $((pixels / side))" "1 $pixels" "$pixels 1" "2 $((pixels / 2))" "$((pixels / 2)) 2"; do
+        read -r width height <<<"$shape"
+        "$cli" random "$width" "$height" shape.bmp --seed 4
+        "$cli" convert shape.bmp shape.png
+        local -a times=() peaks=()
+        for command in "${commands[@]}"; do
+            [ "$command" = shapeStealthReveal ] && "$cli" hide shape.bmp stealth.txt hiddenShape.bmp --stealth \
+                --key-file key.txt --force
+            [ "$command" = shapeRevealBmp ] && "$cli" hide shape.bmp shape.txt hiddenShape.bmp --force
+            "$command" "$width" "$height"
+            local -a runs=()
+            for ((round = 0; round < shapeRounds; ++round)); do runs+=("$(milliseconds "${shapeRun[@]}")"); done
+            times+=("$(median "${runs[@]}")")
+            peaks+=("$(peak "${shapeRun[@]}")")
+        done
+        local -a row=("${times[@]}" "${peaks[@]}")
+        [ ${#first[@]} -gt 0 ] || first=("${row[@]}")
+        printf '%-18s' "${width} x ${height}"
+        for i in "${!row[@]}"; do
+            [ "$i" -eq "${#commands[@]}" ] && printf '  '
+            awk -v v="${row[$i]}" -v s="${first[$i]}" 'BEGIN { printf " %9s", sprintf("%.2f", s > 0 ? v / s : 0) }'
+        done
+        printf '   (%s ms; %s KB)\n' "$(IFS=,; echo "${times[*]}" | sed 's/,/ ms, /g')" \
+            "$(IFS=,; echo "${peaks[*]}" | sed 's/,/, /g')"
+    done
+    rm -f shape.bmp shape.png hidden.bmp hiddenShape.bmp revealed.txt grey.bmp back.bmp converted.png gradient.bmp \
+        stealth.bmp
+}
+# The text hidden fills a third of the capacity, as above one character per twelve pixels.
+head -c $((shapePixels / 16)) /dev/urandom | base64 -w 76 >shape.txt
+truncate -s $((shapePixels / 12)) shape.txt
+head -c 20000 long.txt >stealth.txt
+echo "more commands at the shapes: $shapePixels pixels, median of $shapeRounds rounds"
+shapeTable "$shapePixels" hide reveal grey -- shapeHide shapeRevealBmp shapeGrey
+shapeTable "$shapePixels" 'to BMP' 'to PNG' gradient -- shapeToBmp shapeToPng shapeGradient
+stealthPixels=${STEALTH_SHAPE_PIXELS:-16777216}
+echo "stealth at the shapes: $stealthPixels pixels, 20 000 bytes, median of $shapeRounds rounds"
+shapeTable "$stealthPixels" hide reveal -- shapeStealthHide shapeStealthReveal
+rm -f shape.txt stealth.txt
