@@ -3,6 +3,7 @@
 #include "platform/PixtarnError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -34,6 +35,20 @@ template <std::size_t Padding> void zeroPadding(std::uint8_t* at, std::size_t st
         std::memset(at, 0, Padding);
 }
 
+// Rows of one word (a picture one or two pixels wide): the padding cleared by masking the words, many at a time.
+template <typename Word> void maskPadding(std::uint8_t* rows, std::size_t rowBytes, std::size_t count) {
+    std::array<std::uint8_t, sizeof(Word)> keepBytes{};
+    std::fill(keepBytes.begin(), keepBytes.begin() + static_cast<std::ptrdiff_t>(rowBytes), std::uint8_t{0xFF});
+    Word keep;
+    std::memcpy(&keep, keepBytes.data(), sizeof keep);
+    for (std::size_t i = 0; i < count; ++i, rows += sizeof(Word)) {
+        Word row;
+        std::memcpy(&row, rows, sizeof row);
+        row &= keep;
+        std::memcpy(rows, &row, sizeof row);
+    }
+}
+
 } // namespace
 
 void TBitmap::CheckSize(std::int64_t width, std::int64_t height) {
@@ -53,7 +68,13 @@ std::size_t TBitmap::StrideFor(std::int32_t width, TPixelFormat format) {
 void ZeroRowPadding(std::uint8_t* rows, std::size_t stride, std::size_t rowBytes, std::size_t count) {
     static constexpr void (*kZero[])(std::uint8_t*, std::size_t, std::size_t){zeroPadding<1>, zeroPadding<2>,
                                                                               zeroPadding<3>};
-    if (stride > rowBytes)
+    if (stride == rowBytes)
+        return;
+    if (stride == 4)
+        maskPadding<std::uint32_t>(rows, rowBytes, count);
+    else if (stride == 8)
+        maskPadding<std::uint64_t>(rows, rowBytes, count);
+    else
         kZero[stride - rowBytes - 1](rows + rowBytes, stride, count);
 }
 
