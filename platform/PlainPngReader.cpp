@@ -247,6 +247,8 @@ public:
     bool TakeTrailer(const std::uint8_t* data, std::size_t size) {
         if (size > FTrailer.size() - FTrailerBytes)
             return false;
+        if (size == 0) // a chunk may end where the deflate data does, with no byte and no pointer behind it
+            return true;
         std::memcpy(FTrailer.data() + FTrailerBytes, data, size);
         FTrailerBytes += size;
         return true;
