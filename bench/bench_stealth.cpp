@@ -519,15 +519,15 @@ enum class Method {
     DearestChannel,
     Amplified,
     GreenLed,
-    EndsKept
+    PushedOffEnds
 };
 constexpr const char* kMethodNames[] = {
     "stealth (whole pixels)",      "low-bit replacement",      "random-order +-1, no costs",
     "first layout (each value)",   "whole pixel, cost of sum", "cheapest flip",
     "pixel, clustered directions", "pixel, dearest channel",   "per channel, amplified",
-    "green, the others follow",    "pixel, ends kept"};
+    "green, the others follow",    "pixel, ends pushed off"};
 constexpr const char* kMethodKeys[] = {"stealth",   "lsbr",    "pm1", "values", "pixelsum", "cheapest",
-                                       "clustered", "dearest", "amp", "green",  "ends"};
+                                       "clustered", "dearest", "amp", "green",  "pushed"};
 
 // Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
 std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std::mt19937& rng) {
@@ -585,8 +585,9 @@ TBitmap embedInValues(const TBitmap& cover, std::size_t payloadBits, std::mt1993
 // Variants of the stealth mode's pixels, each carrying the parity of its blue + green + red: the cost of a whole
 // pixel's change taken from the plane of those sums, or as its dearest channel's, instead of summed over the
 // channels' own; the cheapest flip, where one channel alone changes where four times its cost is less than the whole
-// pixel's; the changes' directions clustered; or the values at 0 or 255 kept at their end. Random bits stand for the
-// encrypted payload and a random order for the keyed one.
+// pixel's; or the changes' directions clustered. Each moves a pixel's three values alike, a value at 0 or 255 pushed
+// off its end as the stealth mode's writer did before it kept such values ("pixel, ends pushed off", the previous
+// writer). Random bits stand for the encrypted payload and a random order for the keyed one.
 TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBits, std::mt19937& rng) {
     TBitmap picture = cover;
     const std::int32_t width = cover.Width();
@@ -664,28 +665,7 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
             continue;
         const std::uint32_t p = order[j];
         std::uint8_t* at = picture.Row(static_cast<std::int32_t>(p / width)) + (p % width) * bytes;
-        if (how[j] == 3 && method == Method::EndsKept) {
-            // A pixel with a value at 255 goes up, one at 0 down, and that value stays: pushed off its end it would
-            // go from 255 to 254 or from 0 to 1, the step of low-bit replacement that the check's estimates count.
-            // Of two values left to move only the cheaper moves, so that the parity still flips.
-            const bool top = std::max({at[0], at[1], at[2]}) == 255;
-            const bool bottom = std::min({at[0], at[1], at[2]}) == 0;
-            const int step = top != bottom ? (top ? 1 : -1) : steps[p];
-            const std::uint8_t end = step > 0 ? 255 : 0;
-            std::vector<int> moving;
-            for (int c = 0; c < 3; ++c)
-                if (at[c] != end)
-                    moving.push_back(c);
-            if (moving.size() == 2 && channelCosts[moving[0]][p] > channelCosts[moving[1]][p])
-                moving.erase(moving.begin());
-            else if (moving.size() == 2)
-                moving.pop_back();
-            if (moving.empty())
-                for (int c = 0; c < 3; ++c)
-                    at[c] = static_cast<std::uint8_t>(at[c] - step);
-            for (const int c : moving)
-                at[c] = static_cast<std::uint8_t>(at[c] + step);
-        } else if (how[j] == 3) {
+        if (how[j] == 3) {
             const bool canUp = std::max({at[0], at[1], at[2]}) < 255;
             const bool canDown = std::min({at[0], at[1], at[2]}) > 0;
             const int step = canUp && (!canDown || steps[p] > 0) ? 1 : -1;
@@ -871,7 +851,7 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
     const auto payloadBits =
         static_cast<std::size_t>(rate * static_cast<double>(valuesPerPixel * (pixels - StealthCodec::kLengthElements)));
     if (method == Method::WholePixelPlane || method == Method::CheapestFlip || method == Method::ClusteredDirections ||
-        method == Method::DearestChannel || method == Method::EndsKept)
+        method == Method::DearestChannel || method == Method::PushedOffEnds)
         return embedInPixels(cover, method, payloadBits, rng);
     if (method == Method::FirstLayout)
         return embedInValues(cover, payloadBits, rng);

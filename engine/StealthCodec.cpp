@@ -93,8 +93,8 @@ std::vector<std::uint8_t> columnsFor(const Keys& keys, std::size_t width) {
 }
 
 // Hiding writes the pixel layout: each pixel carries the lowest bit of its blue + green + red, and a flip changes all
-// three by one the same way, which keeps every difference between the channels. Reading also knows the first layout,
-// where each colour value carried its own lowest bit.
+// three by one the same way, which keeps every difference between the channels, save where a value sits at 0 or 255
+// (see FlipPixel). Reading also knows the first layout, where each colour value carried its own lowest bit.
 enum class Layout { Pixels, Values };
 
 // Element e of the layout: pixel e, counted row by row, or colour value e, which is channel e / pixels (0 blue,
@@ -202,24 +202,27 @@ bool stuck(const std::uint8_t* pixel) {
 }
 
 // The carried bits and costs of the pixels at positions 0 .. count - 1 of the order: a pixel costs the sum of its
-// three values' costs. The costs are summed in the picture's own order a channel at a time, so that one channel's
-// plane is held beside the sums and no table of the pixels' numbers is needed.
+// three values' costs. The costs are summed in the picture's own order, and each pixel's CostOrder is kept by its
+// number for the changes, so no table of the pixels' numbers is needed.
 void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_t count,
-                     std::vector<std::uint8_t>& bits, std::vector<float>& costs) {
+                     std::vector<std::uint8_t>& bits, std::vector<float>& costs, std::vector<std::uint8_t>& orders) {
     const std::int32_t width = picture.Width();
     const int bytesPerPixel = picture.BytesPerPixel();
     std::vector<float> pixelCosts;
     {
-        std::vector<float> plane;
+        std::vector<float> green;
+        std::vector<float> red;
         std::vector<float> scratch;
-        for (int channel = 0; channel < 3; ++channel) {
-            AdaptiveCost::ChannelCosts(picture, channel, plane, scratch);
-            if (channel == 0)
-                pixelCosts.swap(plane);
-            else
-                for (std::size_t p = 0; p < pixelCosts.size(); ++p)
-                    pixelCosts[p] += plane[p];
-        }
+        AdaptiveCost::ChannelCosts(picture, 0, pixelCosts, scratch);
+        AdaptiveCost::ChannelCosts(picture, 1, green, scratch);
+        AdaptiveCost::ChannelCosts(picture, 2, red, scratch);
+        orders.resize(pixelCosts.size());
+        ForEachRange(pixelCosts.size(), std::size_t{1} << 16, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t p = begin; p < end; ++p) {
+                orders[p] = CostOrder(pixelCosts[p], green[p], red[p]);
+                pixelCosts[p] = pixelCosts[p] + green[p] + red[p];
+            }
+        });
     }
     bits.resize(count);
     costs.resize(count);
@@ -256,29 +259,18 @@ void settleLength(std::vector<std::uint8_t>& bits, const std::vector<float>& cos
     }
 }
 
-// Changes by one the three values of every pixel whose carried bit must flip, all the same way: upwards where one is
-// 0, downwards where one is 255, else as the key says. A stuck pixel's green value changes alone, inwards from 0 or
-// 255, else as the key says.
+// Flips the carried bit of every pixel the code chose, each by FlipPixel with the next bit of the direction stream,
+// one bit for every changed pixel whether the pixel heeds it or not.
 void applyChanges(TBitmap& picture, const Keys& keys, const KeyedOrder& order, const std::vector<std::uint8_t>& before,
-                  const std::vector<std::uint8_t>& bits, const ElementAt& pixelAt) {
+                  const std::vector<std::uint8_t>& bits, const std::vector<std::uint8_t>& orders,
+                  const ElementAt& pixelAt) {
     std::vector<std::uint32_t> changed;
     for (std::size_t t = 0; t < bits.size(); ++t)
         if (before[t] != bits[t])
             changed.push_back(order(static_cast<std::uint32_t>(t)));
     const std::vector<std::uint8_t> directions = keyStream(keys, kDirectionStream, (changed.size() + 7) / 8);
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-        std::uint8_t* pixel = pixelAt(picture, changed[i]);
-        const bool keyUpwards = ((directions[i / 8] >> (i % 8)) & 1u) != 0;
-        if (stuck(pixel)) {
-            std::uint8_t& green = pixel[1];
-            green = static_cast<std::uint8_t>(green == 0 || (green != 255 && keyUpwards) ? green + 1 : green - 1);
-            continue;
-        }
-        const auto [least, most] = std::minmax({pixel[0], pixel[1], pixel[2]});
-        const int step = least == 0 || (most != 255 && keyUpwards) ? 1 : -1;
-        for (int channel = 0; channel < 3; ++channel)
-            pixel[channel] = static_cast<std::uint8_t>(pixel[channel] + step);
-    }
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        FlipPixel(pixelAt(picture, changed[i]), ((directions[i / 8] >> (i % 8)) & 1u) != 0, orders[changed[i]]);
 }
 
 // The text hidden in this layout, if any: the length from positions 0 .. 255, the message from the rest, decrypted.
@@ -318,6 +310,39 @@ std::optional<std::string> revealIn(const TBitmap& picture, const Keys& keys, La
 }
 
 } // namespace
+
+std::uint8_t CostOrder(float blue, float green, float red) {
+    return static_cast<std::uint8_t>((green < blue ? 1u : 0u) | (red < blue ? 2u : 0u) | (red < green ? 4u : 0u));
+}
+
+void FlipPixel(std::uint8_t* pixel, bool keyUpwards, std::uint8_t costOrder) {
+    if (stuck(pixel)) {
+        std::uint8_t& green = pixel[1];
+        green = static_cast<std::uint8_t>(green == 0 || (green != 255 && keyUpwards) ? green + 1 : green - 1);
+        return;
+    }
+    // A value at 0 or 255 stays there, as the camera or the JPEG clipped it: pushed off its end it would go from 0
+    // to 1 or from 255 to 254, the very step of low-bit replacement that the picture check's estimates count.
+    const auto [least, most] = std::minmax({pixel[0], pixel[1], pixel[2]});
+    const int step = most == 255 ? 1 : least == 0 ? -1 : keyUpwards ? 1 : -1;
+    const std::uint8_t end = step > 0 ? 255 : 0;
+    unsigned moving = 0;
+    for (unsigned channel = 0; channel < 3; ++channel)
+        if (pixel[channel] != end)
+            moving |= 1u << channel;
+    // Two left to move: the parity flips only where one of them moves, the cheaper (blue, then green on a tie).
+    if (moving == 3u)
+        moving = costOrder & 1u ? 2u : 1u;
+    else if (moving == 5u)
+        moving = costOrder & 2u ? 4u : 1u;
+    else if (moving == 6u)
+        moving = costOrder & 4u ? 4u : 2u;
+    // All three at their end: a white pixel goes down, a black one up, whole.
+    const int move = moving == 0 ? -step : step;
+    for (unsigned channel = 0; channel < 3; ++channel)
+        if (moving == 0 || (moving >> channel & 1u) != 0)
+            pixel[channel] = static_cast<std::uint8_t>(pixel[channel] + move);
+}
 
 std::uint64_t ColourValues(std::int32_t width, std::int32_t height) {
     return width <= 0 || height <= 0 ? 0 : 3 * std::uint64_t(width) * std::uint64_t(height);
@@ -363,14 +388,15 @@ void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& p
 
     std::vector<std::uint8_t> bits;
     std::vector<float> costs;
-    gatherWithCosts(picture, order.Order, pixels, bits, costs);
+    std::vector<std::uint8_t> orders;
+    gatherWithCosts(picture, order.Order, pixels, bits, costs, orders);
     report(progress, 75);
     const std::vector<std::uint8_t> before = bits;
     settleLength(bits, costs, static_cast<std::uint32_t>(payload.size()) ^ order.LengthMask);
     SyndromeTrellis::Embed(bits.data() + kLengthElements, costs.data() + kLengthElements, carriers, message.data(),
                            message.size(), columnsFor(keys, SyndromeTrellis::Width(carriers, message.size())).data());
     report(progress, 95);
-    applyChanges(picture, keys, order.Order, before, bits, pixelAt);
+    applyChanges(picture, keys, order.Order, before, bits, orders, pixelAt);
     report(progress, 100);
 }
 

@@ -1,6 +1,6 @@
 // Hiding that resists detection: a passphrase-keyed order of the pixels, costs that follow the picture's texture,
-// changes of one to a pixel's three values alike chosen by a syndrome-trellis code, and an encrypted payload.
-// docs/stealth-format.md describes every byte.
+// changes of one to a pixel's three values alike (a value at 0 or 255 kept there) chosen by a syndrome-trellis
+// code, and an encrypted payload. docs/stealth-format.md describes every byte.
 #pragma once
 
 #include "cipher/SealSettings.h"
@@ -56,9 +56,18 @@ bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 // Throws StealthTooLongError unless the text fits at the recommended maximum.
 void CheckFits(std::int32_t width, std::int32_t height, std::uint64_t textBytes);
 
+// Which of each two of a pixel's channels costs less, as FlipPixel takes it: bit 0 set where green costs less than
+// blue, bit 1 where red costs less than blue, bit 2 where red costs less than green.
+std::uint8_t CostOrder(float blue, float green, float red);
+// Flips the parity of the pixel's blue + green + red by moving one or three of them by one (see "Changes" in
+// docs/stealth-format.md): upwards where a value is 255 and none 0, downwards where one is 0 and none 255, else as
+// keyUpwards says; a value already at its end in that direction stays, and of two values left to move only the
+// cheaper moves (costOrder from CostOrder). A pixel with a 0 and a 255 changes its green value alone.
+void FlipPixel(std::uint8_t* pixel, bool keyUpwards, std::uint8_t costOrder);
+
 // Throws, before any key is derived, PixtarnError for an empty passphrase and StealthTooLongError for a text beyond
-// the capacity. A grey picture stored in colour (red, green and blue alike in every pixel) stays grey, as every
-// change moves a whole pixel.
+// the capacity. A grey picture stored in colour (red, green and blue alike in every pixel) stays grey, as a grey
+// pixel always moves whole.
 void Hide(TBitmap& picture, std::string_view text, const SecretBytes& passphrase, const SealSettings& settings,
           const Progress& progress = {});
 // The same without the recommended maximum, for measuring how detectable the payload is; refuses only a payload of more

@@ -121,8 +121,9 @@ bool hidOrRefused(TBitmap& carrier, const std::string& text, const SecretBytes& 
     return true;
 }
 
-// The text hidden comes back from the carrier, no colour value moved by more than one, no fourth byte at all, and
-// every grey pixel still grey.
+// The text hidden comes back from the carrier, no colour value moved by more than one, no fourth byte at all, a
+// pixel's values moved one or three at a time and all the same way (so its parity flipped), and every grey pixel
+// still grey.
 void checkCarrier(const TBitmap& picture, const TBitmap& carrier, const std::string& text,
                   const SecretBytes& passphrase) {
     FUZZ_CHECK(revealed(carrier, passphrase) == text);
@@ -135,9 +136,16 @@ void checkCarrier(const TBitmap& picture, const TBitmap& carrier, const std::str
             FUZZ_CHECK(change >= -1 && change <= 1);
             FUZZ_CHECK(change == 0 || bytesPerPixel == 3 || i % 4 != 3);
         }
-        for (std::size_t at = 0; at < std::size_t(picture.Width()) * bytesPerPixel; at += bytesPerPixel)
+        for (std::size_t at = 0; at < std::size_t(picture.Width()) * bytesPerPixel; at += bytesPerPixel) {
+            int moved = 0, sum = 0;
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                moved += is[at + channel] != was[at + channel];
+                sum += is[at + channel] - was[at + channel];
+            }
+            FUZZ_CHECK(moved == 0 || ((moved == 1 || moved == 3) && (sum == moved || sum == -moved)));
             if (was[at] == was[at + 1] && was[at + 1] == was[at + 2])
                 FUZZ_CHECK(is[at] == is[at + 1] && is[at + 1] == is[at + 2]);
+        }
     }
 }
 

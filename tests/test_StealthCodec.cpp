@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -71,29 +73,53 @@ std::vector<std::uint8_t> valuesOf(const TBitmap& picture) {
     return values;
 }
 
-// The changed pixels, row by row, as the format lists them: "p+" or "p-" where all three values moved that way, "pg+"
-// or "pg-" where green moved alone, "p?" for anything else (a fourth byte changed too).
+// The changed pixels, row by row, as the format lists them: "p+" or "p-" where all three values moved that way, "pb+",
+// "pg-", "pr+" and so on where that value moved alone, "p?" for anything else (two values, a step of two, or a fourth
+// byte).
 std::string pixelChanges(const TBitmap& before, const TBitmap& after) {
     std::ostringstream changes;
     const int bytes = before.BytesPerPixel();
     for (std::int32_t y = 0; y < before.Height(); ++y)
         for (std::int32_t x = 0; x < before.Width(); ++x) {
             int steps[4] = {};
-            for (int i = 0; i < bytes; ++i)
+            int moved = 0;
+            int channel = 0;
+            for (int i = 0; i < bytes; ++i) {
                 steps[i] = after.Row(y)[x * bytes + i] - before.Row(y)[x * bytes + i];
-            if (steps[0] == 0 && steps[1] == 0 && steps[2] == 0 && steps[3] == 0)
+                if (steps[i] != 0 && i < 3) {
+                    ++moved;
+                    channel = i;
+                }
+            }
+            if (moved == 0 && steps[3] == 0)
                 continue;
             changes << y * before.Width() + x;
-            if (steps[3] != 0 || std::abs(steps[1]) != 1)
+            const int step = steps[channel];
+            if (steps[3] != 0 || std::abs(step) != 1)
                 changes << "? ";
-            else if (steps[0] == steps[1] && steps[2] == steps[1])
-                changes << (steps[1] > 0 ? "+ " : "- ");
-            else if (steps[0] == 0 && steps[2] == 0)
-                changes << (steps[1] > 0 ? "g+ " : "g- ");
+            else if (moved == 3 && steps[0] == step && steps[1] == step && steps[2] == step)
+                changes << (step > 0 ? "+ " : "- ");
+            else if (moved == 1)
+                changes << "bgr"[channel] << (step > 0 ? "+ " : "- ");
             else
                 changes << "? ";
         }
     return changes.str();
+}
+
+// The cover with a list of pixel changes in that form made to it.
+TBitmap withPixelChanges(TBitmap picture, const std::string& list) {
+    std::istringstream changes(list);
+    for (std::string change; changes >> change;) {
+        const auto pixel = static_cast<std::int32_t>(std::stoul(change));
+        std::uint8_t* at = picture.Row(pixel / picture.Width()) + pixel % picture.Width() * picture.BytesPerPixel();
+        const int step = change.back() == '+' ? 1 : -1;
+        const std::size_t letter = std::string("bgr").find(change[change.size() - 2]);
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            if (letter == std::string::npos || letter == channel)
+                at[channel] = static_cast<std::uint8_t>(at[channel] + step);
+    }
+    return picture;
 }
 
 // Black on the left, white on the right, the channels' edges a pixel apart so that it is no grey picture: every
@@ -277,18 +303,31 @@ TEST(StealthCodec, RoundTripsThroughFilesOfEveryShape) {
         ASSERT_TRUE(loaded.SamePixels(expected));
         EXPECT_EQ(StealthCodec::Reveal(loaded, passphrase, quickSettings()), text);
 
-        // Every change moves a pixel's three values one step alike, or the green value alone of a pixel with a 0
-        // and a 255, so a grey picture stays grey; the code changes far fewer pixels than it carries bits.
+        // Every change moves a pixel's three values one step alike or one of them alone, which flips its parity
+        // all the same; a value at 0 or 255 leaves its end only where all three sit there or the pixel has a 0 and
+        // a 255. A grey pixel moves whole, so a grey picture stays grey. The code changes far fewer pixels than it
+        // carries bits.
         std::istringstream changes(pixelChanges(cover, picture));
         std::size_t changed = 0;
         for (std::string change; changes >> change; ++changed) {
             ASSERT_NE(change.back(), '?') << change;
-            if (change.find('g') != std::string::npos) {
-                const auto pixel = std::stoul(change);
-                const std::uint8_t* at =
-                    cover.Row(static_cast<std::int32_t>(pixel / c.Width)) + pixel % c.Width * cover.BytesPerPixel();
-                EXPECT_EQ(std::min({at[0], at[1], at[2]}), 0) << change;
-                EXPECT_EQ(std::max({at[0], at[1], at[2]}), 255) << change;
+            const auto pixel = std::stoul(change);
+            const std::uint8_t* was =
+                cover.Row(static_cast<std::int32_t>(pixel / c.Width)) + pixel % c.Width * cover.BytesPerPixel();
+            const std::uint8_t* is =
+                picture.Row(static_cast<std::int32_t>(pixel / c.Width)) + pixel % c.Width * cover.BytesPerPixel();
+            const auto [least, most] = std::minmax({was[0], was[1], was[2]});
+            const bool stuck = least == 0 && most == 255;
+            for (int channel = 0; channel < 3; ++channel) {
+                if ((was[channel] == 0 || was[channel] == 255) && is[channel] != was[channel]) {
+                    EXPECT_TRUE(stuck || least == most) << change;
+                }
+            }
+            if (c.Kind == Cover::Grey) {
+                EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(change[change.size() - 2]))) << change;
+            }
+            if (stuck) {
+                EXPECT_EQ(change[change.size() - 2], 'g') << change;
             }
         }
         EXPECT_LT(changed, (StealthCodec::kPayloadOverhead + length) * 8 / 2);
@@ -365,36 +404,85 @@ TEST(StealthCodec, MatchesTheDocumentedVector) {
     StealthCodec::Hide(picture, "Geheim!", SecretBytes("Korrekt Pferd"), vectorSettings());
     EXPECT_EQ(pixelChanges(cover, picture),
               "1619+ 1796+ 2029+ 2351- 2366- 2446- 2454- 2514- 2551+ 2607+ 2682+ 2805+ 2884+ 2927- 2974+ 2997+ "
-              "3055+ 3067+ 3095+ 3288+ 3309+ 3332+ 3371+ 3376- 3379+ 3387- 3390- 3416+ 3460- 3469- 3482- 3556- "
+              "3055+ 3067+ 3095+ 3288+ 3309+ 3332+ 3371+ 3376- 3379b- 3387- 3390- 3416+ 3460- 3469- 3482- 3556- "
               "3573+ 3628+ 3669+ 3711+ 3737- 3742- 3798- 3824- 3825+ 3893- 3899+ 3929- 3945- 3954+ 4038- 4042- "
-              "4102- 4106- 4107- 4114+ 4136- 4148- 4151+ 4186- 4204- 4219- 4281- 4331- 4356- 4369- 4409+ 4442+ "
+              "4102- 4106- 4107- 4114+ 4136- 4148- 4151+ 4186- 4204- 4219g+ 4281- 4331- 4356- 4369- 4409+ 4442+ "
               "4473- 4492+ 4537- 4539+ 4542- 4595- 4601+ 4666+ 4667- 4672+ 4673- 4674- 4700+ 4702+ 4732+ 4743- "
               "4745- 4771- ");
     EXPECT_EQ(StealthCodec::Reveal(picture, SecretBytes("Korrekt Pferd"), quickSettings()), "Geheim!");
 }
 
-// Pictures hidden in the first layout, where each colour value carried a bit of its own, still read: its documented
-// vector's changes, made to the same cover.
-TEST(StealthCodec, ReadsTheFirstLayoutsVector) {
-    const char* const changes =
+// Pictures hidden by earlier writers still read, from their documented vectors' changes made to the same cover: the
+// first layout, where each colour value carried a bit of its own, and the pixel layout's first writer, which moved
+// every pixel whole and so pushed a value at 0 or 255 off its end.
+TEST(StealthCodec, ReadsWhatEarlierWritersHid) {
+    const char* const firstLayout =
         "2194- 2274- 2392+ 3151- 3158- 3170- 3339- 3473+ 3553- 3640- 3722+ 3812+ 3853+ 3865+ 4056- 4125+ 4173- 4209+ "
         "4281+ 4496- 4520+ 4577- 4661- 4669- 4761- 4775+ 4784- 6694+ 8070- 8299+ 8441+ 8689+ 8750- 8809- 8840+ 8905+ "
         "8925- 8988+ 9020+ 9163+ 9167- 9236+ 9293- 9390- 9421- 9451+ 9475- 12434+ 12684+ 12830- 12831- 12891- 12997- "
         "13006- 13152+ 13233- 13329- 13406- 13482- 13645- 13658- 13704- 13718+ 13799+ 13800- 13884+ 13885+ 13941+ "
         "13956- 14039- 14040- 14079+ 14195- 14333+";
-    TBitmap picture = vectorCover();
+    TBitmap values = vectorCover();
     const std::uint32_t pixels = 80 * 60;
-    std::istringstream list(changes);
+    std::istringstream list(firstLayout);
     for (std::string change; list >> change;) {
         const auto value = static_cast<std::uint32_t>(std::stoul(change));
         const std::uint32_t pixel = value % pixels;
-        std::uint8_t& byte = picture.Row(static_cast<std::int32_t>(pixel / 80))[3 * (pixel % 80) + value / pixels];
+        std::uint8_t& byte = values.Row(static_cast<std::int32_t>(pixel / 80))[3 * (pixel % 80) + value / pixels];
         byte = static_cast<std::uint8_t>(change.back() == '+' ? byte + 1 : byte - 1);
     }
-    EXPECT_EQ(valuesOf(picture).size(), 3 * pixels);
-    EXPECT_EQ(StealthCodec::Reveal(picture, SecretBytes("Korrekt Pferd"), quickSettings()), "Geheim!");
+    EXPECT_EQ(valuesOf(values).size(), 3 * pixels);
+    EXPECT_EQ(StealthCodec::Reveal(values, SecretBytes("Korrekt Pferd"), quickSettings()), "Geheim!");
+
+    // Pixels 3379 and 4219 each have a value at its end: the first writer moved them whole.
+    const TBitmap wholePixels = withPixelChanges(
+        vectorCover(),
+        "1619+ 1796+ 2029+ 2351- 2366- 2446- 2454- 2514- 2551+ 2607+ 2682+ 2805+ 2884+ 2927- 2974+ 2997+ 3055+ 3067+ "
+        "3095+ 3288+ 3309+ 3332+ 3371+ 3376- 3379+ 3387- 3390- 3416+ 3460- 3469- 3482- 3556- 3573+ 3628+ 3669+ 3711+ "
+        "3737- 3742- 3798- 3824- 3825+ 3893- 3899+ 3929- 3945- 3954+ 4038- 4042- 4102- 4106- 4107- 4114+ 4136- 4148- "
+        "4151+ 4186- 4204- 4219- 4281- 4331- 4356- 4369- 4409+ 4442+ 4473- 4492+ 4537- 4539+ 4542- 4595- 4601+ 4666+ "
+        "4667- 4672+ 4673- 4674- 4700+ 4702+ 4732+ 4743- 4745- 4771-");
+    EXPECT_EQ(StealthCodec::Reveal(wholePixels, SecretBytes("Korrekt Pferd"), quickSettings()), "Geheim!");
     EXPECT_THROW(StealthCodec::Reveal(vectorCover(), SecretBytes("Korrekt Pferd"), quickSettings()),
                  StealthNotFoundError);
+}
+
+// A pixel at an end of the range keeps the values there and moves the others that way, one of two the cheaper; every
+// flip moves one or three values by one and so flips the parity.
+TEST(StealthCodec, FlipsAPixelWithoutPushingAValueOffItsEnd) {
+    using Pixel = std::array<std::uint8_t, 3>;
+    const struct {
+        const char* Name;
+        Pixel Before;
+        bool KeyUpwards;
+        std::array<float, 3> Costs;
+        Pixel After;
+    } cases[] = {
+        {"inside, the key's way up", {10, 20, 30}, true, {1, 2, 3}, {11, 21, 31}},
+        {"inside, the key's way down", {10, 20, 30}, false, {1, 2, 3}, {9, 19, 29}},
+        {"grey moves whole", {128, 128, 128}, true, {3, 2, 1}, {129, 129, 129}},
+        {"a 255 goes up, green the cheaper", {255, 20, 30}, false, {1, 2, 3}, {255, 21, 30}},
+        {"a 255 goes up, red the cheaper", {255, 20, 30}, false, {1, 3, 2}, {255, 20, 31}},
+        {"two left alike: green before red", {255, 20, 30}, true, {9, 2, 2}, {255, 21, 30}},
+        {"two left alike: blue before green", {20, 30, 255}, false, {5, 5, 1}, {21, 30, 255}},
+        {"two at 255, the third moves", {255, 255, 30}, false, {1, 1, 9}, {255, 255, 31}},
+        {"white moves down whole", {255, 255, 255}, true, {1, 2, 3}, {254, 254, 254}},
+        {"a 0 goes down, blue the cheaper", {20, 0, 30}, true, {1, 2, 3}, {19, 0, 30}},
+        {"a 0 goes down, red the cheaper", {20, 0, 30}, true, {3, 2, 1}, {20, 0, 29}},
+        {"two at 0, the third moves", {0, 7, 0}, true, {1, 9, 1}, {0, 6, 0}},
+        {"black moves up whole", {0, 0, 0}, false, {1, 2, 3}, {1, 1, 1}},
+        {"a 0 and a 255: green alone, the key's way", {0, 100, 255}, false, {9, 9, 1}, {0, 99, 255}},
+        {"a 0 and a 255: green at 255 goes down", {0, 255, 10}, true, {1, 2, 3}, {0, 254, 10}},
+        {"a 0 and a 255: green at 0 goes up", {255, 0, 3}, false, {1, 2, 3}, {255, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Pixel pixel = c.Before;
+        StealthCodec::FlipPixel(pixel.data(), c.KeyUpwards,
+                                StealthCodec::CostOrder(c.Costs[0], c.Costs[1], c.Costs[2]));
+        EXPECT_EQ(pixel, c.After);
+        EXPECT_NE((pixel[0] ^ pixel[1] ^ pixel[2]) & 1, (c.Before[0] ^ c.Before[1] ^ c.Before[2]) & 1);
+    }
 }
 
 TEST(StealthCodec, RoundTripsWithTheRealKeyDerivation) {
