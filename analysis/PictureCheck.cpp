@@ -496,19 +496,19 @@ void feedRows(const PixelRows& picture, std::int32_t first, std::int32_t end, bo
             }
         }
         if (y >= 2 && width > 2) {
-            if (grey)
+            if (grey) {
                 (*rowSums)[static_cast<std::size_t>(y - rowSumsFirst)][kGreen] =
                     planeRowSums(rows, y, zeros, 1, width - 2);
-            for (const Channel channel : {kRed, kGreen, kBlue}) {
-                if (grey) {
+                for (const Channel channel : {kRed, kGreen, kBlue})
                     addWeighted(counts.Grey[channel], rows, channel, y, true, 1, width - 2);
-                } else {
-                    const auto around = [&](Channel c) {
-                        return WeightedStego::WsRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
-                    };
-                    (*rowSums)[static_cast<std::size_t>(y - rowSumsFirst)][channel] =
-                        WeightedStego::WsSums::SumRow(around(channel), around(guideOf(channel)), width);
-                }
+            } else {
+                const auto around = [&](Channel c) {
+                    return WeightedStego::WsRows{rows.Row(c, y - 2), rows.Row(c, y - 1), rows.Row(c, y)};
+                };
+                const std::array<WeightedStego::WsRowSums, 3> sums =
+                    WeightedStego::WsSums::SumRows({around(kRed), around(kGreen), around(kBlue)},
+                                                   {guideOf(kRed), guideOf(kGreen), guideOf(kBlue)}, width);
+                std::copy(sums.begin(), sums.end(), (*rowSums)[static_cast<std::size_t>(y - rowSumsFirst)].begin());
             }
         }
         if (rowDone)

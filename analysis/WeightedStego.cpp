@@ -3,6 +3,7 @@
 #include "platform/CpuFeatures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #ifdef PIXTARN_HAVE_AVX2_PATH
@@ -123,32 +124,32 @@ __attribute__((target("avx2"), always_inline)) inline void squaresAt(const __m25
     }
 }
 
-// addValue for columns x .. x + 15, each into its own lane: columns x .. x + 7 into the registers of half 0,
-// x + 8 .. x + 15 into those of half 1.
-__attribute__((target("avx2"), always_inline)) inline void addSixteenAvx2(const WsRows& channel, const WsRows& guide,
-                                                                          std::int32_t x, __m256 (&weight)[2],
-                                                                          __m256 (&residual)[2], __m256 (&pattern)[2]) {
-    __m256i c[9], g[9];
-    valuesAt(channel, x, c);
-    valuesAt(guide, x, g);
-    // 4 * (value - prediction) and 4 * the neighbours' directions.
-    const __m256i prediction4 =
-        _mm256_sub_epi16(_mm256_add_epi16(kernel4At(c), _mm256_slli_epi16(g[8], 2)), kernel4At(g));
-    const __m256i off4 = _mm256_sub_epi16(_mm256_slli_epi16(c[8], 2), prediction4);
-    // With twins 2 * odd - 1, 4 * kernel() of the twins is 4 * (odd sides) - 2 * (odd corners) - 4, so the channel's
-    // less the guide's, plus 4 * the guide's own twin, is this.
+// What one channel's columns x .. x + 15 give the estimate, its own or as another channel's guide: its values,
+// 4 * their kernel, how many of the sides and of the corners are odd, its twins, 64 * the spread of its
+// neighbours in the halves of the columns (0: x .. x + 7, 1: x + 8 .. x + 15), and whether its values get a weight.
+struct ChannelParts {
+    __m256i Value, Kernel4, OddSides, OddCorners, Twin, InRange;
+    __m256i Spread64[2];
+};
+
+__attribute__((target("avx2"), always_inline)) inline ChannelParts partsAt(const WsRows& rows, std::int32_t x) {
+    __m256i v[9];
+    valuesAt(rows, x, v);
+    ChannelParts parts;
     const __m256i one = _mm256_set1_epi16(1);
-    const __m256i directions4 = _mm256_sub_epi16(
-        _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(oddOf(c, 0), oddOf(g, 0)), 2),
-                         _mm256_slli_epi16(_mm256_and_si256(g[8], one), 3)),
-        _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(oddOf(c, 4), oddOf(g, 4)), 1), _mm256_set1_epi16(4)));
-    const __m256i twin = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(c[8], one), 1), one);
+    parts.Value = v[8];
+    parts.Kernel4 = kernel4At(v);
+    parts.OddSides = oddOf(v, 0);
+    parts.OddCorners = oddOf(v, 4);
+    parts.Twin = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(v[8], one), 1), one);
+    // Values 0, 1, 254 and 255 get no weight.
+    parts.InRange = _mm256_and_si256(_mm256_cmpgt_epi16(v[8], one), _mm256_cmpgt_epi16(_mm256_set1_epi16(254), v[8]));
     // 64 * spread = 640 + 8 * squares - sum^2, the sum of the eight neighbours below 2^11.
-    __m256i sum = c[0];
+    __m256i sum = v[0];
     for (int i = 1; i < 8; ++i)
-        sum = _mm256_add_epi16(sum, c[i]);
+        sum = _mm256_add_epi16(sum, v[i]);
     __m256i squaresLo, squaresHi;
-    squaresAt(c, squaresLo, squaresHi);
+    squaresAt(v, squaresLo, squaresHi);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sumLo = _mm256_unpacklo_epi16(sum, zero), sumHi = _mm256_unpackhi_epi16(sum, zero);
     const __m256i base = _mm256_set1_epi32(640);
@@ -156,17 +157,31 @@ __attribute__((target("avx2"), always_inline)) inline void addSixteenAvx2(const 
         _mm256_sub_epi32(_mm256_add_epi32(base, _mm256_slli_epi32(squaresLo, 3)), _mm256_madd_epi16(sumLo, sumLo));
     const __m256i spreadHi =
         _mm256_sub_epi32(_mm256_add_epi32(base, _mm256_slli_epi32(squaresHi, 3)), _mm256_madd_epi16(sumHi, sumHi));
-    const __m256i spread64[2] = {_mm256_permute2x128_si256(spreadLo, spreadHi, 0x20),
-                                 _mm256_permute2x128_si256(spreadLo, spreadHi, 0x31)};
-    // Values 0, 1, 254 and 255 get no weight.
-    const __m256i inRange =
-        _mm256_and_si256(_mm256_cmpgt_epi16(c[8], one), _mm256_cmpgt_epi16(_mm256_set1_epi16(254), c[8]));
+    parts.Spread64[0] = _mm256_permute2x128_si256(spreadLo, spreadHi, 0x20);
+    parts.Spread64[1] = _mm256_permute2x128_si256(spreadLo, spreadHi, 0x31);
+    return parts;
+}
+
+// addValue for columns x .. x + 15 of a channel c guided by g, each into its own lane: columns x .. x + 7 into the
+// registers of half 0, x + 8 .. x + 15 into those of half 1.
+__attribute__((target("avx2"), always_inline)) inline void addPartsAvx2(const ChannelParts& c, const ChannelParts& g,
+                                                                        __m256 (&weight)[2], __m256 (&residual)[2],
+                                                                        __m256 (&pattern)[2]) {
+    // 4 * (value - prediction) and 4 * the neighbours' directions.
+    const __m256i prediction4 = _mm256_sub_epi16(_mm256_add_epi16(c.Kernel4, _mm256_slli_epi16(g.Value, 2)), g.Kernel4);
+    const __m256i off4 = _mm256_sub_epi16(_mm256_slli_epi16(c.Value, 2), prediction4);
+    // With twins 2 * odd - 1, 4 * kernel() of the twins is 4 * (odd sides) - 2 * (odd corners) - 4, so the channel's
+    // less the guide's, plus 4 * the guide's own twin, is this.
+    const __m256i directions4 = _mm256_sub_epi16(
+        _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c.OddSides, g.OddSides), 2),
+                         _mm256_slli_epi16(_mm256_and_si256(g.Value, _mm256_set1_epi16(1)), 3)),
+        _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c.OddCorners, g.OddCorners), 1), _mm256_set1_epi16(4)));
     const __m256 quarter = _mm256_set1_ps(0.25f);
     for (int half = 0; half < 2; ++half) {
-        const __m256 spread = _mm256_mul_ps(_mm256_cvtepi32_ps(spread64[half]), _mm256_set1_ps(1.0f / 64));
+        const __m256 spread = _mm256_mul_ps(_mm256_cvtepi32_ps(c.Spread64[half]), _mm256_set1_ps(1.0f / 64));
         const __m256 weightHere =
-            _mm256_div_ps(_mm256_and_ps(_mm256_castsi256_ps(halfOf(inRange, half)), _mm256_set1_ps(1.0f)), spread);
-        const __m256 direction = _mm256_cvtepi32_ps(halfOf(twin, half));
+            _mm256_div_ps(_mm256_and_ps(_mm256_castsi256_ps(halfOf(c.InRange, half)), _mm256_set1_ps(1.0f)), spread);
+        const __m256 direction = _mm256_cvtepi32_ps(halfOf(c.Twin, half));
         const __m256 off = _mm256_mul_ps(_mm256_cvtepi32_ps(halfOf(off4, half)), quarter);
         const __m256 neighbourDirections = _mm256_mul_ps(_mm256_cvtepi32_ps(halfOf(directions4, half)), quarter);
         const __m256 weighted = _mm256_mul_ps(weightHere, direction);
@@ -176,21 +191,55 @@ __attribute__((target("avx2"), always_inline)) inline void addSixteenAvx2(const 
     }
 }
 
+// The lanes' registers of one channel.
+struct LaneRegisters {
+    __m256 Weight[2], Residual[2], Pattern[2];
+};
+
+__attribute__((target("avx2"), always_inline)) inline LaneRegisters loadLanes(const LaneSums& lanes) {
+    LaneRegisters registers;
+    for (int half = 0; half < 2; ++half) {
+        registers.Weight[half] = _mm256_loadu_ps(lanes.Weight + 8 * half);
+        registers.Residual[half] = _mm256_loadu_ps(lanes.Residual + 8 * half);
+        registers.Pattern[half] = _mm256_loadu_ps(lanes.Pattern + 8 * half);
+    }
+    return registers;
+}
+
+__attribute__((target("avx2"), always_inline)) inline void storeLanes(const LaneRegisters& registers, LaneSums& lanes) {
+    for (int half = 0; half < 2; ++half) {
+        _mm256_storeu_ps(lanes.Weight + 8 * half, registers.Weight[half]);
+        _mm256_storeu_ps(lanes.Residual + 8 * half, registers.Residual[half]);
+        _mm256_storeu_ps(lanes.Pattern + 8 * half, registers.Pattern[half]);
+    }
+}
+
 __attribute__((target("avx2"))) void addBlocksAvx2(const WsRows& channel, const WsRows& guide, std::int32_t blocks,
                                                    LaneSums& lanes) {
-    __m256 weight[2], residual[2], pattern[2];
-    for (int half = 0; half < 2; ++half) {
-        weight[half] = _mm256_loadu_ps(lanes.Weight + 8 * half);
-        residual[half] = _mm256_loadu_ps(lanes.Residual + 8 * half);
-        pattern[half] = _mm256_loadu_ps(lanes.Pattern + 8 * half);
+    LaneRegisters sums = loadLanes(lanes);
+    for (std::int32_t block = 0; block < blocks; ++block) {
+        const std::int32_t x = 1 + block * kLanes;
+        addPartsAvx2(partsAt(channel, x), partsAt(guide, x), sums.Weight, sums.Residual, sums.Pattern);
     }
-    for (std::int32_t block = 0; block < blocks; ++block)
-        addSixteenAvx2(channel, guide, 1 + block * kLanes, weight, residual, pattern);
-    for (int half = 0; half < 2; ++half) {
-        _mm256_storeu_ps(lanes.Weight + 8 * half, weight[half]);
-        _mm256_storeu_ps(lanes.Residual + 8 * half, residual[half]);
-        _mm256_storeu_ps(lanes.Pattern + 8 * half, pattern[half]);
+    storeLanes(sums, lanes);
+}
+
+// The three channels at once, each channel's parts worked out once for itself and for the channel it guides.
+__attribute__((target("avx2"))) void addBlocksOfThreeAvx2(const std::array<WsRows, 3>& channels,
+                                                          const std::array<int, 3>& guides, std::int32_t blocks,
+                                                          std::array<LaneSums, 3>& lanes) {
+    std::array<LaneRegisters, 3> sums;
+    for (std::size_t c = 0; c < 3; ++c)
+        sums[c] = loadLanes(lanes[c]);
+    for (std::int32_t block = 0; block < blocks; ++block) {
+        const std::int32_t x = 1 + block * kLanes;
+        const ChannelParts parts[3] = {partsAt(channels[0], x), partsAt(channels[1], x), partsAt(channels[2], x)};
+        for (std::size_t c = 0; c < 3; ++c)
+            addPartsAvx2(parts[c], parts[static_cast<std::size_t>(guides[c])], sums[c].Weight, sums[c].Residual,
+                         sums[c].Pattern);
     }
+    for (std::size_t c = 0; c < 3; ++c)
+        storeLanes(sums[c], lanes[c]);
 }
 #endif
 
@@ -257,17 +306,9 @@ __attribute__((target("avx2"))) void addGreyStripesAvx2(const std::uint8_t* row,
 }
 #endif
 
-} // namespace
-
-WsRowSums WsSums::SumRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way) {
-    LaneSums lanes;
-    const std::int32_t values = std::max(0, width - 2), blocks = values / kLanes;
-#ifdef PIXTARN_HAVE_AVX2_PATH
-    if (way == WsWay::Avx2 && RunningCpu().Avx2)
-        addBlocksAvx2(channel, guide, blocks, lanes);
-    else
-#endif
-        addBlocksOneByOne(channel, guide, blocks, lanes);
+// The columns past the whole blocks into the first lane, then the lanes added up in their order.
+WsRowSums rowSumsOf(const WsRows& channel, const WsRows& guide, std::int32_t values, std::int32_t blocks,
+                    LaneSums& lanes) {
     for (std::int32_t x = 1 + blocks * kLanes; x <= values; ++x)
         addValue(channel, guide, x, lanes.Weight[0], lanes.Residual[0], lanes.Pattern[0]);
     WsRowSums sums;
@@ -277,6 +318,45 @@ WsRowSums WsSums::SumRow(const WsRows& channel, const WsRows& guide, std::int32_
         sums.Pattern += lanes.Pattern[lane];
     }
     return sums;
+}
+
+// The sums of a row of n channels, channel c guided by rows[guides[c]] (the rows after the n channels are
+// guides only): all n at once in AVX2 registers where the processor has them.
+template <std::size_t N>
+std::array<WsRowSums, N> sumRows(const std::array<WsRows, N == 1 ? 2 : N>& rows, const std::array<int, N>& guides,
+                                 std::int32_t width, WsWay way) {
+    std::array<LaneSums, N> lanes;
+    const std::int32_t values = std::max(0, width - 2), blocks = values / kLanes;
+    const auto guideOf = [&](std::size_t c) { return rows[static_cast<std::size_t>(guides[c])]; };
+    bool vectorised = false;
+#ifdef PIXTARN_HAVE_AVX2_PATH
+    if (way == WsWay::Avx2 && RunningCpu().Avx2) {
+        if constexpr (N == 1)
+            addBlocksAvx2(rows[0], guideOf(0), blocks, lanes[0]);
+        else
+            addBlocksOfThreeAvx2(rows, guides, blocks, lanes);
+        vectorised = true;
+    }
+#else
+    (void)way;
+#endif
+    for (std::size_t c = 0; c < N && !vectorised; ++c)
+        addBlocksOneByOne(rows[c], guideOf(c), blocks, lanes[c]);
+    std::array<WsRowSums, N> sums;
+    for (std::size_t c = 0; c < N; ++c)
+        sums[c] = rowSumsOf(rows[c], guideOf(c), values, blocks, lanes[c]);
+    return sums;
+}
+
+} // namespace
+
+WsRowSums WsSums::SumRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way) {
+    return sumRows<1>({channel, guide}, {1}, width, way)[0];
+}
+
+std::array<WsRowSums, 3> WsSums::SumRows(const std::array<WsRows, 3>& channels, const std::array<int, 3>& guides,
+                                         std::int32_t width, WsWay way) {
+    return sumRows<3>(channels, guides, width, way);
 }
 
 void WsSums::AddGrey(const WsSums& other) {

@@ -4,6 +4,7 @@
 // the prediction error of another channel at the same place: the colours of a photo share their texture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
         Add(SumRow(channel, guide, width, way));
     }
     static WsRowSums SumRow(const WsRows& channel, const WsRows& guide, std::int32_t width, WsWay way = WsWay::Avx2);
+    // The sums of a row of all three channels, channel c guided by channel guides[c]: the same as SumRow of each,
+    // with what a channel gives as its own and as a guide worked out once.
+    static std::array<WsRowSums, 3> SumRows(const std::array<WsRows, 3>& channels, const std::array<int, 3>& guides,
+                                            std::int32_t width, WsWay way = WsWay::Avx2);
     void Add(const WsRowSums& row) {
         FWeight += row.Weight;
         FResidual += row.Residual;

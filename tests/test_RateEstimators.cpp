@@ -147,9 +147,9 @@ TEST(RateEstimators, CorpusAccuracyOnWholePhotos) {
     EXPECT_LE(clean.mostClean, 0.06);
 }
 
-// The vectorised sums of the weighted estimate against the same sums one value after another: equal to the last
-// bit, on rows of a photo, of random values, of values at and beside the ends of the range and of the largest
-// spreads (0 beside 255), at widths around the 16 lanes.
+// The vectorised sums of the weighted estimate, of a channel alone and of the three channels at once, against the
+// same sums one value after another: equal to the last bit, on rows of a photo, of random values, of values at and
+// beside the ends of the range and of the largest spreads (0 beside 255), at widths around the 16 lanes.
 TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
     const TBitmap photo = FixturePhoto("coffee-160x160.png");
     std::mt19937 random(30);
@@ -158,15 +158,15 @@ TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
     for (const std::int32_t width : {3, 4, 17, 18, 19, 33, 34, 35, 50, 160, 1001}) {
         for (const Rows kind : {Rows::Photo, Rows::Random, Rows::Ends, Rows::Spread}) {
             SCOPED_TRACE("width " + std::to_string(width) + " rows " + std::to_string(static_cast<int>(kind)));
-            // Three rows of a channel and three of its guide; a photo's rows are repeated to the width.
-            std::array<std::vector<std::uint8_t>, 6> rows;
+            // Three rows of each channel, red, green and blue; a photo's rows are repeated to the width.
+            std::array<std::vector<std::uint8_t>, 9> rows;
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 rows[r].resize(static_cast<std::size_t>(width));
                 for (std::int32_t x = 0; x < width; ++x) {
                     std::uint8_t& value = rows[r][static_cast<std::size_t>(x)];
                     switch (kind) {
                     case Rows::Photo:
-                        value = photo.Row(40 + static_cast<std::int32_t>(r % 3))[(x % 160) * 3 + (r < 3 ? 2 : 1)];
+                        value = photo.Row(40 + static_cast<std::int32_t>(r % 3))[(x % 160) * 3 + 2 - r / 3];
                         break;
                     case Rows::Random:
                         value = static_cast<std::uint8_t>(random());
@@ -180,8 +180,10 @@ TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
                     }
                 }
             }
-            const WeightedStego::WsRows channel{rows[0].data(), rows[1].data(), rows[2].data()};
-            const WeightedStego::WsRows guide{rows[3].data(), rows[4].data(), rows[5].data()};
+            std::array<WeightedStego::WsRows, 3> channels;
+            for (std::size_t c = 0; c < 3; ++c)
+                channels[c] = {rows[3 * c].data(), rows[3 * c + 1].data(), rows[3 * c + 2].data()};
+            const WeightedStego::WsRows &channel = channels[0], &guide = channels[1];
             const WeightedStego::WsRowSums one =
                 WeightedStego::WsSums::SumRow(channel, guide, width, WeightedStego::WsWay::OneByOne);
             const WeightedStego::WsRowSums vectorised =
@@ -189,6 +191,20 @@ TEST(RateEstimators, WeightedSumsAreTheSameEitherWay) {
             EXPECT_EQ(vectorised.Weight, one.Weight);
             EXPECT_EQ(vectorised.Residual, one.Residual);
             EXPECT_EQ(vectorised.Pattern, one.Pattern);
+            // Red and blue guided by green, green by red.
+            const std::array<int, 3> guides{1, 0, 1};
+            for (const auto way : {WeightedStego::WsWay::OneByOne, WeightedStego::WsWay::Avx2}) {
+                const std::array<WeightedStego::WsRowSums, 3> three =
+                    WeightedStego::WsSums::SumRows(channels, guides, width, way);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const WeightedStego::WsRowSums alone =
+                        WeightedStego::WsSums::SumRow(channels[c], channels[static_cast<std::size_t>(guides[c])], width,
+                                                      WeightedStego::WsWay::OneByOne);
+                    EXPECT_EQ(three[c].Weight, alone.Weight);
+                    EXPECT_EQ(three[c].Residual, alone.Residual);
+                    EXPECT_EQ(three[c].Pattern, alone.Pattern);
+                }
+            }
             WeightedStego::WsSums oneByOne, together;
             for (int repeat = 0; repeat < 3; ++repeat) {
                 oneByOne.AddRow(channel, guide, width, WeightedStego::WsWay::OneByOne);
