@@ -30,8 +30,8 @@ inline constexpr std::size_t kNullBlock = 4096;
 
 // What the picture's own low bits spell where no text is: the characters read one and two pixels off the
 // layout, counted per block of kNullBlock characters of the walk. A clean picture spells the same there as in
-// the layout; a hidden text only in the layout. A block is counted when first asked for: the search for a text
-// reads only the walk's beginning.
+// the layout; a hidden text only in the layout. A block is counted when first asked for, with as many after it as
+// come before it (at most 256): the search for a text reads only the walk's beginning.
 class PictureBytes {
 public:
     explicit PictureBytes(const PixelRows& picture);
