@@ -42,6 +42,8 @@ public:
     // Whether a picture read from input and written to output can go a block of rows at a time: both named
     // files, a BMP in and a BMP out.
     bool CopiesBmpRowByRow(const std::string& input, const std::string& output) const;
+    // A picture made from nothing goes to output as a BMP file, which can be written a block of rows at a time.
+    bool WritesBmpFile(const std::string& output) const { return output != kStandardStream && !writesPng(output); }
     // For that copy: a named BMP behind the bit-depth gate, its rows read as the work asks for them.
     void ReadBmpRows(const std::string& name, const std::function<void(const BmpFileRows& rows)>& work);
     // A BMP's size from its header alone, checked against the file's size; no pixel is read. A PNG is read.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -80,6 +81,30 @@ void greyRowByRow(const CommandRun& run) {
     });
 }
 
+// A gradient written as a BMP file needs no picture: its row is painted once, or where a row is larger than the
+// writer's block piece by piece, and copied into every row.
+void gradientRowByRow(const std::string& output, std::int32_t width, std::int32_t height, TColor from, TColor to) {
+    const std::size_t stride = TBitmap::StrideFor(width, TPixelFormat::pf24bit);
+    std::vector<std::uint8_t> row;
+    SaveBmpRows(output, width, height, TPixelFormat::pf24bit, false, [&](const RowPiece& piece, std::uint8_t* rows) {
+        if (piece.Columns < width) {
+            KManage::GradientColumns(from, to, width, piece.X, piece.Columns, rows);
+            return;
+        }
+        if (row.empty()) {
+            row.resize(stride);
+            KManage::GradientColumns(from, to, width, 0, width, row.data());
+        }
+        // The rows made so far are copied on at once, so narrow rows pay no call each.
+        std::memcpy(rows, row.data(), stride);
+        for (std::size_t made = 1, count = static_cast<std::size_t>(piece.Count); made < count;) {
+            const std::size_t copied = std::min(made, count - made);
+            std::memcpy(rows + made * stride, rows, copied * stride);
+            made += copied;
+        }
+    });
+}
+
 } // namespace
 
 void GreyCommand(const CommandRun& run) {
@@ -110,6 +135,10 @@ void GradientCommand(const CommandRun& run) {
     const auto [width, height] = parseSize(run.Args.Arguments[0], run.Args.Arguments[1]);
     const TColor from = parseColour(run.Args.Arguments[2]);
     const TColor to = parseColour(run.Args.Arguments[3]);
+    if (run.Files.WritesBmpFile(run.Args.Arguments[4])) {
+        gradientRowByRow(run.Args.Arguments[4], width, height, from, to);
+        return;
+    }
     KManage manage;
     WriteDeliveredPicture(manage, run.Files, run.Args.Arguments[4]);
     manage.ColourGradient(from, to, TRect{0, 0, width, height});

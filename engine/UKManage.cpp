@@ -32,6 +32,11 @@ void KManage::GreyRows(const std::uint8_t* from, std::size_t fromStride, int byt
     ::GreyRows(from, fromStride, bytesPerPixel, width, height, to, toStride, GreyLevels::Table());
 }
 
+void KManage::GradientColumns(TColor from, TColor to, std::int32_t width, std::int32_t x0, std::int32_t columns,
+                              std::uint8_t* pixels) {
+    KBildbearbeitung::PaintGradientColumns(from, to, width, x0, columns, pixels);
+}
+
 RoundTripCheck KManage::CheckRoundTrip(const std::string& text, const std::string& key) {
     return KTxtVerschluesseln::CheckRoundTrip(text, key);
 }

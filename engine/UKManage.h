@@ -45,6 +45,10 @@ public:
     // GreyScale gives.
     static void GreyRows(const std::uint8_t* from, std::size_t fromStride, int bytesPerPixel, std::int32_t width,
                          std::int32_t height, std::uint8_t* to, std::size_t toStride);
+    // Columns x0 .. x0 + columns - 1 of each row of ColourGradient's picture for TRect{0, 0, width, height}, 3
+    // bytes a pixel, for a caller that writes the picture a piece of its rows at a time.
+    static void GradientColumns(TColor from, TColor to, std::int32_t width, std::int32_t x0, std::int32_t columns,
+                                std::uint8_t* pixels);
     static RoundTripCheck CheckRoundTrip(const std::string& text, const std::string& key);
 
     // The passphrase encryption, armoured as text; its errors are the cipher's PixtarnErrors.

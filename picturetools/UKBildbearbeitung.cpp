@@ -95,9 +95,10 @@ struct GradientEnds {
     }
 };
 
-// Columns first .. last - 1 of the row, f counted from left. Each channel's level only grows or only falls, so
-// the columns of one colour from a column on are an unbroken stretch.
-void paintRuns(std::uint8_t* row, const GradientEnds& ends, std::int64_t first, std::int64_t last, std::int64_t left) {
+// Columns first .. last - 1 of a row, f counted from left, into pixels from column first on. Each channel's level
+// only grows or only falls, so the columns of one colour from a column on are an unbroken stretch.
+void paintRuns(std::uint8_t* pixels, const GradientEnds& ends, std::int64_t first, std::int64_t last,
+               std::int64_t left) {
     for (std::int64_t x = first; x < last;) {
         const std::array<std::uint8_t, 3> colour = ends.At(x - left);
         std::int64_t end = x;
@@ -105,11 +106,38 @@ void paintRuns(std::uint8_t* row, const GradientEnds& ends, std::int64_t first, 
             const std::int64_t middle = end + (beyond - end) / 2;
             (ends.At(middle - left) == colour ? end : beyond) = middle;
         }
-        std::uint8_t* run = row + static_cast<std::size_t>(x) * 3;
+        std::uint8_t* run = pixels + static_cast<std::size_t>(x - first) * 3;
         std::memcpy(run, colour.data(), 3);
         repeatFirst(run, 3, static_cast<std::size_t>(end - x + 1));
         x = end + 1;
     }
+}
+
+void paintGradient(std::uint8_t* pixels, const GradientEnds& ends, std::int64_t first, std::int64_t last,
+                   std::int64_t left) {
+    if (ends.ShortestRun() >= kLongRun) {
+        paintRuns(pixels, ends, first, last, left);
+        return;
+    }
+    GradientChannel blue(ends.From[0], ends.To[0], first - left, ends.Width);
+    GradientChannel green(ends.From[1], ends.To[1], first - left, ends.Width);
+    GradientChannel red(ends.From[2], ends.To[2], first - left, ends.Width);
+    for (std::int64_t x = first; x < last; ++x, pixels += 3) {
+        pixels[0] = blue.Level();
+        pixels[1] = green.Level();
+        pixels[2] = red.Level();
+        blue.Next();
+        green.Next();
+        red.Next();
+    }
+}
+
+GradientEnds endsOf(TColor from, TColor to, std::int64_t width) {
+    const TColor start = ColorToRGB(from);
+    const TColor end = ColorToRGB(to);
+    return {{GetBValue(start), GetGValue(start), GetRValue(start)},
+            {GetBValue(end), GetGValue(end), GetRValue(end)},
+            width};
 }
 
 // Random bytes are drawn a block at a time, whole columns (or, for very tall pictures, parts of one).
@@ -126,8 +154,6 @@ TBitmap KBildbearbeitung::MakeGradient(TColor from, TColor to, const TRect& rect
     const bool paintsEverything = firstColumn == 0 && firstRow == 0;
     TBitmap picture = paintsEverything ? TBitmap::Uninitialised(rect.Right, rect.Bottom, TPixelFormat::pf24bit)
                                        : TBitmap(rect.Right, rect.Bottom);
-    const TColor start = ColorToRGB(from);
-    const TColor end = ColorToRGB(to);
     const std::int64_t width = std::int64_t{rect.Right} - rect.Left;
     if (width == 0)
         throw EInvalidOp();
@@ -135,30 +161,19 @@ TBitmap KBildbearbeitung::MakeGradient(TColor from, TColor to, const TRect& rect
         return picture;
 
     std::uint8_t* row = picture.Row(firstRow);
-    const GradientEnds ends{{GetBValue(start), GetGValue(start), GetRValue(start)},
-                            {GetBValue(end), GetGValue(end), GetRValue(end)},
-                            width};
-    if (ends.ShortestRun() >= kLongRun) {
-        paintRuns(row, ends, firstColumn, rect.Right, rect.Left);
-    } else {
-        const std::int64_t first = std::int64_t{firstColumn} - rect.Left;
-        GradientChannel blue(ends.From[0], ends.To[0], first, width);
-        GradientChannel green(ends.From[1], ends.To[1], first, width);
-        GradientChannel red(ends.From[2], ends.To[2], first, width);
-        for (std::int32_t x = firstColumn; x < rect.Right; ++x) {
-            std::uint8_t* pixel = row + static_cast<std::size_t>(x) * 3;
-            pixel[0] = blue.Level();
-            pixel[1] = green.Level();
-            pixel[2] = red.Level();
-            blue.Next();
-            green.Next();
-            red.Next();
-        }
-    }
+    paintGradient(row + static_cast<std::size_t>(firstColumn) * 3, endsOf(from, to, width), firstColumn, rect.Right,
+                  rect.Left);
     const std::size_t rowBytes = static_cast<std::size_t>(rect.Right) * 3;
     std::memset(row + rowBytes, 0, picture.Stride() - rowBytes);
     repeatFirst(row, picture.Stride(), static_cast<std::size_t>(rect.Bottom - firstRow));
     return picture;
+}
+
+void KBildbearbeitung::PaintGradientColumns(TColor from, TColor to, std::int32_t width, std::int32_t x0,
+                                            std::int32_t columns, std::uint8_t* pixels) {
+    if (width <= 0)
+        throw EInvalidOp();
+    paintGradient(pixels, endsOf(from, to, width), x0, std::int64_t{x0} + columns, 0);
 }
 
 TBitmap KBildbearbeitung::MakeRandomPicture(std::int32_t width, std::int32_t height) {

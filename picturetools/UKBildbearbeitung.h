@@ -13,6 +13,10 @@ public:
     // Right x Bottom pixels; columns Left..Right-1 of rows Top..Bottom-1 run from one colour towards the
     // other. Throws EInvalidOp when Right equals Left.
     static TBitmap MakeGradient(TColor from, TColor to, const TRect& rect);
+    // Columns x0 .. x0 + columns - 1 of the rows MakeGradient paints for TRect{0, 0, width, height}, 3 bytes a
+    // pixel, into pixels: for a writer that takes the picture a piece of its rows at a time.
+    static void PaintGradientColumns(TColor from, TColor to, std::int32_t width, std::int32_t x0, std::int32_t columns,
+                                     std::uint8_t* pixels);
     // Draws blue, green, red for each pixel, column by column, from the program-wide generator.
     static TBitmap MakeRandomPicture(std::int32_t width, std::int32_t height);
     static TBitmap MakeGreyScale(const TBitmap& source);

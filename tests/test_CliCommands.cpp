@@ -922,13 +922,18 @@ TEST_F(CliCommandsTest, PictureToolsGiveWhatTheEngineGives) {
         {"clBtnFace", "cl3DDkShadow", SystemColourReference(15), SystemColourReference(21)},
         {"clmoneygreen", "CLBLACK", RGB(192, 220, 192), RGB(0, 0, 0)},
     };
-    for (const auto& g : gradients) {
-        SCOPED_TRACE(std::string(g.from) + " " + g.to);
-        ASSERT_EQ(run({"gradient", "40", "3", g.from, g.to, path("g.bmp")}), kExitSuccess) << console.Errors;
-        EXPECT_TRUE(loadPicture("g.bmp").SamePixels(EnginePicture([&](KManage& m) {
-            m.ColourGradient(g.fromValue, g.toValue, TRect{0, 0, 40, 3});
-        })));
-    }
+    // A BMP file is written a block of rows at a time: rows larger than a block in pieces, narrow ones many to one.
+    for (const auto& [width, height] : {std::pair{40, 3}, {100001, 2}, {1, 5000}})
+        for (const auto& g : gradients) {
+            SCOPED_TRACE(std::string(g.from) + " " + g.to + " at " + std::to_string(width) + " x " +
+                         std::to_string(height));
+            ASSERT_EQ(run({"gradient", std::to_string(width), std::to_string(height), g.from, g.to, path("g.bmp")}),
+                      kExitSuccess)
+                << console.Errors;
+            EXPECT_TRUE(loadPicture("g.bmp").SamePixels(EnginePicture([&](KManage& m) {
+                m.ColourGradient(g.fromValue, g.toValue, TRect{0, 0, width, height});
+            })));
+        }
 }
 
 TEST_F(CliCommandsTest, WrongUseIsRefusedWithStatusOneAndAHint) {
