@@ -522,12 +522,20 @@ private:
     std::vector<std::jthread> FHelpers;
 };
 
-std::optional<DataChunk> chunkAt(std::uint64_t offset, std::uint64_t fileSize, const FileBytesAt& bytesAt, bool& idat) {
+using ChunkType = std::array<std::uint8_t, 4>;
+
+bool isType(const ChunkType& type, const char* name) {
+    return std::memcmp(type.data(), name, type.size()) == 0;
+}
+
+// The chunk whose length field is at offset, and its type; none where it runs past the file.
+std::optional<DataChunk> chunkAt(std::uint64_t offset, std::uint64_t fileSize, const FileBytesAt& bytesAt,
+                                 ChunkType& type) {
     std::array<std::uint8_t, 8> head{};
     if (bytesAt(offset, head.data(), head.size()) != head.size())
         return std::nullopt;
     const std::uint32_t length = bigEndian(head.data());
-    idat = std::memcmp(head.data() + 4, "IDAT", 4) == 0;
+    std::memcpy(type.data(), head.data() + 4, type.size());
     if (length > kLongestChunk || offset + 12 + length > fileSize)
         return std::nullopt;
     return DataChunk{offset, length};
@@ -553,9 +561,9 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
     std::uint64_t ordinal = 0, aheadOrdinal = 1, aheadOffset = 0;
     const auto lookAhead = [&] {
         while (guessing && guesser->HasRoom()) {
-            bool idat = false;
-            const std::optional<DataChunk> chunk = chunkAt(aheadOffset, fileSize, bytesAt, idat);
-            if (!chunk || !idat) {
+            ChunkType type{};
+            const std::optional<DataChunk> chunk = chunkAt(aheadOffset, fileSize, bytesAt, type);
+            if (!chunk || !isType(type, "IDAT")) {
                 guessing = false;
                 return;
             }
@@ -566,22 +574,21 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
         }
     };
     while (true) {
-        bool idat = false;
-        const std::optional<DataChunk> chunk = chunkAt(offset, fileSize, bytesAt, idat);
+        ChunkType type{};
+        const std::optional<DataChunk> chunk = chunkAt(offset, fileSize, bytesAt, type);
         if (!chunk)
             return std::nullopt;
         const std::uint32_t length = chunk->Length;
+        const bool idat = isType(type, "IDAT");
         if (!idat && !inData) {
             offset += 12 + std::uint64_t{length};
             continue;
         }
         if (!idat) {
-            std::array<std::uint8_t, 8> head{};
             std::array<std::uint8_t, 4> crc{};
-            if (length != 0 || offset + 12 != fileSize || bytesAt(offset, head.data(), head.size()) != head.size() ||
-                std::memcmp(head.data() + 4, "IEND", 4) != 0 ||
+            if (length != 0 || offset + 12 != fileSize || !isType(type, "IEND") ||
                 bytesAt(offset + 8, crc.data(), crc.size()) != crc.size() ||
-                bigEndian(crc.data()) != crc32_z(0, head.data() + 4, 4) || !inflater.Complete() || !rows.Full())
+                bigEndian(crc.data()) != crc32_z(0, type.data(), type.size()) || !inflater.Complete() || !rows.Full())
                 return std::nullopt;
             return picture;
         }
@@ -598,7 +605,7 @@ std::optional<TBitmap> ReadPlainPngRows(std::int32_t width, std::int32_t height,
             if (progress)
                 progress(static_cast<std::uint64_t>(rows.RowsDone()), static_cast<std::uint64_t>(height));
         } else {
-            uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>("IDAT"), 4);
+            uLong crc = crc32_z(0, type.data(), type.size());
             for (std::uint32_t done = 0; done < length;) {
                 const auto part = static_cast<std::size_t>(std::min<std::uint32_t>(length - done, kBlock));
                 if (bytesAt(offset + 8 + done, block.data(), part) != part)
