@@ -177,15 +177,17 @@ void PlaneCosts(std::int64_t width, std::int64_t height, std::vector<float>& cos
         const float* at = scratch.data() + y * width;
         const float* below = scratch.data() + reflect(y + 1, height) * width;
         float* to = costs.data() + y * width;
-        for (std::int64_t x = x0; x < x1; ++x) {
-            if (x == 0 || x + 1 == width) {
-                to[x] = highPass(above, at, below, x, width);
-                continue;
-            }
+        // The first and last columns mirror their neighbours; those between need no test.
+        const std::int64_t inFrom = std::max<std::int64_t>(x0, 1), inTo = std::min(x1, width - 1);
+        for (std::int64_t x = inFrom; x < inTo; ++x) {
             const float corners = above[x - 1] + above[x + 1] + below[x - 1] + below[x + 1];
             const float sides = above[x] + below[x] + at[x - 1] + at[x + 1];
             to[x] = std::fabs(2.0f * sides - corners - 4.0f * at[x]);
         }
+        if (x0 == 0)
+            to[0] = highPass(above, at, below, 0, width);
+        if (x1 == width && width > 1)
+            to[width - 1] = highPass(above, at, below, width - 1, width);
     });
     boxMean(costs.data(), width, height, 1, scratch.data());
     forEachPiece(width, height, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
