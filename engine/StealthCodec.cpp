@@ -201,11 +201,11 @@ bool stuck(const std::uint8_t* pixel) {
     return least == 0 && most == 255;
 }
 
-// The carried bits and costs of the pixels at positions 0 .. count - 1 of the order: a pixel costs the sum of its
-// three values' costs. The costs are summed in the picture's own order, and each pixel's CostOrder is kept by its
+// The carried bits and costs of every pixel, by its position in the order: a pixel costs the sum of its three
+// values' costs. The costs are summed in the picture's own order, and each pixel's CostOrder is kept by its
 // number for the changes, so no table of the pixels' numbers is needed.
-void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_t count,
-                     std::vector<std::uint8_t>& bits, std::vector<float>& costs, std::vector<std::uint8_t>& orders) {
+void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::vector<std::uint8_t>& bits,
+                     std::vector<float>& costs, std::vector<std::uint8_t>& orders) {
     const std::int32_t width = picture.Width();
     const int bytesPerPixel = picture.BytesPerPixel();
     std::vector<float> pixelCosts;
@@ -224,8 +224,8 @@ void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_
             }
         });
     }
-    bits.resize(count);
-    costs.resize(count);
+    bits.resize(pixelCosts.size());
+    costs.resize(pixelCosts.size());
     // Ranges of pixels rather than of rows, so a picture one row high is shared out as well.
     ForEachRange(pixelCosts.size(), std::size_t{1} << 16, [&](std::size_t begin, std::size_t end) {
         for (std::size_t pixel = begin; pixel < end;) {
@@ -235,10 +235,8 @@ void gatherWithCosts(const TBitmap& picture, const KeyedOrder& order, std::size_
             const std::uint8_t* at = picture.Row(y) + (pixel - static_cast<std::size_t>(y) * width) * bytesPerPixel;
             for (; pixel < rowEnd; ++pixel, at += bytesPerPixel) {
                 const std::uint32_t position = order.Position(static_cast<std::uint32_t>(pixel));
-                if (position < count) {
-                    bits[position] = static_cast<std::uint8_t>((at[0] ^ at[1] ^ at[2]) & 1u);
-                    costs[position] = stuck(at) ? kStuckCost : pixelCosts[pixel];
-                }
+                bits[position] = static_cast<std::uint8_t>((at[0] ^ at[1] ^ at[2]) & 1u);
+                costs[position] = stuck(at) ? kStuckCost : pixelCosts[pixel];
             }
         }
     });
@@ -389,7 +387,7 @@ void HideAtAnyRate(TBitmap& picture, std::string_view text, const SecretBytes& p
     std::vector<std::uint8_t> bits;
     std::vector<float> costs;
     std::vector<std::uint8_t> orders;
-    gatherWithCosts(picture, order.Order, pixels, bits, costs, orders);
+    gatherWithCosts(picture, order.Order, bits, costs, orders);
     report(progress, 75);
     const std::vector<std::uint8_t> before = bits;
     settleLength(bits, costs, static_cast<std::uint32_t>(payload.size()) ^ order.LengthMask);
