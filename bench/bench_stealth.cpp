@@ -529,16 +529,22 @@ constexpr const char* kMethodNames[] = {
 constexpr const char* kMethodKeys[] = {"stealth",   "lsbr",    "pm1", "values", "pixelsum", "cheapest",
                                        "clustered", "dearest", "amp", "green",  "pushed"};
 
-// Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers.
-std::vector<std::uint8_t*> randomValues(TBitmap& picture, std::size_t count, std::mt19937& rng) {
-    std::vector<std::uint8_t*> values;
+// Positions 0 .. count - 1 of a random order of the picture's colour values, as byte pointers, or with valuesEach
+// 3 of its pixels, each as its blue byte.
+std::vector<std::uint8_t*> randomPlaces(TBitmap& picture, int valuesEach, std::size_t count, std::mt19937& rng) {
+    std::vector<std::uint8_t*> places;
     for (std::int32_t y = 0; y < picture.Height(); ++y)
         for (std::int32_t x = 0; x < picture.Width(); ++x)
-            for (int c = 0; c < 3; ++c)
-                values.push_back(picture.Row(y) + x * picture.BytesPerPixel() + c);
-    std::shuffle(values.begin(), values.end(), rng);
-    values.resize(count);
-    return values;
+            for (int c = 0; c < 3; c += valuesEach)
+                places.push_back(picture.Row(y) + x * picture.BytesPerPixel() + c);
+    std::shuffle(places.begin(), places.end(), rng);
+    places.resize(count);
+    return places;
+}
+
+// A change by one in a random direction, up from 0 and down from 255.
+std::uint8_t plusMinusOne(std::uint8_t value, std::mt19937& rng) {
+    return static_cast<std::uint8_t>(value == 0 || (value != 255 && (rng() & 1u)) ? value + 1 : value - 1);
 }
 
 // Random bits in the low bits of the elements at the least cost, through the stealth mode's syndrome-trellis code.
@@ -557,7 +563,7 @@ void codeRandomBits(std::vector<std::uint8_t>& bits, const std::vector<float>& f
 TBitmap embedInValues(const TBitmap& cover, std::size_t payloadBits, std::mt19937& rng) {
     TBitmap picture = cover;
     const std::size_t pixels = std::size_t(cover.Width()) * std::size_t(cover.Height());
-    std::vector<std::uint8_t*> values = randomValues(picture, 3 * pixels, rng);
+    std::vector<std::uint8_t*> values = randomPlaces(picture, 1, 3 * pixels, rng);
     std::array<std::vector<float>, 3> channelCosts;
     std::vector<float> scratch;
     for (int c = 0; c < 3; ++c)
@@ -575,10 +581,8 @@ TBitmap embedInValues(const TBitmap& cover, std::size_t payloadBits, std::mt1993
     const std::vector<std::uint8_t> before = bits;
     codeRandomBits(bits, flipCost, payloadBits, rng);
     for (std::size_t j = 0; j < values.size(); ++j)
-        if (bits[j] != before[j]) {
-            std::uint8_t& value = *values[j];
-            value = static_cast<std::uint8_t>(value == 0 || (value != 255 && (rng() & 1u)) ? value + 1 : value - 1);
-        }
+        if (bits[j] != before[j])
+            *values[j] = plusMinusOne(*values[j], rng);
     return picture;
 }
 
@@ -672,8 +676,7 @@ TBitmap embedInPixels(const TBitmap& cover, Method method, std::size_t payloadBi
             for (int c = 0; c < 3; ++c)
                 at[c] = static_cast<std::uint8_t>(at[c] + step);
         } else {
-            std::uint8_t& value = at[how[j]];
-            value = static_cast<std::uint8_t>(value == 0 || (value != 255 && (rng() & 1u)) ? value + 1 : value - 1);
+            at[how[j]] = plusMinusOne(at[how[j]], rng);
         }
     }
     return picture;
@@ -825,17 +828,6 @@ void embedGreenLed(TBitmap& picture, std::size_t bits, std::mt19937& rng) {
         }
 }
 
-// Positions 0 .. count - 1 of a random order of the picture's pixels, each as its blue byte.
-std::vector<std::uint8_t*> randomPixels(TBitmap& picture, std::size_t count, std::mt19937& rng) {
-    std::vector<std::uint8_t*> pixels;
-    for (std::int32_t y = 0; y < picture.Height(); ++y)
-        for (std::int32_t x = 0; x < picture.Width(); ++x)
-            pixels.push_back(picture.Row(y) + x * picture.BytesPerPixel());
-    std::shuffle(pixels.begin(), pixels.end(), rng);
-    pixels.resize(count);
-    return pixels;
-}
-
 // What a payload's rate counts: bits per colour value, or, in a grey picture, bits per pixel (its one grey value).
 enum class RateOf { ColourValue, GreyPixel };
 
@@ -867,28 +859,14 @@ TBitmap embed(const TBitmap& cover, Method method, double rate, std::mt19937& rn
         StealthCodec::HideAtAnyRate(picture, text, passphrase(), quick);
         return picture;
     }
-    if (rateOf == RateOf::GreyPixel) {
-        for (std::uint8_t* pixel : randomPixels(picture, payloadBits, rng)) {
-            const unsigned bit = rng() & 1u;
-            if ((pixel[0] & 1u) == bit)
-                continue;
-            const std::uint8_t grey = pixel[0];
-            const auto changed = static_cast<std::uint8_t>(method == Method::Replacement                ? grey ^ 1u
-                                                           : grey == 0 || (grey != 255 && (rng() & 1u)) ? grey + 1
-                                                                                                        : grey - 1);
-            std::fill(pixel, pixel + 3, changed);
-        }
-        return picture;
-    }
-    for (std::uint8_t* value : randomValues(picture, payloadBits, rng)) {
+    const int valuesEach = rateOf == RateOf::GreyPixel ? 3 : 1;
+    for (std::uint8_t* place : randomPlaces(picture, valuesEach, payloadBits, rng)) {
         const unsigned bit = rng() & 1u;
-        if ((*value & 1u) == bit)
+        if ((*place & 1u) == bit)
             continue;
-        if (method == Method::Replacement)
-            *value ^= 1u;
-        else
-            *value =
-                static_cast<std::uint8_t>(*value == 0 || (*value != 255 && (rng() & 1u)) ? *value + 1 : *value - 1);
+        const std::uint8_t changed =
+            method == Method::Replacement ? static_cast<std::uint8_t>(*place ^ 1u) : plusMinusOne(*place, rng);
+        std::fill(place, place + valuesEach, changed);
     }
     return picture;
 }
