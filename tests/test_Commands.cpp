@@ -5,6 +5,7 @@
 #include "mainwindow/TextPaneCodec.h"
 #include "platform/BmpCodec.h"
 #include "tests/DeepCopy.h"
+#include "tests/SampleText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -806,6 +807,48 @@ TEST_F(CommandsTest, ClosingTheWindowDuringARunEndsTheRunCleanly) {
     window().show();
     press(Qt::Key_F2);
     EXPECT_EQ(pane().Bytes(), "alt") << "a run after the window is shown again goes through";
+}
+
+// Long texts are shown from a document filled while the picture is read: a read that comes in during another, of
+// another picture, shows its text and the outer read's text follows as one more step, and a read ended by a close
+// leaves the pane as it was.
+TEST_F(CommandsTest, LongTextsReadDuringAReadOrACloseComeOutWhole) {
+    const std::string outerText = GermanText(90000, "\r\n");
+    const std::string innerText = GermanText(80000, ".\r\n");
+    const QString outer = writeHidden(*this, "lang.bmp", 600, 500, outerText + '\0');
+    const QString inner = writeHidden(*this, "auch-lang.bmp", 560, 500, innerText + '\0');
+    const auto expectPane = [this](const std::string& expected) {
+        EXPECT_TRUE(pane().Bytes() == expected) << pane().Bytes().size() << " bytes instead of " << expected.size();
+        EXPECT_EQ(panel(5), QString::number(expected.size()));
+    };
+    openPicture(outer);
+    setPaneText("vorher");
+    int during = 0;
+    QTimer::singleShot(0, &window(), [&] {
+        ++during;
+        openPicture(inner);
+        press(Qt::Key_F2);
+        expectPane(innerText);
+    });
+    press(Qt::Key_F2);
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(MessageBox::shownCount(), 0);
+    expectPane(outerText);
+    QTest::keyClick(&pane(), Qt::Key_Z, Qt::ControlModifier);
+    expectPane(innerText);
+    QTest::keyClick(&pane(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    expectPane(outerText);
+
+    window().show();
+    openPicture(outer);
+    setPaneText("vorher");
+    QTimer::singleShot(0, &window(), [this] { window().close(); });
+    press(Qt::Key_F2);
+    EXPECT_FALSE(window().isVisible());
+    expectPane("vorher");
+    window().show();
+    press(Qt::Key_F2);
+    expectPane(outerText);
 }
 
 TEST_F(CommandsTest, ATextGoesThroughEncryptionAPictureFileAndBackByteForByte) {
