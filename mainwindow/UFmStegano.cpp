@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -35,21 +36,6 @@ namespace {
 
 constexpr int kTextBoxHeight = 218;
 constexpr int kEdgeMargin = 6;
-
-// The builder of the running read for its scope, however it ends; a read nested in it, started while events
-// are processed, leaves the outer one's builder as it was.
-class BuilderScope {
-public:
-    BuilderScope(PaneTextBuilder*& current, PaneTextBuilder& builder)
-        : FCurrent(current), FOuter(std::exchange(current, &builder)) {}
-    BuilderScope(const BuilderScope&) = delete;
-    BuilderScope& operator=(const BuilderScope&) = delete;
-    ~BuilderScope() { FCurrent = FOuter; }
-
-private:
-    PaneTextBuilder*& FCurrent;
-    PaneTextBuilder* FOuter;
-};
 
 } // namespace
 
@@ -322,7 +308,9 @@ void TFmStegano::EngineResult(const TBitmap* Bitmap, const std::string& Text, bo
 void TFmStegano::CmdPictureToText() {
     const EngineRun run(FRuns);
     PaneTextBuilder builder(MText->BuilderSettings());
-    const BuilderScope scope(FTextBuilder, builder);
+    // The builder of this read for its scope, however it ends; a read nested in it, started while events are
+    // processed, gives the outer one's builder back.
+    const QScopedValueRollback<PaneTextBuilder*> scope(FTextBuilder, &builder);
     FManage.PictureToText(&ImCutOut->CurrentPicture());
     FStatus->ShowRunTime(FRuns.Elapsed());
 }
