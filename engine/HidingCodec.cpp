@@ -138,6 +138,21 @@ __attribute__((target("avx2"), always_inline)) inline void fetchAhead(const Pixe
     }
 }
 
+// The packets of 32 pixels Stride bytes apart: for 3 or 4, a row's; for 8, as in the columns of a picture two
+// pixels wide, every other one of 64 four-byte groups, whose first three bytes are the pixel's.
+template <int Stride> __attribute__((target("avx2"))) __m256i columnPackets(const std::uint8_t* pixels) {
+    if constexpr (Stride == 8) {
+        const __m256i even = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, 0, 2, 4, 6, 8,
+                                              10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+        // Each half's first eight bytes hold eight pixels: rows 0 to 7 and 8 to 15, then 16 to 23 and 24 to 31.
+        const __m256i first = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(rowPackets<4>(pixels), even), 0x08);
+        const __m256i second = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(rowPackets<4>(pixels + 128), even), 0x08);
+        return _mm256_permute2x128_si256(first, second, 0x20);
+    } else {
+        return rowPackets<Stride>(pixels);
+    }
+}
+
 // A picture one pixel wide whose rows lie Stride bytes apart: the column is read as if it were a row, 32 pixels
 // at a time, turned around where the rows are stored from the bottom. The row last in memory takes the plain
 // way, so no load reaches past its own bytes.
@@ -153,13 +168,13 @@ __attribute__((target("avx2"))) void avx2ColumnRows(const PixelRows& picture, st
     for (; y + 32 <= to; y += 32) {
         auto* at = reinterpret_cast<__m256i*>(into + y);
         if (topDown)
-            _mm256_storeu_si256(at, rowPackets<Stride>(picture.Row(static_cast<std::int32_t>(y))));
+            _mm256_storeu_si256(at, columnPackets<Stride>(picture.Row(static_cast<std::int32_t>(y))));
         else
             _mm256_storeu_si256(
-                at,
-                _mm256_permute4x64_epi64(
-                    _mm256_shuffle_epi8(rowPackets<Stride>(picture.Row(static_cast<std::int32_t>(y + 31))), backwards),
-                    0x4E));
+                at, _mm256_permute4x64_epi64(
+                        _mm256_shuffle_epi8(columnPackets<Stride>(picture.Row(static_cast<std::int32_t>(y + 31))),
+                                            backwards),
+                        0x4E));
     }
     plainPackets<BytesPerPixel>(picture, 0, 1, 0, from, into);
     plainPackets<BytesPerPixel>(picture, 0, 1, y, height, into);
@@ -172,6 +187,8 @@ __attribute__((target("avx2"))) void avx2Column(const PixelRows& picture, std::u
         avx2ColumnRows<BytesPerPixel, 4>(picture, into);
     else if (BytesPerPixel == 3 && apart == 3)
         avx2ColumnRows<BytesPerPixel, 3>(picture, into);
+    else if (apart == 8)
+        avx2ColumnRows<BytesPerPixel, 8>(picture, into);
     else
         plainColumn<BytesPerPixel>(picture, into);
 }

@@ -177,7 +177,8 @@ TEST(HidingCodec, ShortAndNarrowPicturesReadAsTheLiteralWalk) {
                                             {1, 33},
                                             {1, 64},
                                             {1, 65},
-                                            {1, 100003}}) {
+                                            {1, 100003},
+                                            {2, 100003}}) {
             const TBitmap picture = randomPicture(width, height, format, rng);
             const std::string literal = ReferenceCodec::RevealText(picture, [] {});
             const TightRows top(picture, true), bottom(picture, false);
