@@ -16,16 +16,19 @@ const QString kRevealTitle = QStringLiteral("Unauffällig auslesen");
 
 } // namespace
 
-// The engine reports from its own thread; the gauge is set on the window's, in the order of the reports.
-KManage::StealthProgress TFmStegano::stealthGauge() {
+// The engine reports from its own thread; the gauge is set on the window's, in the order of the reports, and goes
+// back to 0 whether the work ended or failed part-way.
+std::string TFmStegano::runWithStealthGauge(const std::function<std::string(const KManage::StealthProgress&)>& work) {
     GStatus->SetMaxValue(100);
-    return [gauge = GStatus, shown = -1](int percent) mutable {
+    const KManage::StealthProgress progress = [gauge = GStatus, shown = -1](int percent) mutable {
         if (percent == shown)
             return;
         shown = percent;
         QMetaObject::invokeMethod(
             gauge, [gauge, percent] { gauge->SetProgress(percent); }, Qt::QueuedConnection);
     };
+    const auto gaugeBack = qScopeGuard([this] { GStatus->SetProgress(0); });
+    return runBesideTheWindow([&] { return work(progress); });
 }
 
 // The pane's text goes into a copy of the view's picture, which replaces the view's once the work is done; a
@@ -42,15 +45,10 @@ void TFmStegano::CmdStealthHide() {
     const EngineRun run(FRuns);
     TBitmap picture = ImCutOut->CurrentPicture();
     const SealSettings settings = FSealSettings;
-    const KManage::StealthProgress progress = stealthGauge();
-    {
-        // The gauge goes back to 0 whether the text was hidden or the work failed part-way.
-        const auto gaugeBack = qScopeGuard([this] { GStatus->SetProgress(0); });
-        runBesideTheWindow([&] {
-            KManage::HideStealthText(picture, text, *passphrase, settings, progress);
-            return std::string();
-        });
-    }
+    runWithStealthGauge([&](const KManage::StealthProgress& progress) {
+        KManage::HideStealthText(picture, text, *passphrase, settings, progress);
+        return std::string();
+    });
     ImCutOut->SetPicture(std::move(picture));
     showPictureSize();
     FStatus->ShowRunTime(FRuns.Elapsed());
@@ -67,13 +65,9 @@ void TFmStegano::CmdStealthReveal() {
     // A copy, which shares the pixels: a command that comes in meanwhile may replace the view's picture.
     const TBitmap picture = ImCutOut->CurrentPicture();
     const SealSettings settings = FSealSettings;
-    const KManage::StealthProgress progress = stealthGauge();
-    std::string text;
-    {
-        // The gauge goes back to 0 whether the work found a text or refused.
-        const auto gaugeBack = qScopeGuard([this] { GStatus->SetProgress(0); });
-        text = runBesideTheWindow([&] { return KManage::RevealStealthText(picture, *passphrase, settings, progress); });
-    }
+    std::string text = runWithStealthGauge([&](const KManage::StealthProgress& progress) {
+        return KManage::RevealStealthText(picture, *passphrase, settings, progress);
+    });
     const WipeOnExit textWiped(text);
     if (text.find('\0') != std::string::npos)
         throw RefusedInput("Der versteckte Text enthält ein Zeichen mit dem Code 0; alles dahinter ginge im "

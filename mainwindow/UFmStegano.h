@@ -135,8 +135,8 @@ private:
     std::optional<SecretBytes> askPassphrase(bool sealing, const QString& title = {});
     // The view's picture, refused when there is none.
     const TBitmap& pictureToWorkOn() const;
-    // A progress report for a stealth run that sets the gauge.
-    KManage::StealthProgress stealthGauge();
+    // Runs a stealth work as runBesideTheWindow does, with a progress report that sets the gauge.
+    std::string runWithStealthGauge(const std::function<std::string(const KManage::StealthProgress&)>& work);
     // Runs work on a thread of its own while the window keeps painting under a busy cursor and drops input; its
     // error is thrown here.
     std::string runBesideTheWindow(const std::function<std::string()>& work);
