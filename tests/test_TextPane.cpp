@@ -379,11 +379,13 @@ TEST_F(TextPaneTest, TheLastTextSetIsTakenBackWhateverItsSize) {
     }
 }
 
-// What reading a picture hands over: the text so far, growing up to each cut, then the whole.
-void build(TextPane& pane, const std::string& whole, const std::vector<std::size_t>& cuts) {
+// What reading a picture hands over: the text so far, growing up to each cut, then the whole. The text so far is
+// the whole's start unless another is given.
+void build(TextPane& pane, const std::string& whole, const std::vector<std::size_t>& cuts,
+           const std::string& taken = {}) {
     PaneTextBuilder builder(pane.BuilderSettings());
     for (const std::size_t cut : cuts)
-        builder.Take(std::string_view(whole).substr(0, cut));
+        builder.Take(std::string_view(taken.empty() ? whole : taken).substr(0, cut));
     pane.SetBytes(whole, builder);
 }
 
@@ -401,6 +403,7 @@ TEST_F(TextPaneTest, ATextBuiltBesideShowsItsBytesAndIsTakenBackAsOneStep) {
         std::string whole;
         std::vector<std::size_t> cuts;
         std::string shown;
+        std::string taken = {};
     } cases[] = {
         {"lines, a piece ending between CR and LF", lines, {5, crAt + 1, crAt + 2, 200000}, lines},
         {"a byte 0 ends the text", withZero, {100000, 260000, 300000}, lines.substr(0, 250000)},
@@ -408,20 +411,14 @@ TEST_F(TextPaneTest, ATextBuiltBesideShowsItsBytesAndIsTakenBackAsOneStep) {
         {"random bytes with lone CRs", randomBytes(random, 150000, 40), {3, 77777, 77778}, {}},
         {"line breaks at the end", lines + "\r\n\r\n", {300001, 300002}, lines + "\r\n\r\n"},
         {"nothing taken before the whole", lines, {}, lines},
-        {"taken bytes of another text", lines, {1000}, lines},
+        {"taken bytes of another text", lines, {6}, lines, "anders"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string& shown = c.shown.empty() ? c.whole : c.shown;
         pane.SetBytes("erste Zeile");
         pane.SetBytes("zweite Zeile");
-        if (std::string_view(c.name).starts_with("taken bytes of another")) {
-            PaneTextBuilder builder(pane.BuilderSettings());
-            builder.Take("anders");
-            pane.SetBytes(c.whole, builder);
-        } else {
-            build(pane, c.whole, c.cuts);
-        }
+        build(pane, c.whole, c.cuts, c.taken);
         EXPECT_TRUE(pane.Bytes() == shown) << pane.Bytes().size() << " bytes instead of " << shown.size();
         EXPECT_EQ(pane.ByteCount(), static_cast<qint64>(shown.size()));
         QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
