@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
 #include <mutex>
 
 namespace {
@@ -74,20 +75,35 @@ ChiCurve Curve(const PixelRows& picture, std::size_t maxPoints, bool grey) {
     const auto stretchCount =
         (width + static_cast<std::size_t>(columnsPerStretch) - 1) / static_cast<std::size_t>(columnsPerStretch);
     std::vector<Histogram> stretches(stretchCount, Histogram{});
-    // Bands of rows on all cores, each into counts of its own; whole numbers, the same added in any order.
-    std::mutex stretchesGuard;
+    // Bands of rows on all cores, each into counts not in use by another band at the time (as many as bands run
+    // at once, not one per band, which would cost more to clear and add up than to count); whole numbers, the
+    // same added in any order.
+    std::mutex countsGuard;
+    std::list<std::vector<Histogram>> counts;
+    std::vector<std::vector<Histogram>*> idle;
     ForEachRange(static_cast<std::size_t>(picture.Height), kBandRows, [&](std::size_t begin, std::size_t end) {
-        std::vector<Histogram> own(stretchCount, Histogram{});
+        std::vector<Histogram>* own = nullptr;
+        {
+            const std::lock_guard lock(countsGuard);
+            if (idle.empty()) {
+                own = &counts.emplace_back(stretchCount, Histogram{});
+            } else {
+                own = idle.back();
+                idle.pop_back();
+            }
+        }
         const auto first = static_cast<std::int32_t>(begin), last = static_cast<std::int32_t>(end);
         if (picture.BytesPerPixel() == 4)
-            countStretches<4>(picture, first, last, columnsPerStretch, own);
+            countStretches<4>(picture, first, last, columnsPerStretch, *own);
         else
-            countStretches<3>(picture, first, last, columnsPerStretch, own);
-        const std::lock_guard lock(stretchesGuard);
+            countStretches<3>(picture, first, last, columnsPerStretch, *own);
+        const std::lock_guard lock(countsGuard);
+        idle.push_back(own);
+    });
+    for (const auto& own : counts)
         for (std::size_t i = 0; i < stretchCount; ++i)
             for (std::size_t v = 0; v < 256; ++v)
                 stretches[i][v] += own[i][v];
-    });
     // A window of the last few stretches rather than the whole beginning: the test then drops right
     // behind an embedding's end instead of after clean pixels have outweighed it.
     const std::size_t window = std::max<std::size_t>(1, stretchCount / kWindowsPerWalk);

@@ -10,6 +10,7 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -453,6 +454,8 @@ constexpr std::int32_t kBandRows = 32;
 // The rows' weighted sums are kept (36 bytes a row, 4.5 MiB) for this many rows at a time: taller pictures go
 // down in pieces of so many rows. Rows of one or two pixels have no weighted sums and go down in one piece.
 constexpr std::int32_t kPieceRows = 1 << 17;
+// Pixels of a range of bands at least.
+constexpr std::int64_t kRangePixels = 1 << 16;
 
 struct BandCounts {
     TraitSums Traits;
@@ -620,14 +623,19 @@ PictureTraits estimateShortInPieces(const PixelRows& picture, CheckResult& check
     const auto width = static_cast<std::size_t>(picture.Width);
     BandCounts total;
     std::mutex totalGuard;
-    ForEachRange((width + kColumns - 1) / kColumns, 1, [&](std::size_t begin, std::size_t end) {
+    const std::size_t pieces = (width + kColumns - 1) / kColumns;
+    // Pieces go to whichever thread is free; the caller's thread reports how many all threads have done.
+    const std::thread::id reporter = std::this_thread::get_id();
+    std::atomic<std::size_t> piecesDone{0};
+    ForEachRange(pieces, 1, [&](std::size_t begin, std::size_t end) {
         ShortRows rows;
         for (std::size_t piece = begin; piece < end; ++piece) {
             BandCounts counts;
             feedShortColumns(picture, static_cast<std::int32_t>(piece * kColumns),
                              static_cast<std::int32_t>(std::min(width, (piece + 1) * kColumns)), counts, rows);
-            if (begin == 0)
-                steps.Report(0, kRatesDone, piece + 1, end);
+            const std::size_t done = ++piecesDone;
+            if (std::this_thread::get_id() == reporter)
+                steps.Report(0, kRatesDone, done, pieces);
             const std::lock_guard lock(totalGuard);
             total.Add(counts);
         }
@@ -650,23 +658,28 @@ PictureTraits estimateInBands(const PixelRows& picture, CheckResult& check, Prog
     GreyPlane plane;
     std::mutex totalGuard;
     const auto height = static_cast<std::uint64_t>(picture.Height);
+    // Fewer pixels than kRangePixels would cost more to hand to another thread than they take to count.
+    const auto bandsPerRange = static_cast<std::size_t>(
+        std::max<std::int64_t>(1, kRangePixels / (std::int64_t{kBandRows} * std::max(picture.Width, 1))));
+    // Ranges of bands go to whichever thread is free; the caller's thread reports the rows all threads have done.
+    const std::thread::id reporter = std::this_thread::get_id();
     const auto pass = [&](bool grey, std::uint32_t from, std::uint32_t to) {
+        std::atomic<std::uint64_t> rowsDone{0};
         for (std::int32_t piece = 0; piece < picture.Height; piece += pieceRows) {
             const std::int32_t pieceEnd = std::min(picture.Height, piece + pieceRows);
             const auto bands = static_cast<std::size_t>((pieceEnd - piece + kBandRows - 1) / kBandRows);
-            ForEachRange(bands, 1, [&](std::size_t begin, std::size_t end) {
+            ForEachRange(bands, bandsPerRange, [&](std::size_t begin, std::size_t end) {
                 const std::int32_t first = piece + static_cast<std::int32_t>(begin) * kBandRows;
                 const std::int32_t last = std::min(pieceEnd, piece + static_cast<std::int32_t>(end) * kBandRows);
                 BandCounts counts;
-                // The caller's thread takes the first range and reports the progress from it.
-                std::function<void(std::int32_t)> rowDone;
-                if (begin == 0)
-                    rowDone = [&](std::int32_t done) {
-                        const auto share = static_cast<std::uint64_t>(done) *
-                                           static_cast<std::uint64_t>(pieceEnd - piece) /
-                                           static_cast<std::uint64_t>(last - first);
-                        steps.Report(from, to, static_cast<std::uint64_t>(piece) + share, height);
-                    };
+                std::int32_t rangeDone = 0;
+                const bool reports = std::this_thread::get_id() == reporter;
+                const std::function<void(std::int32_t)> rowDone = [&](std::int32_t done) {
+                    const std::uint64_t all = rowsDone += static_cast<std::uint64_t>(done - rangeDone);
+                    rangeDone = done;
+                    if (reports)
+                        steps.Report(from, to, all, height);
+                };
                 if (picture.Width <= 2) {
                     // No weighted estimate: nothing for a grey picture's second pass either.
                     if (!grey)

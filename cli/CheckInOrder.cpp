@@ -44,7 +44,8 @@ Slot checked(const std::function<CheckResult(std::size_t)>& check, std::size_t i
 void CheckInOrder(std::size_t count, const std::function<CheckResult(std::size_t index)>& check,
                   const std::function<void(std::size_t index, const PictureOutcome& outcome)>& take) {
     const std::size_t threads = std::min<std::size_t>(count, CoresFree());
-    // Each check shares the rows of its picture out over its part of the cores.
+    // Each check starts threads of its own (the PNG reader's) on its part of the cores; its bands of rows go to
+    // the helpers of ForEachRange, which lend the cores of the checks done first to those still at work.
     const auto coresEach = static_cast<unsigned>((CoresFree() + threads - 1) / std::max<std::size_t>(threads, 1));
     std::vector<Slot> slots(count);
     std::mutex mutex;
