@@ -5,6 +5,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -92,14 +96,15 @@ class RowFiller {
 public:
     explicit RowFiller(TBitmap& picture)
         : FPicture(picture), FStep(static_cast<std::size_t>(picture.BytesPerPixel())),
-          FRowBytes(static_cast<std::size_t>(picture.Width()) * FStep) {}
+          FRowBytes(static_cast<std::size_t>(picture.Width()) * FStep),
+          FNarrowRows(narrowRowsFor(picture.Width(), FStep)) {}
 
     bool Take(const std::uint8_t* bytes, std::size_t count) {
         while (count > 0) {
             if (FY == FPicture.Height())
                 return false;
-            if (FRowBytes == FStep && !FFilterRead) {
-                const std::size_t used = FStep == 3 ? takeColumn<3>(bytes, count) : takeColumn<4>(bytes, count);
+            if (FNarrowRows != nullptr && !FFilterRead) {
+                const std::size_t used = (this->*FNarrowRows)(bytes, count);
                 if (used == kBrokenRows)
                     return false;
                 bytes += used;
@@ -146,32 +151,86 @@ public:
 private:
     static constexpr std::size_t kBrokenRows = ~std::size_t{0};
 
-    // Whole rows of one pixel in a tight loop, a pixel as one 32-bit word: with nothing to the left, Sub adds
-    // nothing, Paeth and Up add the value above, Average half of it; the bytes add without carries between them.
+    // Whole rows of up to four pixels in a tight loop, a pixel as one 32-bit word whose bytes add without
+    // carries between them: the general path's bookkeeping per row would cost more than the row's own work.
+    // Above the first row the words are 0, which turns Up into None, Average into half the left, Paeth into Sub.
     // Returns the bytes used, or kBrokenRows for a filter type beyond 4.
-    template <int Step> std::size_t takeColumn(const std::uint8_t* bytes, std::size_t count) {
-        const std::size_t rows = std::min(count / (Step + 1), static_cast<std::size_t>(FPicture.Height() - FY));
-        const std::size_t stride = FPicture.Stride();
+    template <int Step, std::size_t Pixels> std::size_t takeNarrow(const std::uint8_t* bytes, std::size_t count) {
+        constexpr std::size_t kFileRow = Step * Pixels + 1, kStride = (Step * Pixels + 3) / 4 * 4;
+        const std::size_t rows = std::min(count / kFileRow, static_cast<std::size_t>(FPicture.Height() - FY));
         std::uint8_t* row = FPicture.Row(FY);
-        // A 24-bit row of one pixel is padded to four bytes, whose last stays 0 here.
-        std::uint32_t up = 0;
+        std::array<std::uint32_t, Pixels> up{};
         if (FY > 0)
-            std::memcpy(&up, row - stride, 4);
-        for (std::size_t r = 0; r < rows; ++r, bytes += Step + 1, row += stride) {
+            for (std::size_t i = 0; i < Pixels; ++i)
+                std::memcpy(&up[i], row - kStride + i * Step, Step);
+        for (std::size_t r = 0; r < rows; ++r, bytes += kFileRow, row += kStride) {
             const std::uint8_t filter = bytes[0];
             if (filter > 4)
                 return kBrokenRows;
-            const std::uint32_t own = inPictureOrder<Step>(bytes);
-            if (filter == 2 || filter == 4)
-                up = addBytes(own, up);
-            else if (filter == 3)
-                up = addBytes(own, (up >> 1) & 0x7F7F7F7Fu);
-            else
-                up = own;
-            std::memcpy(row, &up, 4);
+            std::uint32_t left = 0, upLeft = 0;
+            for (std::size_t i = 0; i < Pixels; ++i) {
+                const std::uint32_t own = inPictureOrder<Step>(bytes + i * Step), above = up[i];
+                if (filter == 0)
+                    left = own;
+                else if (filter == 1)
+                    left = addBytes(own, left);
+                else if (filter == 2)
+                    left = addBytes(own, above);
+                else if (filter == 3)
+                    left = addBytes(own, (left & above) + (((left ^ above) >> 1) & 0x7F7F7F7Fu));
+                else
+                    left = addBytes(own, Pixels == 1 ? above : paethBytes(left, above, upLeft));
+                up[i] = left;
+                upLeft = above;
+            }
+            // A 24-bit row is padded to four bytes, which stay 0: each pixel's word ends in a byte 0.
+            std::array<std::uint8_t, kStride + 4> out{};
+            for (std::size_t i = 0; i < Pixels; ++i)
+                std::memcpy(out.data() + i * Step, &up[i], 4);
+            std::memcpy(row, out.data(), kStride);
         }
         FY += static_cast<std::int32_t>(rows);
-        return rows * (Step + 1);
+        return rows * kFileRow;
+    }
+
+    // The Paeth guess of four bytes at once, as PaethPredictor makes it byte by byte.
+    static std::uint32_t paethBytes(std::uint32_t left, std::uint32_t up, std::uint32_t upLeft) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const auto widen = [&](std::uint32_t bytes) {
+            return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
+        };
+        const auto absolute = [&](__m128i value) { return _mm_max_epi16(value, _mm_sub_epi16(zero, value)); };
+        const __m128i a = widen(left), b = widen(up), c = widen(upLeft);
+        const __m128i upSide = _mm_sub_epi16(b, c), leftSide = _mm_sub_epi16(a, c);
+        const __m128i towardsLeft = absolute(upSide), towardsUp = absolute(leftSide),
+                      towardsUpLeft = absolute(_mm_add_epi16(upSide, leftSide));
+        const __m128i upLeftWins = _mm_cmpgt_epi16(towardsUp, towardsUpLeft);
+        const __m128i notLeft =
+            _mm_or_si128(_mm_cmpgt_epi16(towardsLeft, towardsUp), _mm_cmpgt_epi16(towardsLeft, towardsUpLeft));
+        const __m128i upOrUpLeft = _mm_or_si128(_mm_andnot_si128(upLeftWins, b), _mm_and_si128(upLeftWins, c));
+        const __m128i guess = _mm_or_si128(_mm_andnot_si128(notLeft, a), _mm_and_si128(notLeft, upOrUpLeft));
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(guess, zero)));
+#else
+        std::uint32_t guess = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            guess |= static_cast<std::uint32_t>(PaethPredictor(static_cast<int>(left >> shift & 0xFF),
+                                                               static_cast<int>(up >> shift & 0xFF),
+                                                               static_cast<int>(upLeft >> shift & 0xFF)))
+                     << shift;
+        return guess;
+#endif
+    }
+
+    using NarrowRows = std::size_t (RowFiller::*)(const std::uint8_t*, std::size_t);
+    static NarrowRows narrowRowsFor(std::int32_t width, std::size_t step) {
+        static constexpr std::array<NarrowRows, 4> kThree{&RowFiller::takeNarrow<3, 1>, &RowFiller::takeNarrow<3, 2>,
+                                                          &RowFiller::takeNarrow<3, 3>, &RowFiller::takeNarrow<3, 4>};
+        static constexpr std::array<NarrowRows, 4> kFour{&RowFiller::takeNarrow<4, 1>, &RowFiller::takeNarrow<4, 2>,
+                                                         &RowFiller::takeNarrow<4, 3>, &RowFiller::takeNarrow<4, 4>};
+        if (width < 1 || width > 4)
+            return nullptr;
+        return (step == 3 ? kThree : kFour)[static_cast<std::size_t>(width - 1)];
     }
 
     // The pixel behind a filter byte as the picture keeps it (B, G, R (, A)), a 24-bit one with a byte 0 behind.
@@ -211,6 +270,7 @@ private:
 
     TBitmap& FPicture;
     const std::size_t FStep, FRowBytes;
+    const NarrowRows FNarrowRows;
     std::int32_t FY = 0;
     std::size_t FFilled = 0, FPixelsDone = 0;
     int FFilter = 0;

@@ -560,9 +560,13 @@ TEST(PngCodec, OurRowReaderAndLibspngAgreeOnEveryFileAndDamage) {
         expectReadersAgree(withChunkBefore(good, {"tEXt", {'a', 0, 'b'}}, "IEND"));
         expectReadersAgree(withChunkBefore(good, {"tEXt", {'a', 0, 'b'}}, "IDAT"));
     }
-    // Rows of five pixels and of one (read in a loop of their own), in colour and with alpha; one filter type
-    // throughout, then all of them mixed.
-    for (const PngHeader header : {PngHeader{5, 4, 8, 2, 0}, PngHeader{1, 9, 8, 2, 0}, PngHeader{1, 9, 8, 6, 0}}) {
+    // Rows of five pixels and of one to four (read in a loop of their own), in colour and with alpha; one filter
+    // type throughout, then all of them mixed.
+    std::vector<PngHeader> headers{PngHeader{5, 4, 8, 2, 0}};
+    for (std::uint32_t width = 1; width <= 4; ++width)
+        for (const std::uint8_t colourType : {std::uint8_t{2}, std::uint8_t{6}})
+            headers.push_back(PngHeader{width, 9, 8, colourType, 0});
+    for (const PngHeader header : headers) {
         const std::uint32_t rowBytes = header.Width * (header.ColourType == 6 ? 4 : 3);
         for (const int filter : {0, 1, 2, 3, 4, 5, 255, -1}) {
             SCOPED_TRACE(std::to_string(header.Width) + " wide, colour type " + std::to_string(header.ColourType) +
@@ -579,6 +583,21 @@ TEST(PngCodec, OurRowReaderAndLibspngAgreeOnEveryFileAndDamage) {
             longer.insert(longer.end(), {0, 1, 2, 3});
             expectReadersAgree(MakePng(header, longer));
             expectReadersAgree(MakePng(header, std::vector<std::uint8_t>(rows.begin(), rows.end() - 1)));
+            // The stream in IDAT chunks of 10 bytes, so rows arrive cut and the loop resumes below a row.
+            const std::vector<std::uint8_t> whole = MakePng(header, rows), stream = StoredZlib(rows);
+            const std::vector<std::uint8_t> ihdr = ChunkBytes({"IHDR", IhdrData(header)});
+            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + 8);
+            cut.insert(cut.end(), ihdr.begin(), ihdr.end());
+            for (std::size_t from = 0; from < stream.size(); from += 10) {
+                const auto to = static_cast<std::ptrdiff_t>(std::min(stream.size(), from + 10));
+                const std::vector<std::uint8_t> chunk =
+                    ChunkBytes({"IDAT", std::vector<std::uint8_t>(stream.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                  stream.begin() + to)});
+                cut.insert(cut.end(), chunk.begin(), chunk.end());
+            }
+            const std::vector<std::uint8_t> end = ChunkBytes({"IEND", {}});
+            cut.insert(cut.end(), end.begin(), end.end());
+            expectReadersAgree(cut);
         }
     }
 }
