@@ -118,8 +118,12 @@ struct ElementAt {
     std::uint32_t Elements() const { return Kind == Layout::Pixels ? Pixels : 3 * Pixels; }
 };
 
+std::uint64_t pixelCount(std::int32_t width, std::int32_t height) {
+    return width <= 0 || height <= 0 ? 0 : std::uint64_t(width) * std::uint64_t(height);
+}
+
 ElementAt elementsOf(const TBitmap& picture, Layout layout) {
-    return {layout, static_cast<std::uint32_t>(ColourValues(picture.Width(), picture.Height()) / 3), picture.Width(),
+    return {layout, static_cast<std::uint32_t>(pixelCount(picture.Width(), picture.Height())), picture.Width(),
             picture.BytesPerPixel()};
 }
 
@@ -144,8 +148,7 @@ void gatherLowBits(const TBitmap& picture, const KeyedOrder& order, const Elemen
 
 // The payload is spread over every pixel after the length's share, at the rate its length implies; the rate is
 // reckoned per colour value, three to a pixel.
-std::uint64_t maxPayloadBits(std::uint64_t values) {
-    const std::uint64_t pixels = values / 3;
+std::uint64_t maxPayloadBits(std::uint64_t pixels) {
     return pixels <= kLengthElements ? 0 : 3 * (pixels - kLengthElements) * kRateNumerator / kRateDenominator;
 }
 
@@ -157,7 +160,7 @@ std::string rateText() {
 void refuseTooLong(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
     const std::uint64_t values = ColourValues(width, height);
     const std::uint64_t emptyBits = 8 * kPayloadOverhead;
-    if (maxPayloadBits(values) < emptyBits) {
+    if (maxPayloadBits(pixelCount(width, height)) < emptyBits) {
         const std::uint64_t perValue = 3 * kRateNumerator;
         const std::uint64_t needed = 3 * (kLengthElements + (emptyBits * kRateDenominator + perValue - 1) / perValue);
         throw StealthTooLongError("Das Bild ist zu klein für unauffälliges Verstecken: es hat " +
@@ -343,16 +346,16 @@ void FlipPixel(std::uint8_t* pixel, bool keyUpwards, std::uint8_t costOrder) {
 }
 
 std::uint64_t ColourValues(std::int32_t width, std::int32_t height) {
-    return width <= 0 || height <= 0 ? 0 : 3 * std::uint64_t(width) * std::uint64_t(height);
+    return 3 * pixelCount(width, height);
 }
 
 std::uint64_t Capacity(std::int32_t width, std::int32_t height) {
-    const std::uint64_t bytes = maxPayloadBits(ColourValues(width, height)) / 8;
+    const std::uint64_t bytes = maxPayloadBits(pixelCount(width, height)) / 8;
     return bytes < kPayloadOverhead ? 0 : bytes - kPayloadOverhead;
 }
 
 bool Fits(std::int32_t width, std::int32_t height, std::uint64_t textBytes) {
-    const std::uint64_t bytes = maxPayloadBits(ColourValues(width, height)) / 8;
+    const std::uint64_t bytes = maxPayloadBits(pixelCount(width, height)) / 8;
     return bytes >= kPayloadOverhead && textBytes <= bytes - kPayloadOverhead;
 }
 
