@@ -82,8 +82,9 @@ void PaneTextBuilder::build() {
     }
 }
 
-// Builds up to the last line break of what has come; a paragraph is never split between two segments, so each
-// is cut and grouped as the whole text would be.
+// Builds up to the last line break of what has come; a paragraph is never split between two segments, so each is
+// cut into pieces as the whole text would be (short lines are grouped into blocks afresh in each segment, which
+// changes the blocks but not the bytes or the counts).
 void PaneTextBuilder::buildDocument() {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
